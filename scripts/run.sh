@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tavolen and starts the engine on standard
+# input and output; arguments are passed on to the engine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh >&2
+cmake --preset default >/dev/null
+cmake --build --preset default >&2
+exec ./build/default/tavolen "$@"
