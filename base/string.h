@@ -1,0 +1,198 @@
+// clsString: the one string type of the program. An owned byte buffer with an
+// explicit length and a capacity, always followed by a zero byte; it may hold
+// zero bytes itself, so it doubles as a raw byte buffer. Copies are deep.
+// Case-insensitive operations fold the ASCII letters A-Z only.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace zorbbase {
+
+class clsCStrings;
+class clsStrings;
+class clsDateTime;
+
+// Mode flags of clsString::Compare (values are part of the interface).
+enum : unsigned {
+  cmpThreeWay = 0x001,     // negative, zero or positive
+  cmpEqual = 0x002,        // 1 when equal
+  cmpContains = 0x010,     // 1 when the string contains the argument
+  cmpBegins = 0x020,       // 1 when the string begins with the argument
+  cmpEnds = 0x040,         // 1 when the string ends with the argument
+  cmpPattern = 0x080,      // "begin%contains%end" pattern
+  cmpIgnoreTrail = 0x100,  // trailing blanks of both texts are ignored
+  cmpExact = 0x200,        // same length and bytes, case counts
+  cmpContainedIn = 0x400,  // 1 when the argument contains the string
+};
+
+// Flags of clsString::AssignClean.
+enum : unsigned {
+  cleanLineEnds = 0x1,   // CR/LF outside 'quotes' become blanks
+  cleanTrim = 0x2,       // drop leading and trailing blanks
+  cleanBlanks = 0x4,     // keep a blank only between two alphanumerics
+};
+
+// Longest counted string a reader accepts.
+constexpr uint32_t kMaxCountedLength = 10485760;
+
+class clsString {
+ public:
+  char* data;      // the buffer (capacity + 2 bytes), or null
+  int32_t length;  // bytes held; data[length] is always 0
+  int32_t capacity;
+
+  // --- construction ------------------------------------------------------
+  constexpr clsString() noexcept : data(nullptr), length(0), capacity(0) {}
+  clsString(const char* text);  // NOLINT: implicit on purpose
+  clsString(const char* buffer, int count);
+  clsString(const char* text, const clsString& tail);
+  explicit clsString(int value, int width = 0);
+  explicit clsString(int64_t value);
+  explicit clsString(char c);
+  clsString(char c, int count);
+  explicit clsString(const clsDateTime& when);
+  clsString(const clsString& other);
+  clsString(clsString&& other) noexcept;
+  virtual ~clsString();
+
+  clsString& operator=(const clsString& other) { return Assign(other); }
+  clsString& operator=(clsString&& other) noexcept;
+  clsString& operator=(const char* text) { return AssignText(text); }
+
+  // --- whole files (virtual so that derived texts may load differently) ---
+  // Reads the whole file; returns the new length (0 when it cannot be read).
+  virtual int LoadFromFile(const clsString& path);
+  // Writes all bytes ("wb" with replace, else appended); true only when a
+  // non-empty text was written completely.
+  virtual bool SaveToFile(const clsString& path, bool replace = true) const;
+
+  // --- assignment and capacity -------------------------------------------
+  bool Reserve(int newCapacity, bool zeroFill = false);
+  clsString& AssignText(const char* text);
+  clsString& Assign(const clsString& other);
+  clsString& AssignIfSet(const clsString& other);
+  clsString& AssignClean(int count, const char* text, unsigned flags = 0);
+  int GetLength() const { return data ? length : 0; }
+  bool HasText() const { return data != nullptr && length > 0; }
+  // Pointer to the byte at pos (0..length); a static "" otherwise.
+  const char* CharAt(int pos) const;
+
+  // --- editing --------------------------------------------------------------
+  clsString& Append(const char* buffer, int count = -1);
+  clsString& Append(const clsString& other) { return Append(other.data, other.GetLength()); }
+  clsString Concat(const char* text) const;
+  static clsString PrefixWithBlank(const clsString& s);
+  clsString& Insert(int pos, const clsString& other);
+  char InsertChar(int pos, char c);
+  clsString& Delete(int pos, int count);
+  clsString& DeleteLeft(int count);
+  clsString& RemoveChar(char c);
+  clsString& Trim(char c = ' ', bool bothEnds = true, bool rightOnly = false);
+  clsString& TrimRight(char c = ' ');
+  clsString& PadRight(char c, int width);
+  clsString& PadLeft(char c, int width);
+  int CutAtLast(char c, bool release = false);
+  clsString Replace(const clsString& find, const clsString& with) const;
+  clsString& ReplaceAll(const clsString& find, const clsString& with);
+  bool PutBytes(const void* bytes, int count, int& pos);
+
+  // --- substrings -----------------------------------------------------------
+  clsString Before(char c) const;
+  clsString After(char c) const;
+  clsString Mid(int start, int count = -1) const;
+  clsString Tail(int start) const;
+  clsString From(int start) const;
+
+  // --- comparison -----------------------------------------------------------
+  // Compares with text under the cmp* mode flags; textLength < 0 measures.
+  int Compare(const char* text, unsigned flags, int textLength = -1) const;
+  int Compare(const clsString& other, unsigned flags) const {
+    return Compare(other.data, flags, other.GetLength());
+  }
+  int CompareText(const clsString& other) const;
+
+  // --- scanning and splitting -------------------------------------------------
+  int Tokenize(const char* delimiters, clsCStrings& tokens, bool quotedRuns, char quote,
+               const clsString& blockBegin, const clsString& blockEnd) const;
+  int SplitByKeywords(const clsCStrings& keywords, clsStrings& result) const;
+  int FindOutsideQuotes(const clsString& find, int start, char quote1 = '\'',
+                        char quote2 = '"') const;
+  clsString& NextToken(clsString& result, char sep, int& pos, bool quoteAware = false,
+                       bool skipEmpty = false) const;
+  clsString NextToken(char sep, int& pos, bool quoteAware = false, bool skipEmpty = false) const;
+  clsString& GetField(clsString& result, char sep, int& pos, int n) const;
+  clsString GetField(char sep, int& pos, int n) const;
+  clsString NextQuoted(int& pos) const;
+
+  // --- cleaning and quoting -----------------------------------------------------
+  clsString& CompactBlanks();
+  clsString Quoted(char quote) const;
+  clsString& Unquote();
+  clsString EscapeXml() const;
+
+  // --- number text ------------------------------------------------------------
+  double ToDouble(double defaultValue = 0.0) const;
+  uint64_t ToUInt64() const;
+  int64_t ParseDecimal() const;
+  int ParseCellReference(int& row, int& column) const;
+  int ToSeconds() const;
+  clsString& SetInt(int value);
+  clsString& FromInt(uint64_t magnitude, bool negative, int base = 10, int width = 0);
+  clsString& SetHex32(uint32_t value);
+  clsString& FromDouble(double value, int precision = -1);
+
+  // --- streams, counted strings and paths -------------------------------------
+  bool ReadFromFile(FILE* stream, int count);
+  bool ReadCounted(FILE* stream);  // throws "clsString: length overflow!"
+  // Bytes written (or that would be written to a null stream); -1 on a
+  // write error.
+  int WriteToFile(FILE* stream, bool counted) const;
+  clsString& PrependDirectory(const clsString& directory);
+  clsString GetDirectory() const;
+  clsString GetFileName() const;
+  clsString& SetExtension(const clsString& extension);
+
+  // --- digest, block reversal and scrambling ------------------------------------
+  clsString MD5() const;
+  clsString& ReverseBlocks(int unit);
+  uint32_t ScrambleKey(const clsString& keyText) const;
+  clsString& Scramble(const clsString& keyText);
+  clsString& Unscramble(const clsString& keyText);
+
+ private:
+  bool Grow(int64_t needed);                  // geometric growth for appends
+  void SetBytes(const char* bytes, int64_t n);  // replace the text (n <= 0: empty)
+  bool Owns(const char* p) const;             // p points into our buffer
+  void SetEmpty();                            // length 0, buffer kept
+  void Release();                             // no buffer
+};
+
+// The shared empty string: never written, constant-initialised.
+extern const clsString GlobalEmptyString;
+
+// first (may be null) followed by second.
+clsString ConcatStrings(const clsString* first, const clsString& second);
+inline clsString operator+(const clsString& a, const clsString& b) { return ConcatStrings(&a, b); }
+
+// Three-way comparison ignoring ASCII case; count < 0 compares whole texts.
+int CompareNoCase(const char* a, const char* b, int count = -1);
+
+// Unsigned integer text with "0x"/"0b" prefixes, no sign; wraps modulo 2^64.
+int64_t ParseInteger(const char* text, const char** end = nullptr);
+double ParseDouble(const char* text);
+// atoi-style: blanks, optional sign, decimal digits; clamps to the int range.
+int TextToInt(const char* text);
+
+// Variable-length unsigned integers (7-bit groups, lowest first).
+uint32_t ReadVarInt(FILE* stream);
+// Bytes written (or that would be written to a null stream); -1 on error.
+int WriteVarInt(FILE* stream, uint32_t value);
+int32_t ReadIntLE(FILE* stream, int count);
+
+// Joins name to directory with '/', leaving both unchanged.
+clsString CombinePath(const clsString& directory, const clsString& name);
+
+// Index of the greatest entry of the ascending table[lo..hi] not above value.
+int BinarySearchInt(int value, const int* table, int lo, int hi);
+
+}  // namespace zorbbase

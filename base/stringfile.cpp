@@ -1,0 +1,197 @@
+// clsString whole files, raw and counted stream records, variable-length
+// integers and path building. Paths are written with '/'; '\' is accepted as
+// a separator on input.
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+
+#include "base/string.h"
+
+namespace zorbbase {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Opens path (with '\' read as '/') close-on-exec; null when it cannot.
+FILE* OpenPath(const clsString& path, const char* mode) {
+  if (!path.HasText()) return nullptr;
+  clsString native(path);
+  for (int i = 0; i < native.length; ++i) {
+    if (native.data[i] == '\\') native.data[i] = '/';
+  }
+  char fullMode[8];
+  snprintf(fullMode, sizeof fullMode, "%se", mode);
+  return fopen(native.data, fullMode);
+}
+
+// Reads a variable-length integer; false when the stream ends inside it.
+// Bits beyond 32 are dropped; *bytesRead counts what was consumed.
+bool ReadVarIntChecked(FILE* stream, uint32_t& value, int& bytesRead) {
+  value = 0;
+  bytesRead = 0;
+  if (!stream) return false;
+  for (unsigned shift = 0;; shift += 7) {
+    const int c = fgetc(stream);
+    if (c == EOF) return false;
+    ++bytesRead;
+    if (shift < 32) value |= static_cast<uint32_t>(c & 0x7F) << shift;
+    if (!(c & 0x80)) return true;
+  }
+}
+
+}  // namespace
+
+// --- whole files ------------------------------------------------------------------
+
+int clsString::LoadFromFile(const clsString& path) {
+  Release();
+  FILE* f = OpenPath(path, "rb");
+  if (!f) return 0;
+  struct stat st;
+  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && st.st_size > 0 && st.st_size < INT_MAX - 2 && Reserve(static_cast<int>(st.st_size) + 1)) {
+    const size_t got = fread(data, 1, static_cast<size_t>(st.st_size), f);
+    length = static_cast<int32_t>(got);  // a short read keeps what arrived
+    data[length] = 0;
+  }
+  fclose(f);
+  return GetLength();
+}
+
+bool clsString::SaveToFile(const clsString& path, bool replace) const {
+  FILE* f = OpenPath(path, replace ? "wb" : "ab+");
+  if (!f) return false;
+  const size_t n = static_cast<size_t>(GetLength());
+  const bool written = n > 0 && fwrite(data, 1, n, f) == n;
+  const bool closed = fclose(f) == 0;
+  return written && closed;
+}
+
+// --- streams ------------------------------------------------------------------------
+
+bool clsString::ReadFromFile(FILE* stream, int count) {
+  Release();
+  if (!stream || count < 0 || count > INT_MAX - 2) return false;
+  if (count == 0) return !ferror(stream);
+  if (!Reserve(count + 1, true)) return false;
+  const size_t got = fread(data, 1, static_cast<size_t>(count), stream);
+  length = count;  // missing bytes stay zero
+  data[length] = 0;
+  return got == static_cast<size_t>(count) && !ferror(stream);
+}
+
+bool clsString::ReadCounted(FILE* stream) {
+  uint32_t n = 0;
+  int used = 0;
+  if (!ReadVarIntChecked(stream, n, used)) {
+    // A clean end of stream reads as an empty string; a cut length fails.
+    return ReadFromFile(stream, 0) && used == 0;
+  }
+  if (n & 0x80000000u) {
+    Release();
+    return false;
+  }
+  if (n > kMaxCountedLength) throw "clsString: length overflow!";
+  return ReadFromFile(stream, static_cast<int>(n));
+}
+
+int clsString::WriteToFile(FILE* stream, bool counted) const {
+  const int n = GetLength();
+  int header = 0;
+  if (counted) {
+    header = WriteVarInt(stream, static_cast<uint32_t>(n));
+    if (header < 0) return -1;
+  }
+  if (stream && n > 0 && fwrite(data, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n))
+    return -1;
+  return header + n;
+}
+
+uint32_t ReadVarInt(FILE* stream) {
+  uint32_t value = 0;
+  int used = 0;
+  return ReadVarIntChecked(stream, value, used) ? value : 0;
+}
+
+int WriteVarInt(FILE* stream, uint32_t value) {
+  unsigned char bytes[5];
+  int n = 0;
+  do {
+    bytes[n] = static_cast<unsigned char>(value & 0x7F);
+    value >>= 7;
+    if (value) bytes[n] |= 0x80;
+    ++n;
+  } while (value);
+  if (stream && fwrite(bytes, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n)) return -1;
+  return n;
+}
+
+int32_t ReadIntLE(FILE* stream, int count) {
+  if (!stream || count <= 0 || count > 4) return 0;
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  if (fread(bytes, 1, static_cast<size_t>(count), stream) != static_cast<size_t>(count)) return 0;
+  if (count < 4 && bytes[count - 1] == 0xFF) {
+    for (int i = count; i < 4; ++i) bytes[i] = 0xFF;
+  }
+  const uint32_t value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+// --- paths ----------------------------------------------------------------------------
+
+clsString& clsString::PrependDirectory(const clsString& directory) {
+  const bool absolute = HasText() && IsSeparator(data[0]);
+  if (directory.HasText() && !absolute) {
+    clsString joined(directory);
+    if (IsSeparator(joined.data[joined.length - 1])) joined.Delete(joined.length - 1, 1);
+    joined.Append("/", 1);
+    joined.Append(*this);
+    *this = static_cast<clsString&&>(joined);
+  }
+  for (int i = 0; i < GetLength(); ++i) {
+    if (data[i] == '\\') data[i] = '/';
+  }
+  if (GetLength() > 1 && IsSeparator(data[length - 1])) Delete(length - 1, 1);
+  return *this;
+}
+
+clsString CombinePath(const clsString& directory, const clsString& name) {
+  clsString path(name);
+  path.PrependDirectory(directory);
+  return path;
+}
+
+clsString clsString::GetDirectory() const {
+  for (int i = GetLength() - 1; i >= 0; --i) {
+    if (!IsSeparator(data[i])) continue;
+    clsString dir = i == 0 ? clsString("/") : Mid(0, i);
+    for (int k = 0; k < dir.length; ++k) {
+      if (dir.data[k] == '\\') dir.data[k] = '/';
+    }
+    return dir;
+  }
+  return clsString();
+}
+
+clsString clsString::GetFileName() const {
+  for (int i = GetLength() - 1; i >= 0; --i) {
+    if (IsSeparator(data[i])) return Tail(i + 1);
+  }
+  return *this;
+}
+
+clsString& clsString::SetExtension(const clsString& extension) {
+  for (int i = GetLength() - 1; i >= 0 && data[i] != 0 && !IsSeparator(data[i]); --i) {
+    if (data[i] == '.') {
+      Delete(i, length - i);
+      break;
+    }
+  }
+  if (!extension.HasText()) return *this;
+  if (extension.data[0] != '.') Append(".", 1);
+  return Append(extension);
+}
+
+}  // namespace zorbbase
