@@ -1,0 +1,51 @@
+#include "base/directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace zorbbase {
+
+namespace {
+
+// The entry names of a folder in byte order; none when it cannot be read.
+std::vector<std::string> SortedNames(const clsString& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.CharAt(0));
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+clsFile::clsFile(const clsString& filePath, int64_t modifiedAt, int64_t bytes)
+    : path(filePath), modified(modifiedAt), size(bytes) {}
+
+int clsFile::ReadDirectory(const clsString& directory, const clsString& pattern,
+                           clsCollection<clsFile>& files) {
+  if (!directory.HasText()) return files.count;
+  try {
+    const clsString folder = CombinePath(clsString(), directory);  // '\' becomes '/'
+    for (const std::string& name : SortedNames(folder)) {
+      const clsString fileName(name.c_str());
+      if (pattern.HasText() && fileName.Compare(pattern, cmpPattern) != 1) continue;
+      const clsString fullPath = CombinePath(folder, fileName);
+      struct stat status;
+      if (stat(fullPath.CharAt(0), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+      auto* file = new clsFile(fullPath, status.st_mtime, status.st_size);
+      if (files.AddByName(fullPath, file) < 0) delete file;
+    }
+  } catch (const std::bad_alloc&) {
+    files.Clear(true);
+  }
+  return files.count;
+}
+
+}  // namespace zorbbase

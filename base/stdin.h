@@ -1,0 +1,34 @@
+// The standard-input reader: a thread that waits on descriptor 0, splits
+// what arrives into lines and queues every non-empty line; the front end
+// takes them, oldest first, with GetLine.
+#pragma once
+
+#include "base/console.h"
+#include "base/thread.h"
+
+namespace zorbbase {
+
+class clsStdInThread : public clsThread {
+ public:
+  explicit clsStdInThread(const clsString& name = "stdin");
+  ~clsStdInThread() override;
+
+  // Polls descriptor 0 every 10 ms and reads what is there; a line ends at
+  // a line feed, and a carriage return before it is dropped. At the end of
+  // input a last unterminated line and then "quit" are queued, and the
+  // thread ends.
+  bool Run() override;
+
+  // Takes the oldest line of the global reader (StdIn()). With wait, sleeps
+  // 1 ms before each look until a line arrives or the reader is no longer
+  // running with its queue empty; then the result is empty.
+  static clsString GetLine(bool wait);
+
+ private:
+  void QueueLine(clsString& line);
+  void SplitLines(clsString& pending, const char* bytes, int count);
+
+  clsProtectedStrings queue;
+};
+
+}  // namespace zorbbase

@@ -1,0 +1,89 @@
+#include "base/thread.h"
+
+namespace zorbbase {
+
+namespace {
+constexpr uint64_t kThreadMagic = 0x5A6F72625468724EULL;
+}
+
+clsMutex::clsMutex() {
+  if (pthread_mutexattr_init(&attributes) != 0) return;
+  attributesOwned = true;
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK);
+  initialised = pthread_mutex_init(&mutex, &attributes) == 0;
+}
+
+clsMutex::~clsMutex() {
+  if (initialised) pthread_mutex_destroy(&mutex);
+  if (attributesOwned) pthread_mutexattr_destroy(&attributes);
+}
+
+bool clsMutex::Lock() { return initialised && pthread_mutex_lock(&mutex) == 0; }
+
+bool clsMutex::Unlock() { return initialised && pthread_mutex_unlock(&mutex) == 0; }
+
+clsMutexGuard::clsMutexGuard(clsMutex& m) : mutex(m), locked(m.Lock()) {}
+
+clsMutexGuard::~clsMutexGuard() {
+  if (locked) mutex.Unlock();
+}
+
+clsThread::clsThread(const clsString& threadName) : magic(kThreadMagic), name(threadName) {}
+
+clsThread::~clsThread() {
+  clsThread::Stop();
+  clsThread::Join();
+}
+
+bool clsThread::Start() {
+  clsMutexGuard guard(mutex);
+  if (guard && state.load() == 0) CreateThread();
+  return IsRunning();
+}
+
+bool clsThread::Stop() {
+  state.store(0);
+  return true;
+}
+
+bool clsThread::Join() {
+  clsMutexGuard guard(mutex);
+  if (!guard) return true;
+  if (!joinable) return false;
+  return JoinThread();
+}
+
+// Under the mutex: joins the previous thread, then creates a new one. The
+// state is 1 before the thread exists, so a concurrent Start sees it running.
+bool clsThread::CreateThread() {
+  if (joinable && JoinThread()) return false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
+  state.store(1);
+  joinable = pthread_create(&thread, &attributes, &clsThread::ThreadEntry, this) == 0;
+  if (!joinable) state.store(0);
+  pthread_attr_destroy(&attributes);
+  return joinable;
+}
+
+// Under the mutex: waits for the created thread. A thread cannot join itself.
+bool clsThread::JoinThread() {
+  if (pthread_equal(thread, pthread_self())) return true;
+  const bool failed = pthread_join(thread, nullptr) != 0;
+  joinable = false;
+  state.store(0);
+  return failed;
+}
+
+void* clsThread::ThreadEntry(void* object) {
+  auto* self = static_cast<clsThread*>(object);
+  if (self == nullptr || self->magic != kThreadMagic) return nullptr;
+  self->Run();
+  if (self->magic != kThreadMagic) return nullptr;
+  self->state.store(0);
+  self->OnExit();
+  return nullptr;
+}
+
+}  // namespace zorbbase

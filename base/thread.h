@@ -1,0 +1,100 @@
+// Threads and mutexes: the base of every thread object of the program and
+// the one mutex type with its scope guard.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/string.h"
+
+namespace zorbbase {
+
+// An error-checking POSIX mutex. Lock fails (instead of deadlocking) when the
+// calling thread already holds it, and on a mutex that could not be built;
+// the caller then skips the guarded step silently.
+class clsMutex {
+ public:
+  clsMutex();
+  virtual ~clsMutex();
+  clsMutex(const clsMutex&) = delete;
+  clsMutex& operator=(const clsMutex&) = delete;
+
+  // True when the calling thread now holds the mutex.
+  bool Lock();
+  // True when released; false when the calling thread did not hold it.
+  bool Unlock();
+
+ private:
+  bool initialised = false;
+  bool attributesOwned = false;
+  pthread_mutexattr_t attributes;
+  pthread_mutex_t mutex;
+};
+
+// Holds a clsMutex for one scope; test it before the guarded step:
+//   clsMutexGuard guard(mutex);
+//   if (!guard) return;  // the lock failed: skip the step
+class clsMutexGuard {
+ public:
+  explicit clsMutexGuard(clsMutex& mutex);
+  ~clsMutexGuard();
+  clsMutexGuard(const clsMutexGuard&) = delete;
+  clsMutexGuard& operator=(const clsMutexGuard&) = delete;
+
+  explicit operator bool() const { return locked; }
+
+ private:
+  clsMutex& mutex;
+  bool locked;
+};
+
+// Base of every thread of the program; a subclass supplies Run. Stopping is
+// cooperative: Stop only sets the state to 0, and the body polls GetState()
+// and returns once it is no longer 1. A started thread is joined exactly
+// once: by Join, by the next Start, or by the destructor.
+// A subclass whose body uses members of its own must call Stop() and Join()
+// first in its destructor, so that the body has ended before they die.
+class clsThread {
+ public:
+  explicit clsThread(const clsString& name = GlobalEmptyString);
+  virtual ~clsThread();
+  clsThread(const clsThread&) = delete;
+  clsThread& operator=(const clsThread&) = delete;
+
+  // The thread body; its result is ignored.
+  virtual bool Run() = 0;
+  // Creates the thread unless it is running (joining a previous, ended or
+  // stopped one first); returns IsRunning().
+  virtual bool Start();
+  // Asks the body to end (state 0); does not wait. Always true.
+  virtual bool Stop();
+  // Waits for a started thread and joins it; true only when the wait failed
+  // (also when a thread tries to join itself). False at once when no thread
+  // is waiting to be joined.
+  virtual bool Join();
+  virtual bool IsRunning() const { return GetState() != 0; }
+  // 1 while running, 0 when not running or asked to stop.
+  int GetState() const { return state.load(); }
+  // Runs on the thread after the body has returned by itself.
+  virtual void OnExit() {}
+
+  const clsString& GetName() const { return name; }
+
+  // Start routine given to pthread_create; the argument is the thread object.
+  static void* ThreadEntry(void* object);
+
+ private:
+  bool CreateThread();
+  bool JoinThread();
+
+  uint64_t magic;
+  clsString name;
+  clsMutex mutex;  // serialises Start and Join
+  std::atomic<int> state{0};
+  pthread_t thread{};
+  bool joinable = false;  // a created thread not joined yet; under mutex
+};
+
+}  // namespace zorbbase

@@ -1,0 +1,103 @@
+#include "base/directory.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zorbbase::clsCollection;
+using zorbbase::clsFile;
+using zorbbase::clsString;
+
+std::string Text(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+
+// A folder holding every kind of entry a book folder may hold.
+class DirectoryListing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mkdtemp(root), nullptr);
+    dir = root;
+    Write("b.pgn", "[Event \"x\"]\n");
+    Write("A.PGN", "");
+    Write("c.pgn.bak", "old");
+    Write("notes.txt", "n");
+    ASSERT_EQ(mkdir((dir + "/sub.pgn").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("b.pgn", (dir + "/link.pgn").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (dir + "/dangling.pgn").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.pgn").c_str(), 0600), 0);  // opening it would block
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void Write(const std::string& name, const std::string& content) {
+    FILE* f = fopen((dir + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+  }
+
+  // The file names listed, in order.
+  std::vector<std::string> List(const std::string& folder, const char* pattern) {
+    clsCollection<clsFile> files;
+    clsFile::ReadDirectory(clsString(folder.c_str()), clsString(pattern), files);
+    std::vector<std::string> names;
+    for (int i = 0; i < files.count; ++i) {
+      const std::string path = Text(files.GetItem(i)->path);
+      EXPECT_EQ(Text(files.GetKeyText(i)), path);
+      names.push_back(path.substr(path.rfind('/') + 1));
+    }
+    return names;
+  }
+
+  char root[32] = "/tmp/listingXXXXXX";
+  std::string dir;
+};
+
+TEST_F(DirectoryListing, RegularFilesOnlySortedByName) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* pattern;
+    Names names;
+  };
+  const std::vector<Case> cases = {
+      {"", {"A.PGN", "b.pgn", "c.pgn.bak", "link.pgn", "notes.txt"}},
+      {"%%.pgn", {"A.PGN", "b.pgn", "link.pgn"}},                // ends with, any case
+      {"%.pgn", {"A.PGN", "b.pgn", "c.pgn.bak", "link.pgn"}},    // contains
+      {"%.tbk", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(List(dir, c.pattern), c.names) << "pattern " << c.pattern;
+}
+
+TEST_F(DirectoryListing, FolderSpellingsGiveTheSamePaths) {
+  const std::vector<std::string> expected = {"A.PGN", "b.pgn", "link.pgn"};
+  for (const std::string& folder : {dir, dir + "/", dir + "\\"}) {
+    clsCollection<clsFile> files;
+    ASSERT_EQ(clsFile::ReadDirectory(clsString(folder.c_str()), "%%.pgn", files), 3) << folder;
+    EXPECT_EQ(Text(files.GetItem(1)->path), dir + "/b.pgn") << folder;
+  }
+}
+
+TEST_F(DirectoryListing, EntriesCarrySizeAndTimeAndFollowExistingOnes) {
+  clsCollection<clsFile> files;
+  clsFile::ReadDirectory(clsString(dir.c_str()), "b.pgn", files);
+  ASSERT_EQ(clsFile::ReadDirectory(clsString(dir.c_str()), "b.pgn", files), 2) << "listed twice, held twice";
+  struct stat status;
+  ASSERT_EQ(stat((dir + "/b.pgn").c_str(), &status), 0);
+  EXPECT_EQ(files.GetItem(1)->size, 12);
+  EXPECT_EQ(files.GetItem(1)->modified, status.st_mtime);
+}
+
+TEST(Directory, NothingToListAddsNothing) {
+  clsCollection<clsFile> files;
+  EXPECT_EQ(clsFile::ReadDirectory(clsString(), "", files), 0);
+  EXPECT_EQ(clsFile::ReadDirectory("/no/such/folder", "", files), 0);
+  EXPECT_EQ(clsFile::ReadDirectory("/etc/hostname", "", files), 0) << "a file is no folder";
+}
+
+}  // namespace

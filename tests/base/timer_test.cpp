@@ -1,0 +1,85 @@
+#include "base/timer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zorbbase::clsString;
+using zorbbase::clsTimer;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(Timer, MeasuresWallTimeWhileOtherThreadsBurnCpu) {
+  std::atomic<bool> done{false};
+  std::vector<std::thread> busy;
+  for (int i = 0; i < 4; ++i) {
+    busy.emplace_back([&] {
+      volatile unsigned long spin = 0;
+      while (!done) spin = spin + 1;
+    });
+  }
+  clsTimer timer;
+  SleepMs(200);
+  const uint64_t total = timer.Stop();
+  done = true;
+  for (auto& t : busy) t.join();
+  EXPECT_GE(total, 190u);
+  EXPECT_LE(total, 260u);
+}
+
+TEST(Timer, StopAddsTheWholeIntervalSinceStartEachTime) {
+  clsTimer timer;
+  EXPECT_EQ(timer.GetCount(), 1) << "started by the constructor";
+  SleepMs(30);
+  const uint64_t first = timer.Stop();
+  const uint64_t second = timer.Stop();
+  EXPECT_GE(first, 30u);
+  EXPECT_GE(second, 2 * first);
+  timer.Reset();
+  EXPECT_EQ(timer.GetCount(), 1);
+  EXPECT_LT(timer.Stop(), 30u);
+  timer.Start();
+  EXPECT_EQ(timer.GetCount(), 2);
+  EXPECT_GE(timer.Elapsed(), 0);
+}
+
+TEST(Timer, AppendsOneLogLineWhenDestroyed) {
+  char dir[] = "/tmp/timerXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/timer.log";
+  for (int i = 0; i < 2; ++i) {
+    clsTimer timer(clsString(path.c_str()));
+    timer.name = "perft";
+    timer.Start();
+    timer.Stop();
+  }
+  { clsTimer silent; }  // no log path: nothing written anywhere
+  std::ifstream log(path, std::ios::binary);
+  std::stringstream content;
+  content << log.rdbuf();
+  const std::string text = content.str();
+  ASSERT_EQ(text.find("perft\t2\t"), 0u) << text;
+  const size_t second = text.find("\r\n") + 2;
+  EXPECT_EQ(text.find("perft\t2\t", second), second);
+  EXPECT_EQ(text.size() - 2, text.rfind("\r\n"));
+  std::istringstream fields(text.substr(0, second - 2));
+  std::string name, count, total, again;
+  std::getline(fields, name, '\t');
+  std::getline(fields, count, '\t');
+  std::getline(fields, total, '\t');
+  std::getline(fields, again, '\t');
+  EXPECT_EQ(total, again);
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
