@@ -1,0 +1,64 @@
+// The printed board and the move-list dump of the "\" tool command.
+#include <cstdio>
+#include <string>
+
+#include "base/startup.h"
+#include "chess/engine.h"
+#include "chess/movetext.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+namespace {
+
+void PrintLine(const std::string& line) {
+  zorbbase::Console().Print(clsString(line.data(), static_cast<int>(line.size())), true);
+}
+
+// One dump line: long text, score, material gain in hundredths of a pawn,
+// then " *" for a move marked illegal and " ?" for one known to lose.
+std::string DumpLine(const MoveRecord& move) {
+  const clsString text = MoveToText(&move, true);
+  const int64_t gain = static_cast<int64_t>(move.Gain()) * 100 / 105;
+  std::string line = "# " + std::string(text.data ? text.data : "") + " a(" + std::to_string(move.score) +
+                     ") v(" + std::to_string(gain) + ")";
+  if (move.flags & kNoMove) line += " *";
+  if (move.flags & kLosingMove) line += " ?";
+  return line;
+}
+
+}  // namespace
+
+clsString clsEngine::BoardText() const {
+  std::string text;
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) text += PieceCharAt(SquareBit(file, rank));
+    text += "\r\n";
+  }
+  return clsString(text.data(), static_cast<int>(text.size()));
+}
+
+void clsEngine::PrintBoard() {
+  char value[32];
+  std::snprintf(value, sizeof value, "%.2f", position.material / 105.0);
+  const clsString fen = GetFEN();
+  PrintLine("#");
+  zorbbase::Console().Print(BoardText(), true);
+  PrintLine(std::string("# ") + (position.side == 0 ? "white" : "black") + " value: " + value +
+            " FEN: " + (fen.data ? fen.data : ""));
+  PrintLine("#");
+}
+
+void clsEngine::DumpMoves() {
+  PrintLine("# __moves__");
+  const MoveRecord* first = currentPly ? currentPly->moves : nullptr;
+  const bool hasNext = currentPly != nullptr && currentPly + 1 < plies + kPlyCount;
+  const MoveRecord* end = hasNext ? (currentPly + 1)->moves : nullptr;
+  if (first != nullptr && end != nullptr) {
+    for (const MoveRecord* move = first; move < end; ++move) PrintLine(DumpLine(*move));
+  }
+  PrintLine("# ^^^");
+}
+
+}  // namespace zrbChess
