@@ -1,0 +1,527 @@
+#include "base/xml.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/console.h"
+#include "base/startup.h"
+#include "base/textlists.h"
+
+namespace zorbbase {
+
+namespace {
+
+const clsString kCdataBegin("<![CDATA[");
+const clsString kCdataEnd("]]>");
+
+bool SameText(const clsString& a, const clsString& b) { return a.CompareText(b) == 0; }
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Position of the first c at or after from; -1 when absent.
+int IndexOf(const clsString& text, char c, int from = 0) {
+  for (int i = from; i < text.GetLength(); ++i)
+    if (text.data[i] == c) return i;
+  return -1;
+}
+
+int LastIndexOf(const clsString& text, char c) {
+  for (int i = text.GetLength() - 1; i >= 0; --i)
+    if (text.data[i] == c) return i;
+  return -1;
+}
+
+// Position of needle at or after from; -1 when absent.
+int Find(const clsString& text, const clsString& needle, int from) {
+  const int n = needle.GetLength();
+  for (int i = from; i + n <= text.GetLength(); ++i)
+    if (std::memcmp(text.data + i, needle.data, static_cast<size_t>(n)) == 0) return i;
+  return -1;
+}
+
+// The five predefined entities decoded in one pass, so "&amp;lt;" gives "&lt;".
+clsString DecodeEntities(const clsString& text) {
+  static const struct {
+    const char* entity;
+    int length;
+    char c;
+  } kEntities[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+  if (IndexOf(text, '&') < 0) return text;
+  clsString out;
+  const int length = text.GetLength();
+  for (int i = 0; i < length; ++i) {
+    char c = text.data[i];
+    if (c == '&') {
+      for (const auto& e : kEntities) {
+        if (length - i >= e.length && std::memcmp(text.data + i, e.entity, static_cast<size_t>(e.length)) == 0) {
+          c = e.c;
+          i += e.length - 1;
+          break;
+        }
+      }
+    }
+    out.Append(&c, 1);
+  }
+  return out;
+}
+
+// Reads a document file: regular files only, a UTF-8 signature dropped.
+// False when the file is missing or cannot be read.
+bool ReadDocument(const clsString& path, clsString& text) {
+  struct stat info;
+  if (!path.HasText() || stat(path.data, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (text.LoadFromFile(path) == 0 && (info.st_size != 0 || access(path.data, R_OK) != 0)) return false;
+  if (text.GetLength() >= 3 && std::memcmp(text.data, "\xEF\xBB\xBF", 3) == 0) text.DeleteLeft(3);
+  return true;
+}
+
+// The canonical name of a file, so that a file reached by two paths is
+// recognised as one.
+std::string CanonicalName(const clsString& path) {
+  std::unique_ptr<char, decltype(&free)> real(realpath(path.data, nullptr), &free);
+  return real ? std::string(real.get()) : std::string(path.data);
+}
+
+// The text after the last "." of path; the whole path without one.
+clsString Extension(const clsString& path) {
+  const int dot = LastIndexOf(path, '.');
+  return dot < 0 ? path : path.Tail(dot + 1);
+}
+
+// The inner text of a file's first element: everything after the first
+// ">" up to the last "<" (a declaration, when present, is what the first
+// ">" ends, and the root element then stays in the text).
+clsString InnerText(const clsString& fileText) {
+  const int first = IndexOf(fileText, '>');
+  if (first < 0) return clsString();
+  clsString inner = fileText.Tail(first + 1);
+  if (inner.CutAtLast('<', true) == 0) return clsString();
+  return inner;
+}
+
+// Adds "field" children for the field definitions of one table of a form
+// file; option is "table=<name>".
+void ImportForm(clsXML& element, const clsString& form, const clsString& option) {
+  if (!SameText(option.Before('='), "table")) return;
+  const clsString header = clsString("object ").Concat(option.After('=').Concat(": TTable").data);
+  const clsCStrings lines(form, '\n');
+  clsString fieldName;
+  clsString fieldType;
+  int state = 0;
+  for (int i = 0; i < lines.count && state != 4; ++i) {
+    clsString line = lines.GetAt(i);
+    line.TrimRight('\r');
+    line.Trim(' ', true);
+    if (state == 0 && SameText(line, header)) {
+      state = 1;
+    } else if (state == 1 && line.Compare("FieldDefs = <", cmpExact)) {
+      state = 2;
+    } else if (state == 2 && line.Compare("item", cmpExact)) {
+      state = 3;
+    } else if (state == 3) {
+      clsString key = line.Before('=');
+      clsString value = line.After('=');
+      key.Trim(' ', true);
+      value.Trim(' ', true);
+      if (key.Compare("Name", cmpExact)) {
+        fieldName = value.Trim('\'', true);
+      } else if (key.Compare("DataType", cmpExact)) {
+        fieldType = value.Tail(2);
+        for (int k = 0; k < fieldType.GetLength(); ++k) fieldType.data[k] = LowerAscii(fieldType.data[k]);
+        if (fieldType.Compare("autoinc", cmpExact)) fieldType = "integer";
+        if (fieldType.Compare("bcd", cmpExact)) fieldType = "currency";
+      } else if (key.Compare("end", cmpExact) || key.Compare("end>", cmpExact)) {
+        clsXML* field = element.AddChild("field");
+        field->attributes.Put("id", fieldName, true);
+        field->attributes.Put("type", fieldType, true);
+        state = key.Compare("end>", cmpExact) ? 4 : 2;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// One token of a document: markup ("<", ">", a tag's text) or text. CDATA
+// text is always text and is taken as written.
+struct clsXMLToken {
+  clsString text;
+  bool cdata = false;
+};
+
+// Reads the elements of one text into a node. Files named by processing
+// attributes are read by readers of their own that share the chain of
+// files being read, so a file cannot include itself, directly or not.
+class clsXMLReader {
+ public:
+  clsXMLReader(const clsString& baseDirectory, std::vector<std::string>& includeChain)
+      : base(baseDirectory), chain(includeChain) {}
+
+  // Adds the elements of text to node (whose own depth is depth) without
+  // removing its children; the parse result.
+  int ReadInto(clsXML& node, const clsString& text, int depth) {
+    Tokenize(text);
+    return ParseChildren(node, depth);
+  }
+
+ private:
+  void Tokenize(const clsString& source);
+  void AddMarkup(const clsString& segment, bool last);
+  const clsXMLToken& Next();
+  int ParseChildren(clsXML& node, int depth);
+  int ParseElement(clsXML& element, int depth);
+  void ReadAttributes(clsXML& element, const clsString& tag, int depth, bool& processed);
+  void ApplyProcessing(clsXML& element, const clsString& kind, const clsString& value, int depth);
+  void ReadFile(clsXML& element, const clsString& kind, const clsString& path, const clsString& option,
+                int depth);
+
+  clsString base;
+  std::vector<std::string>& chain;
+  std::vector<clsXMLToken> tokens;
+  size_t pos = 0;
+};
+
+// White space becomes single blanks (outside quoted runs), then the text is
+// cut into markup and text tokens; CDATA sections are cut out first so that
+// their content is never taken for markup.
+void clsXMLReader::Tokenize(const clsString& source) {
+  clsString text(source);
+  for (int i = 0; i < text.GetLength(); ++i) {
+    char& c = text.data[i];
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  text.CompactBlanks();
+  tokens.clear();
+  pos = 0;
+  int from = 0;
+  for (;;) {
+    const int begin = Find(text, kCdataBegin, from);
+    if (begin < 0) break;
+    AddMarkup(text.Mid(from, begin - from), false);
+    const int start = begin + kCdataBegin.GetLength();
+    int end = Find(text, kCdataEnd, start);
+    if (end < 0) end = text.GetLength();
+    tokens.push_back({text.Mid(start, end - start), true});
+    from = end + kCdataEnd.GetLength();
+  }
+  AddMarkup(from < text.GetLength() ? text.Tail(from) : clsString(), true);
+}
+
+// Tokens of a stretch without CDATA: "<" and ">" on their own, the text
+// between them trimmed; a delimiter in double quotes does not cut. Only
+// the last stretch keeps the closing empty token.
+void clsXMLReader::AddMarkup(const clsString& segment, bool last) {
+  clsCStrings words;
+  segment.Tokenize("<>", words, false, '"', GlobalEmptyString, GlobalEmptyString);
+  const int count = (last || words.count == 0) ? words.count : words.count - 1;
+  for (int i = 0; i < count; ++i) {
+    clsString* word = words.items[i];
+    tokens.push_back({word ? static_cast<clsString&&>(*word) : clsString(), false});
+  }
+  if (last && tokens.empty()) tokens.push_back({});
+}
+
+// The token at the position, advancing; an empty token past the end.
+const clsXMLToken& clsXMLReader::Next() {
+  static const clsXMLToken kNone;
+  return pos < tokens.size() ? tokens[pos++] : (++pos, kNone);
+}
+
+int clsXMLReader::ParseChildren(clsXML& node, int depth) {
+  while (pos < tokens.size()) {
+    const clsXMLToken& token = tokens[pos++];
+    if (!token.text.HasText()) continue;
+    if (token.cdata || token.text.data[0] != '<') {
+      node.text.Append(token.cdata ? token.text : DecodeEntities(token.text));
+      node.type = clsXML::kText;
+      continue;
+    }
+    const clsXMLToken& tag = Next();
+    if (!tag.cdata && tag.text.HasText() && tag.text.data[0] == '/') {
+      ++pos;  // the ">" of the closing tag
+      const clsString closing = tag.text.Tail(1);
+      if (!closing.HasText()) return clsXML::kParsed;
+      const bool matches = node.name.HasText() && SameText(node.name, closing);
+      return matches ? clsXML::kParsed : static_cast<int>(pos);
+    }
+    pos -= 2;
+    if (depth >= clsXML::kMaxDepth) return static_cast<int>(pos);
+    auto* child = new clsXML(clsXML::kBody, &node);
+    const int result = ParseElement(*child, depth + 1);
+    if (SameText(child->GetAttribute("qz:null"), "true")) {
+      node.AddChildCopies(*child);
+      delete child;
+    } else if (result != clsXML::kParsed) {
+      delete child;
+      return result;
+    } else {
+      node.AddChildNode(child);
+    }
+  }
+  return clsXML::kParsed;
+}
+
+int clsXMLReader::ParseElement(clsXML& element, int depth) {
+  const clsXMLToken& open = Next();
+  if (open.cdata || !open.text.Compare("<", cmpExact)) return clsXML::kParsed;
+  clsString tag = Next().text;
+  tag.Trim(' ', true);
+  clsString close = Next().text;
+  close.Trim(' ', true);
+  if (!close.Compare(">", cmpExact)) return static_cast<int>(pos) - 1;
+  if (tag.HasText() && tag.data[0] == '!') {
+    element.name = tag;
+    element.type = clsXML::kBang;
+    return clsXML::kParsed;
+  }
+  bool expectBody = true;
+  const char last = tag.HasText() ? tag.data[tag.length - 1] : '\0';
+  if (last == '?' || last == '/') {
+    tag.Delete(tag.length - 1, 1);
+    element.type = last == '?' ? clsXML::kDeclaration : clsXML::kEmpty;
+    expectBody = false;
+  }
+  bool processed = false;
+  ReadAttributes(element, tag, depth, processed);
+  return (expectBody && !processed) ? ParseChildren(element, depth) : clsXML::kParsed;
+}
+
+// The name and the attributes of a tag; processing attributes are applied
+// where they stand.
+void clsXMLReader::ReadAttributes(clsXML& element, const clsString& tag, int depth, bool& processed) {
+  clsCStrings words;
+  tag.Tokenize(" ", words, false, '\'', GlobalEmptyString, GlobalEmptyString);
+  element.name = words.GetAt(0);
+  for (int i = 1; i < words.count; ++i) {
+    clsString word = words.GetAt(i);
+    word.Trim(' ', true);
+    if (!word.HasText() || word.Compare("?", cmpExact)) continue;
+    const int equals = IndexOf(word, '=');
+    const clsString name = equals < 0 ? word : word.Mid(0, equals);
+    clsString value = equals < 0 ? clsString() : word.Tail(equals + 1);
+    value = DecodeEntities(value.Unquote());
+    if (SameText(name, "qz:include") || SameText(name, "qz:merge") || SameText(name, "qz:update")) {
+      ApplyProcessing(element, name, value, depth);
+      processed = true;
+    } else {
+      element.attributes.Put(name, value, false);
+    }
+  }
+}
+
+// qz:include, qz:merge or qz:update: each comma-separated item names a
+// file (relative to the folder of the file being read) and, after "|",
+// an option for form files.
+void clsXMLReader::ApplyProcessing(clsXML& element, const clsString& kind, const clsString& value,
+                                   int depth) {
+  element.type = clsXML::kBody;
+  const clsCStrings items(value, ',');
+  for (int i = 0; i < items.count; ++i) {
+    const clsString item = items.GetAt(i);
+    clsString path = item.Before('|');
+    path.PrependDirectory(base);
+    ReadFile(element, kind, path, item.After('|'), depth);
+  }
+}
+
+void clsXMLReader::ReadFile(clsXML& element, const clsString& kind, const clsString& path,
+                            const clsString& option, int depth) {
+  clsString fileText;
+  if (!ReadDocument(path, fileText)) {
+    Console().Print(clsString("# error loading ", path));
+    return;
+  }
+  if (SameText(Extension(path), "dfm")) {
+    ImportForm(element, fileText, option);
+    return;
+  }
+  const std::string canonical = CanonicalName(path);
+  for (const std::string& open : chain) {
+    if (open == canonical) {
+      Console().Print(clsString("# error include loop: ", path));
+      return;
+    }
+  }
+  if (chain.size() > clsXML::kMaxIncludeDepth) {
+    Console().Print(clsString("# error include depth: ", path));
+    return;
+  }
+  chain.push_back(canonical);
+  clsXMLReader reader(path.GetDirectory(), chain);
+  if (SameText(kind, "qz:include")) {
+    reader.ReadInto(element, InnerText(fileText), depth);
+  } else {
+    clsXML root;
+    reader.ReadInto(root, InnerText(fileText), depth);
+    element.Merge(root, "id", SameText(kind, "qz:update"));
+  }
+  chain.pop_back();
+}
+
+// --- clsXML --------------------------------------------------------------------
+
+clsXML::clsXML(int nodeType, clsXML* parentNode) : parent(parentNode), type(nodeType) {
+  if (nodeType < kRoot || nodeType > kText) throw "invalid xml type";
+}
+
+clsXML::clsXML(const clsString& xmlText, const clsString& baseDirectory) { Parse(xmlText, baseDirectory); }
+
+clsXML::~clsXML() { children.Clear(true); }
+
+int clsXML::LoadFromFile(const clsString& path) {
+  children.Clear(true);
+  clsString fileText;
+  if (!ReadDocument(path, fileText)) return kFileError;
+  std::vector<std::string> chain{CanonicalName(path)};
+  return clsXMLReader(path.GetDirectory(), chain).ReadInto(*this, fileText, 0);
+}
+
+bool clsXML::SaveToFile(const clsString& path) const { return Write().SaveToFile(path, true); }
+
+int clsXML::Parse(const clsString& xmlText, const clsString& baseDirectory) {
+  children.Clear(true);
+  std::vector<std::string> chain;
+  return clsXMLReader(baseDirectory, chain).ReadInto(*this, xmlText, 0);
+}
+
+clsString clsXML::Write(const clsString& indent, bool compact) const {
+  clsString out;
+  WriteTo(out, compact ? GlobalEmptyString : indent, compact);
+  return out;
+}
+
+void clsXML::WriteTo(clsString& out, const clsString& indent, bool compact) const {
+  const char* lineEnd = compact ? "" : "\r\n";
+  if (type > kRoot && type <= kText) {
+    out.Append(indent);
+    out.Append("<", 1);
+    out.Append(name.EscapeXml());
+    for (int i = 0; i < attributes.count; ++i) {
+      out.Append(" ", 1);
+      out.Append(attributes.GetKeyText(i));
+      out.Append("=\"", 2);
+      out.Append(attributes.GetAt(i).EscapeXml());
+      out.Append("\"", 1);
+    }
+    static const char* const kEndings[] = {"", "?>", ">", ">", "/>", ">"};
+    out.Append(kEndings[type]);
+    if (type == kDeclaration || type == kBody || type == kEmpty) out.Append(lineEnd);
+    if (type == kText) out.Append(text.EscapeXml());
+  }
+  const clsString childIndent = (compact || type == kRoot) ? indent : indent.Concat("\t");
+  for (int i = 0; i < children.count; ++i) {
+    if (const clsXML* child = Child(i)) child->WriteTo(out, childIndent, compact);
+  }
+  if (type == kBody || type == kText) {
+    if (type == kBody) out.Append(indent);
+    out.Append("</", 2);
+    out.Append(name.EscapeXml());
+    out.Append(">", 1);
+    out.Append(lineEnd);
+  }
+}
+
+clsString clsXML::GetAttribute(const clsString& attributeName) const {
+  return attributes.GetValue(attributeName);
+}
+
+clsXML* clsXML::FindNode(const clsString& path, const clsString& attributeName,
+                         const clsString& attributeValue) {
+  clsXML* found = nullptr;
+  int start = 0;
+  while (start < path.GetLength()) {
+    int end = IndexOf(path, '/', start);
+    if (end < 0) end = path.GetLength();
+    const clsString segment = path.Mid(start, end - start);
+    if (!segment.HasText()) break;
+    found = SameText(name, segment) ? this : nullptr;
+    for (int i = 0; !found && i < children.count; ++i) {
+      if (clsXML* child = Child(i)) found = child->FindNodeByName(segment);
+    }
+    if (!found) return nullptr;
+    start = end + 1;
+  }
+  if (found && attributeName.HasText()) found = found->FindNodeByAttribute(attributeName, attributeValue);
+  return found;
+}
+
+clsString clsXML::GetNodeText(const clsString& path, const clsString& fallback) {
+  const clsXML* node = FindNode(path);
+  return node ? node->text : fallback;
+}
+
+int clsXML::FindAll(const clsString& nodeName, clsXMLCollection& list, unsigned flags) {
+  if (list.owns) return list.count;
+  if (name.Compare(nodeName, flags) != 0) list.Push(this);
+  for (int i = 0; i < children.count; ++i) {
+    if (clsXML* child = Child(i)) child->FindAll(nodeName, list, flags);
+  }
+  return list.count;
+}
+
+clsXML* clsXML::AddChild(const clsString& childName) {
+  auto* child = new clsXML(kEmpty, this);
+  child->name = childName;
+  AddChildNode(child);
+  return child;
+}
+
+clsXML* clsXML::Clone(clsXML* newParent) const {
+  auto* copy = new clsXML(type, newParent);
+  copy->name = name;
+  copy->attributes.AddAll(attributes);
+  copy->text = text;
+  copy->AddChildCopies(*this);
+  return copy;
+}
+
+void clsXML::AddChildCopies(const clsXML& source) {
+  const int count = source.children.count;  // source may be this node
+  for (int i = 0; i < count; ++i) {
+    if (const clsXML* child = source.Child(i)) AddChildNode(child->Clone(this));
+  }
+}
+
+void clsXML::Merge(const clsXML& source, const clsString& key, bool update) {
+  const int count = source.children.count;  // source may lie inside this tree
+  for (int i = 0; i < count; ++i) {
+    const clsXML* incoming = source.Child(i);
+    if (!incoming) continue;
+    clsXML* target = FindNodeByAttribute(key, incoming->GetAttribute(key));
+    if (target == incoming) continue;  // a node merged into itself stays as it is
+    if (target) {
+      target->attributes.AddAll(incoming->attributes);
+      target->text = incoming->text;
+      target->Merge(*incoming, key, false);
+    } else if (!update) {
+      AddChildNode(incoming->Clone(this));
+    }
+  }
+}
+
+clsXML* clsXML::FindNodeByName(const clsString& nodeName) {
+  if (SameText(name, nodeName)) return this;
+  for (int i = 0; i < children.count; ++i) {
+    clsXML* child = Child(i);
+    if (clsXML* found = child ? child->FindNodeByName(nodeName) : nullptr) return found;
+  }
+  return nullptr;
+}
+
+clsXML* clsXML::FindNodeByAttribute(const clsString& attributeName, const clsString& value) {
+  if (SameText(GetAttribute(attributeName), value)) return this;
+  for (int i = 0; i < children.count; ++i) {
+    clsXML* child = Child(i);
+    if (clsXML* found = child ? child->FindNodeByAttribute(attributeName, value) : nullptr) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace zorbbase

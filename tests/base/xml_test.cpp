@@ -1,0 +1,382 @@
+// XML documents: reading, writing, queries and the qz: processing attributes.
+#include "base/xml.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zorbbase {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Str(const clsString& s) { return std::string(s.data ? s.data : "", static_cast<size_t>(s.GetLength())); }
+
+// Names of the children of a node, in order.
+std::vector<std::string> ChildNames(const clsXML& node) {
+  std::vector<std::string> names;
+  for (int i = 0; i < node.ChildCount(); ++i) names.push_back(Str(node.Child(i)->name));
+  return names;
+}
+
+// Attributes as name=value pairs, in order.
+std::vector<std::string> Attributes(const clsXML& node) {
+  std::vector<std::string> pairs;
+  for (int i = 0; i < node.attributes.count; ++i)
+    pairs.push_back(Str(node.attributes.GetKeyText(i)) + "=" + Str(node.attributes.GetAt(i)));
+  return pairs;
+}
+
+TEST(XmlTest, DocumentRoundTrip) {
+  const char* source =
+      "<?xml version=\"1.0\" encoding='UTF-8'?>\n"
+      "<tourney name=\"T1\">\n"
+      "  <options>\n\t<rounds>2</rounds>\r\n  </options>\n"
+      "  <empty a=\"1\" b='2'/>\n"
+      "  <pair></pair>\n"
+      "  <!--  a   comment -->\n"
+      "</tourney>\n";
+  clsXML doc(source, "");
+  ASSERT_EQ(doc.ChildCount(), 2);
+  const clsXML& declaration = *doc.Child(0);
+  EXPECT_EQ(declaration.type, clsXML::kDeclaration);
+  EXPECT_EQ(Str(declaration.name), "?xml");
+  EXPECT_EQ(Attributes(declaration), (std::vector<std::string>{"version=1.0", "encoding=UTF-8"}));
+  const clsXML& tourney = *doc.Child(1);
+  EXPECT_EQ(tourney.type, clsXML::kBody);
+  EXPECT_EQ(ChildNames(tourney), (std::vector<std::string>{"options", "empty", "pair", "!-- a comment --"}));
+  EXPECT_EQ(tourney.Child(1)->type, clsXML::kEmpty);
+  EXPECT_EQ(tourney.Child(2)->type, clsXML::kBody);
+  EXPECT_EQ(tourney.Child(3)->type, clsXML::kBang);
+  EXPECT_EQ(tourney.Child(0)->Child(0)->type, clsXML::kText);
+
+  const std::string written =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<tourney name=\"T1\">\r\n"
+      "\t<options>\r\n\t\t<rounds>2</rounds>\r\n\t</options>\r\n"
+      "\t<empty a=\"1\" b=\"2\"/>\r\n"
+      "\t<pair>\r\n\t</pair>\r\n"
+      "\t<!-- a comment -->"
+      "</tourney>\r\n";
+  EXPECT_EQ(Str(doc.Write()), written);
+  EXPECT_EQ(Str(doc.Child(1)->Child(0)->Write("", true)), "<options><rounds>2</rounds></options>");
+
+  // Saved and loaded again, the document writes the same text.
+  const std::string path = testing::TempDir() + "xml_round_trip.xml";
+  ASSERT_TRUE(doc.SaveToFile(path.c_str()));
+  clsXML again;
+  EXPECT_EQ(again.LoadFromFile(path.c_str()), clsXML::kParsed);
+  EXPECT_EQ(Str(again.Write()), written);
+  fs::remove(path);
+}
+
+TEST(XmlTest, AttributeForms) {
+  struct Case {
+    const char* tag;
+    std::vector<std::string> attributes;
+  };
+  const Case cases[] = {
+      {"<e a=\"1\" b='2' c=3 d e=\"\"/>", {"a=1", "b=2", "c=3", "d=", "e="}},
+      {"<e f=\"x  y\" g='p q' h='it''s'/>", {"f=x  y", "g=p q", "h=it's"}},
+      {"<e a = \"x\"/>", {"a=", "=", "\"x\"="}},  // blanks around "=" give three attributes
+      {"<e a=\"1\" A=\"2\"/>", {"a=1", "A=2"}},
+      {"<e a=\"x>y\"/>", {"a=x>y"}},  // ">" inside double quotes stays
+      {"<e t=\"a &amp; b &lt;c&gt; &quot;q&quot; &apos;s&apos; &amp;lt; &bogus;\"/>",
+       {"t=a & b <c> \"q\" 's' &lt; &bogus;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    clsXML doc(c.tag, "");
+    ASSERT_EQ(doc.ChildCount(), 1);
+    EXPECT_EQ(doc.Child(0)->type, clsXML::kEmpty);
+    EXPECT_EQ(Attributes(*doc.Child(0)), c.attributes);
+  }
+  clsXML doc("<e a=\"1\" A=\"2\"/>", "");
+  EXPECT_EQ(Str(doc.Child(0)->GetAttribute("A")), "1");  // the first, ignoring case
+  EXPECT_EQ(Str(doc.Child(0)->GetAttribute("missing")), "");
+
+  // A ">" inside single quotes ends the tag.
+  clsXML split("<e a='x>y'/>", "");
+  ASSERT_EQ(split.ChildCount(), 1);
+  EXPECT_EQ(Attributes(*split.Child(0)), (std::vector<std::string>{"a=x"}));
+  EXPECT_EQ(Str(split.Child(0)->text), "y'/>");
+}
+
+TEST(XmlTest, TextEntitiesAndCdata) {
+  struct Case {
+    const char* source;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"<t>a &amp; b &lt; c &gt; &quot;d&quot; &apos;e&apos;</t>", "a & b < c > \"d\" 'e'"},
+      {"<t>one<b/>two</t>", "onetwo"},
+      {"<t><![CDATA[<b>bold</b> &amp; x]]></t>", "<b>bold</b> &amp; x"},  // never markup, never decoded
+      {"<t>pre <![CDATA[mid]]> post</t>", "premidpost"},
+      {"<t><![CDATA[open to the end", "open to the end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXML doc(c.source, "");
+    EXPECT_EQ(doc.Parse(c.source, ""), clsXML::kParsed);
+    ASSERT_EQ(doc.ChildCount(), 1);
+    EXPECT_EQ(doc.Child(0)->type, clsXML::kText);
+    EXPECT_EQ(Str(doc.Child(0)->text), c.text);
+  }
+  clsXML doc("<t>a &amp; &lt;b&gt;</t>", "");
+  EXPECT_EQ(Str(doc.Write("", true)), "<t>a &amp; &lt;b&gt;</t>");
+}
+
+TEST(XmlTest, ErrorIndices) {
+  struct Case {
+    const char* source;
+    int result;
+    std::vector<std::string> kept;  // children of the root afterwards
+  };
+  const Case cases[] = {
+      {"<a><b></c></a>", 9, {}},                 // after the mismatched closing tag
+      {"<a><b/></a><c></d>", 15, {"a"}},         // completed siblings stay
+      {"<a b=\"1\"", 2, {}},                     // where ">" should have been
+      {"</a>", 3, {}},                           // closing tag at the top
+      {"<a><b>", clsXML::kParsed, {"a"}},        // still open at the end: accepted
+      {"<A><b></b></a>", clsXML::kParsed, {"A"}},  // closing names ignore case
+      {"", clsXML::kParsed, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXML doc;
+    EXPECT_EQ(doc.Parse(c.source, ""), c.result);
+    EXPECT_EQ(ChildNames(doc), c.kept);
+  }
+}
+
+TEST(XmlTest, DeepNestingStopsWithAnError) {
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += "<x>";
+  clsXML doc;
+  // The element one level too deep: each "<x>" is three tokens.
+  EXPECT_EQ(doc.Parse(source.c_str(), ""), clsXML::kMaxDepth * 3);
+  EXPECT_EQ(doc.ChildCount(), 0);
+
+  std::string fits;
+  for (int i = 0; i < clsXML::kMaxDepth; ++i) fits += "<x>";
+  EXPECT_EQ(doc.Parse(fits.c_str(), ""), clsXML::kParsed);
+}
+
+TEST(XmlTest, NullElementsAreReplacedByTheirChildren) {
+  clsXML doc("<r><wrap qz:null=\"TRUE\" id=\"w\"><a/><b>t</b></wrap><keep qz:null=\"no\"><c/></keep></r>", "");
+  const clsXML& r = *doc.Child(0);
+  EXPECT_EQ(ChildNames(r), (std::vector<std::string>{"a", "b", "keep"}));
+  EXPECT_EQ(r.Child(1)->parent, &r);
+  EXPECT_EQ(Str(r.Child(1)->text), "t");
+  EXPECT_EQ(Str(r.Child(2)->GetAttribute("qz:null")), "no");
+  EXPECT_EQ(ChildNames(*r.Child(2)), (std::vector<std::string>{"c"}));
+}
+
+TEST(XmlTest, Queries) {
+  clsXML doc(
+      "<tourney name=\"cup\"><options><rounds>3</rounds><empty></empty></options>"
+      "<engines><group><engine name=\"A\" active=\"true\"/></group><ENGINE name=\"B\"/></engines>"
+      "<rounds>9</rounds></tourney>",
+      "");
+  clsXML* tourney = doc.FindNode("tourney");
+  ASSERT_NE(tourney, nullptr);
+  EXPECT_EQ(Str(tourney->GetAttribute("NAME")), "cup");
+  EXPECT_EQ(Str(doc.GetNodeText("tourney/options/rounds")), "3");
+  // Each segment is searched from the start node again: the first "rounds"
+  // anywhere, once "engines" exists somewhere.
+  EXPECT_EQ(Str(doc.GetNodeText("engines/rounds")), "3");
+  EXPECT_EQ(doc.FindNode("tourney/options/"), doc.FindNode("options"));
+  EXPECT_EQ(Str(doc.GetNodeText("tourney/options/empty", "d")), "");
+  EXPECT_EQ(Str(doc.GetNodeText("tourney/missing", "d")), "d");
+  EXPECT_EQ(Str(doc.GetNodeText("/tourney", "d")), "d");
+  EXPECT_EQ(doc.FindNode("tourney//options"), tourney);
+  EXPECT_EQ(tourney->FindNode("tourney"), tourney);
+
+  clsXML* b = doc.FindNode("engines", "name", "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Str(b->name), "ENGINE");
+  EXPECT_EQ(doc.FindNodeByName("Group"), doc.FindNode("group"));
+  EXPECT_EQ(Str(doc.FindNodeByAttribute("active", "TRUE")->GetAttribute("name")), "A");
+
+  clsXMLCollection found;
+  EXPECT_EQ(doc.FindAll("engine", found, cmpEqual), 2);
+  EXPECT_EQ(Str(found.items[0]->GetAttribute("name")), "A");
+  EXPECT_EQ(Str(found.items[1]->GetAttribute("name")), "B");
+  clsXMLCollection owning;
+  owning.owns = true;
+  EXPECT_EQ(doc.FindAll("engine", owning, cmpEqual), 0);
+}
+
+TEST(XmlTest, BuildingAndCopying) {
+  EXPECT_THROW(clsXML(6, nullptr), const char*);
+  clsXML root;
+  clsXML* a = root.AddChild("a");
+  EXPECT_EQ(a->type, clsXML::kEmpty);
+  EXPECT_EQ(a->parent, &root);
+  a->attributes.Put("k", "v", false);
+  a->AddChild("b")->text = "t";
+  clsXML* copy = a->Clone(&root);
+  a->Child(0)->text = "changed";
+  EXPECT_EQ(copy->parent, &root);
+  EXPECT_EQ(Attributes(*copy), (std::vector<std::string>{"k=v"}));
+  EXPECT_EQ(Str(copy->Child(0)->text), "t");
+  EXPECT_EQ(copy->Child(0)->parent, copy);
+  root.AddChildNode(copy);
+  root.AddChildCopies(root);  // copying a node's own children onto it
+  EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"a", "a", "a", "a"}));
+
+  // A tree merged into itself ends and stays as it was.
+  clsXML doc("<r id=\"r\"><a id=\"x\"><b id=\"y\"/></a></r>", "");
+  const std::string before = Str(doc.Write());
+  doc.Merge(doc, "id", false);
+  EXPECT_EQ(Str(doc.Write()), before);
+}
+
+// Documents in a temporary folder, for includes, merges and file loading.
+class XmlFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tav_xml_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    const fs::path path = fs::path(dir) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+  }
+
+  // Loads a file, returning what was printed meanwhile.
+  std::string Load(clsXML& doc, const std::string& name, int expected = clsXML::kParsed) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(doc.LoadFromFile((dir + "/" + name).c_str()), expected);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  std::string dir;
+};
+
+TEST_F(XmlFileTest, LoadingFiles) {
+  Write("bom.xml", "\xEF\xBB\xBF<a>1</a>");
+  Write("empty.xml", "");
+  fs::create_directory(dir + "/folder.xml");
+  clsXML doc;
+  Load(doc, "bom.xml");
+  EXPECT_EQ(ChildNames(doc), (std::vector<std::string>{"a"}));
+  Load(doc, "empty.xml");
+  EXPECT_EQ(doc.ChildCount(), 0);
+  Load(doc, "bom.xml");
+  Load(doc, "missing.xml", clsXML::kFileError);
+  EXPECT_EQ(doc.ChildCount(), 0);
+  Load(doc, "folder.xml", clsXML::kFileError);
+}
+
+TEST_F(XmlFileTest, IncludesResolveAgainstTheIncludingFile) {
+  Write("main.xml", "<tourney><engines qz:include=\"e1.xml,sub/e2.xml\"/><after/></tourney>");
+  Write("e1.xml", "<engines><engine name=\"A\"/></engines>");
+  // With a declaration the first ">" ends the declaration, so the root
+  // element itself is included.
+  Write("sub/e2.xml", "<?xml version=\"1.0\"?>\n<list><engine name=\"B\"/><more qz:include=\"e3.xml\"/></list>");
+  Write("sub/e3.xml", "<list><engine name=\"C\"/></list>");
+  Write("e3.xml", "<list><engine name=\"WRONG\"/></list>");
+  clsXML doc;
+  EXPECT_EQ(Load(doc, "main.xml"), "");
+  const clsXML& tourney = *doc.Child(0);
+  EXPECT_EQ(ChildNames(tourney), (std::vector<std::string>{"engines", "after"}));
+  EXPECT_EQ(ChildNames(*tourney.Child(0)), (std::vector<std::string>{"engine", "list"}));
+  clsXMLCollection engines;
+  doc.FindAll("engine", engines, cmpEqual);
+  std::vector<std::string> names;
+  for (int i = 0; i < engines.count; ++i) names.push_back(Str(engines.items[i]->GetAttribute("name")));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(XmlFileTest, IncludeLoopsAndMissingFilesEndWithAnError) {
+  Write("self.xml", "<r><x qz:include=\"self.xml\"/></r>");
+  Write("a.xml", "<r><x qz:include=\"b.xml\"/></r>");
+  Write("b.xml", "<r><y qz:include=\"./a.xml\"/></r>");
+  Write("gap.xml", "<r><x qz:include=\"nowhere.xml,e.xml\"/></r>");
+  Write("e.xml", "<r><e/></r>");
+  clsXML doc;
+  EXPECT_EQ(Load(doc, "self.xml"), "# error include loop: " + dir + "/self.xml\n");
+  EXPECT_EQ(ChildNames(*doc.FindNode("x")), std::vector<std::string>{});
+
+  EXPECT_EQ(Load(doc, "a.xml"), "# error include loop: " + dir + "/./a.xml\n");
+  ASSERT_NE(doc.FindNode("y"), nullptr);
+  EXPECT_EQ(doc.FindNode("y")->ChildCount(), 0);
+
+  EXPECT_EQ(Load(doc, "gap.xml"), "# error loading " + dir + "/nowhere.xml\n");
+  EXPECT_EQ(ChildNames(*doc.FindNode("x")), std::vector<std::string>{"e"});
+
+  // A long chain of distinct files stops at the include depth limit.
+  auto chainFile = [](int i) { return std::string("c").append(std::to_string(i)).append(".xml"); };
+  for (int i = 0; i < 40; ++i)
+    Write(chainFile(i), std::string("<r><n qz:include=\"").append(chainFile(i + 1)).append("\"/></r>"));
+  const std::string printed = Load(doc, "c0.xml");
+  EXPECT_EQ(printed.rfind("# error include depth: ", 0), 0u) << printed;
+  int depth = 0;
+  for (clsXML* n = doc.FindNode("n"); n && n->ChildCount() == 1; n = n->Child(0)) ++depth;
+  EXPECT_EQ(depth, clsXML::kMaxIncludeDepth);
+}
+
+TEST_F(XmlFileTest, MergeAndUpdateByKey) {
+  Write("base.xml", "<engines><engine id=\"a\" elo=\"1\"><opt>x</opt></engine><engine id=\"b\"/></engines>");
+  Write("more.xml", "<engines><engine id=\"a\" elo=\"2\" extra=\"y\"><opt2/></engine><engine id=\"c\"/></engines>");
+  Write("merge.xml", "<r><engines qz:include=\"base.xml\" qz:merge=\"more.xml\"/></r>");
+  Write("update.xml", "<r><engines qz:include=\"base.xml\" qz:update=\"more.xml\"/></r>");
+  struct Case {
+    const char* file;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {{"merge.xml", {"a", "b", "c"}}, {"update.xml", {"a", "b"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    clsXML doc;
+    Load(doc, c.file);
+    const clsXML& engines = *doc.FindNode("engines");
+    std::vector<std::string> ids;
+    for (int i = 0; i < engines.ChildCount(); ++i) ids.push_back(Str(engines.Child(i)->GetAttribute("id")));
+    EXPECT_EQ(ids, c.ids);
+    const clsXML& a = *engines.Child(0);
+    // Attributes are added, not replaced: the earlier value still wins.
+    EXPECT_EQ(Attributes(a), (std::vector<std::string>{"id=a", "elo=1", "id=a", "elo=2", "extra=y"}));
+    EXPECT_EQ(Str(a.GetAttribute("elo")), "1");
+    // A source child without the key matches the first node without it.
+    EXPECT_EQ(ChildNames(a), (std::vector<std::string>{"opt"}));
+    EXPECT_EQ(Str(a.Child(0)->text), "");
+  }
+}
+
+TEST_F(XmlFileTest, FormFieldsBecomeFieldElements) {
+  Write("form.dfm",
+        "object Form1: TForm1\r\n"
+        "  object Other: TTable\r\n    FieldDefs = <\r\n      item\r\n        Name = 'Wrong'\r\n      end>\r\n  end\r\n"
+        "  object Players: TTable\r\n"
+        "    FieldDefs = <\r\n"
+        "      item\r\n        Name = 'ID'\r\n        DataType = ftAutoInc\r\n      end\r\n"
+        "      item\r\n        Name = 'Rating'\r\n        DataType = ftBCD\r\n      end\r\n"
+        "      item\r\n        Name = 'Nick'\r\n        DataType = ftString\r\n      end>\r\n"
+        "  end\r\nend\r\n");
+  Write("fields.xml", "<r><fields qz:include=\"form.dfm|table=players\"/><none qz:include=\"form.dfm|view=x\"/></r>");
+  clsXML doc;
+  Load(doc, "fields.xml");
+  const clsXML& fields = *doc.FindNode("fields");
+  std::vector<std::string> got;
+  for (int i = 0; i < fields.ChildCount(); ++i) {
+    EXPECT_EQ(fields.Child(i)->type, clsXML::kEmpty);
+    got.push_back(Str(fields.Child(i)->name) + ":" + Str(fields.Child(i)->GetAttribute("id")) + ":" +
+                  Str(fields.Child(i)->GetAttribute("type")));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"field:ID:integer", "field:Rating:currency", "field:Nick:string"}));
+  EXPECT_EQ(doc.FindNode("none")->ChildCount(), 0);
+}
+
+}  // namespace
+}  // namespace zorbbase
