@@ -169,7 +169,7 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   PlyRecord plies[kPlyCount];
   PlyRecord* currentPly = nullptr;
   PlyRecord* rootPly = nullptr;
-  int32_t maxDepth = kPlyCount;
+  std::atomic<int32_t> maxDepth{kPlyCount};  // "sd" may set it while a search runs
   bool divideFlag = false;
   clsEngineShare* share = nullptr;  // table of the owning front end, may be null
 
@@ -201,7 +201,11 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   void StopSearchTimer();
   bool ChooseBookMove();
   void Deepen(int depthLimit);
+  // Records the root position in the root ply; PrepareRootList also
+  // generates its legal moves, largest gain first.
+  void EnterRoot();
   int32_t PrepareRootList();
+  void ClearRootScores();
   MoveRecord* RootEnd() const { return rootPly[1].moves; }
   void CountNode() { nodeCount.store(nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
   void EnterPly();
@@ -209,6 +213,8 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   Step TryNextMove(PlyRecord& ply, int depth);
   bool UpdateBest(PlyRecord& ply);
   void PickRandomMove(bool proportional, int percent);
+  // Whether the root ply's list was generated for this search's position.
+  bool rootListReady = false;
   void KeepFirstLegalMove();
 
   int32_t EvaluateTerms(bool& drawn);
