@@ -1,0 +1,84 @@
+// Clocks and the time allotment: the xboard time commands, the share of the
+// own clock each search gets, its deadline, and the start of the search.
+// All times are milliseconds of the monotonic clock.
+#include "base/clock.h"
+#include "chess/frontend.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+namespace {
+
+int64_t ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
+
+// "5" is five minutes, "0:30" thirty seconds; in ms.
+int64_t ReadBaseTime(const clsString& text) {
+  const int64_t minutes = ReadInt(text.Before(':'));
+  const int64_t seconds = ReadInt(text.After(':'));
+  return (minutes * 60 + seconds) * 1000;
+}
+
+}  // namespace
+
+// "level MPS BASE INC": moves per control, base time in minutes or
+// minutes:seconds, increment in whole seconds; both clocks get the base.
+int clsTavolen::OnLevel(const clsString& arguments) {
+  int pos = 0;
+  const clsString moves = arguments.NextToken(' ', pos);
+  const clsString base = arguments.NextToken(' ', pos);
+  const clsString inc = arguments.NextToken(' ', pos);
+  movesPerControl = ReadInt(moves);
+  baseTime = ReadBaseTime(base);
+  increment = ReadInt(inc) * 1000;
+  ownClock = opponentClock = baseTime;
+  return kCommandDone;
+}
+
+// "time N" and "otim N" give the clocks in centiseconds.
+int clsTavolen::OnTime(const clsString& arguments) {
+  ownClock = ReadInt(arguments) * 10;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnOpponentTime(const clsString& arguments) {
+  opponentClock = ReadInt(arguments) * 10;
+  return kCommandHandled;
+}
+
+// The own clock, less a 50 ms margin, shared among the moves left in the
+// control (40 when the whole game is one control). The engine's move
+// counter only comes from position texts; one beyond the control counts
+// within the control it falls in, so the divisor stays positive. Never
+// less than kMinimumAllotMs.
+int64_t clsTavolen::TimeAllotment() const {
+  const int64_t usable = ownClock <= 100 ? ownClock : ownClock - 50;
+  int64_t divisor = 40;
+  if (movesPerControl > 0) {
+    const int64_t moveNumber = engine.fullMoveNumber;
+    divisor = movesPerControl - moveNumber + 2;
+    if (divisor < 1) divisor = movesPerControl - ((moveNumber - 1) % movesPerControl + 1) + 2;
+  }
+  const int64_t allot = usable / divisor;
+  return allot < kMinimumAllotMs ? kMinimumAllotMs : allot;
+}
+
+bool clsTavolen::StartThinking() {
+  engine.StopSearch();
+  if (engine.fullMoveNumber > 0 && engine.fullMoveNumber == movesPerControl) {
+    ownClock += baseTime;  // a new control begins
+    engine.fullMoveNumber = 0;
+  }
+  currentFen.Set(engine.GetFEN());
+  const int64_t now = zorbbase::NowMs();
+  lastThinking = startTime = now;
+  const int64_t allot = TimeAllotment();
+  deadline = now + allot;
+  hasDeadline = true;
+  Print(clsString("# moves ") + clsString(static_cast<int64_t>(engine.fullMoveNumber)) + "/" +
+        clsString(movesPerControl) + " - time " + clsString(allot) + "/" + clsString(ownClock) + " ms");
+  engine.SetBestMove(nullptr);  // only this search's move may be played
+  return engine.Start();
+}
+
+}  // namespace zrbChess

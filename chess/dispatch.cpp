@@ -1,0 +1,329 @@
+// The command dispatcher: every line the front end receives (xboard
+// commands, tool commands and bare coordinate moves) is logged, matched
+// against the command table by whole word ignoring ASCII case, and run.
+#include <algorithm>
+
+#include "base/clock.h"
+#include "base/timer.h"
+#include "chess/frontend.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+namespace {
+
+constexpr const char* kFeatureLine =
+    "feature ping=1 setboard=1 done=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 "
+    "reuse=1 analyze=0 myname=\"Tavolen 3.1.24\" colors=0 ics=1 name=1 nps=0 debug=1 "
+    "memory=1 smp=1";
+
+bool SameWord(const clsString& text, const char* word) {
+  return zorbbase::CompareNoCase(text.CharAt(0), word) == 0;
+}
+
+// "usermove", or a word whose second character is a rank digit (e2e4, a1).
+bool IsMoveCommand(const clsString& command) {
+  if (SameWord(command, "usermove")) return true;
+  const char second = *command.CharAt(1);
+  return second >= '1' && second <= '8';
+}
+
+int ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
+
+}  // namespace
+
+// The table is searched in this order; the first equal word wins.
+const clsTavolen::Command clsTavolen::kCommands[] = {
+    {"xboard", &clsTavolen::OnXboard},
+    {"?", &clsTavolen::OnMoveNow},
+    {"protover", &clsTavolen::OnProtover},
+    {"ping", &clsTavolen::OnPing},
+    {"variant", &clsTavolen::OnNothing},
+    {"new", &clsTavolen::OnNew},
+    {"quit", &clsTavolen::OnQuit},
+    {"force", &clsTavolen::OnForce},
+    {"go", &clsTavolen::OnGo},
+    {"white", &clsTavolen::OnWhite},
+    {"black", &clsTavolen::OnBlack},
+    {"level", &clsTavolen::OnLevel},
+    {"sd", &clsTavolen::OnDepth},
+    {"time", &clsTavolen::OnTime},
+    {"otim", &clsTavolen::OnOpponentTime},
+    {"draw", &clsTavolen::OnIgnored},
+    {"result", &clsTavolen::OnResult},
+    {"setboard", &clsTavolen::OnSetBoard},
+    {"edit", &clsTavolen::OnIgnored},
+    {"hint", &clsTavolen::OnIgnored},
+    {"ics", &clsTavolen::OnIcs},
+    {"bk", &clsTavolen::OnBook},
+    {"undo", &clsTavolen::OnUndo},
+    {"remove", &clsTavolen::OnRemove},
+    {"easy", &clsTavolen::OnEasy},
+    {"hard", &clsTavolen::OnHard},
+    {"post", &clsTavolen::OnPost},
+    {"nopost", &clsTavolen::OnNoPost},
+    {"analyze", &clsTavolen::OnIgnored},
+    {"name", &clsTavolen::OnName},
+    {"rating", &clsTavolen::OnRating},
+    {"computer", &clsTavolen::OnComputer},
+    {"memory", &clsTavolen::OnMemory},
+    {"option", &clsTavolen::OnOption},
+    {"cores", &clsTavolen::OnCores},
+    {"perft", &clsTavolen::OnPerft},
+    {"divide", &clsTavolen::OnDivide},
+    {"\\loadsoul", &clsTavolen::OnLoadSoul},
+    {"\\tourney", &clsTavolen::OnTourney},
+};
+
+int clsTavolen::ExecuteCommand(const clsString& command, const clsString& arguments) {
+  WriteLog(command, arguments);
+  if (IsMoveCommand(command)) return PlayUserMove(SameWord(command, "usermove") ? arguments : command);
+  if (command.HasText()) {
+    for (const Command& entry : kCommands) {
+      if (SameWord(command, entry.word)) return (this->*entry.handler)(arguments);
+    }
+  }
+  Print(clsString("Error (unknown command): ") + command);
+  return kCommandDone;
+}
+
+// The command log: command, TAB and arguments, appended with no line end.
+// A log that cannot be written is skipped.
+void clsTavolen::WriteLog(const clsString& command, const clsString& arguments) {
+  if (!logFile.HasText()) return;
+  (command + "\t" + arguments).SaveToFile(logFile, false);
+}
+
+// A legal move goes onto the board with the position before it on the
+// history; the engine then thinks when it plays a side. An illegal one
+// changes nothing, and a search it interrupted keeps its move.
+int clsTavolen::PlayUserMove(const clsString& text) {
+  HaltSearch(false);
+  const clsString before = engine.GetFEN();
+  if (!engine.PlayMove(text)) {
+    Print(clsString("Illegal move: ") + text);
+    return kCommandIllegalMove;
+  }
+  engine.SetBestMove(nullptr);  // found for the position before this move
+  fenHistory.Add(before);
+  if (mode == ModeForce) {
+    Print("# I'm not thinking");
+    currentFen.Set(engine.GetFEN());
+  } else if (mode == ModeEngineWhite || mode == ModeEngineBlack) {
+    StartThinking();
+  }
+  return kCommandHandled;
+}
+
+// The last position pushed, removed; empty (the start position) when none.
+clsString clsTavolen::PopHistory() { return fenHistory.PopLast(); }
+
+int clsTavolen::OnXboard(const clsString&) {
+  Print(clsString());
+  return kCommandHandled;
+}
+
+// Move now: the loop plays the best move found so far.
+int clsTavolen::OnMoveNow(const clsString&) {
+  engine.StopSearch();
+  return kCommandHandled;
+}
+
+int clsTavolen::OnProtover(const clsString&) {
+  Print(kFeatureLine);
+  return kCommandHandled;
+}
+
+// Answered at once when no search runs (after the move of a search that
+// has just ended), else after the search's move.
+int clsTavolen::OnPing(const clsString& arguments) {
+  pendingPings.Add(arguments);
+  if (!engine.IsRunning()) FinishSearch(zorbbase::NowMs());
+  return kCommandHandled;
+}
+
+int clsTavolen::OnNothing(const clsString&) { return kCommandHandled; }
+
+int clsTavolen::OnNew(const clsString&) {
+  LeavePlay();
+  SetBoard(kStartPositionFen);
+  fenHistory.Clear(true);
+  mode = ModeEngineBlack;
+  ownClock = opponentClock = defaultClock;
+  engine.maxDepth = kPlyCount;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnQuit(const clsString&) {
+  LeavePlay();
+  return kCommandQuit;
+}
+
+int clsTavolen::OnForce(const clsString&) {
+  LeavePlay();
+  return kCommandHandled;
+}
+
+// Plays the side to move; a running search is replaced by a new one.
+int clsTavolen::OnGo(const clsString&) {
+  engine.StopSearch();
+  mode = engine.position.side == 1 ? ModeEngineBlack : ModeEngineWhite;
+  return StartThinking() ? 1 : 0;
+}
+
+int clsTavolen::OnWhite(const clsString&) {
+  LeavePlay();
+  mode = ModeEngineBlack;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnBlack(const clsString&) {
+  LeavePlay();
+  mode = ModeEngineWhite;
+  return kCommandHandled;
+}
+
+// The search reads the depth limit when it starts, so a running one is
+// stopped first (its move is still played).
+int clsTavolen::OnDepth(const clsString& arguments) {
+  HaltSearch(false);
+  engine.maxDepth = arguments.HasText() ? std::min(ReadInt(arguments), kPlyCount) : 2;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnIgnored(const clsString&) { return kCommandIgnored; }
+
+int clsTavolen::OnResult(const clsString& arguments) {
+  LeavePlay();
+  Print(clsString("# result ") + arguments);
+  return kCommandDone;
+}
+
+int clsTavolen::OnSetBoard(const clsString& arguments) {
+  HaltSearch(true);
+  SetBoard(arguments);
+  return kCommandHandled;
+}
+
+int clsTavolen::OnIcs(const clsString& arguments) {
+  icsText = arguments;
+  return kCommandHandled;
+}
+
+// The engine has no opening book yet, so no position has book moves.
+int clsTavolen::OnBook(const clsString&) {
+  HaltSearch(false);
+  Print(" no book moves found\n\n");
+  return kCommandHandled;
+}
+
+int clsTavolen::OnUndo(const clsString&) {
+  LeavePlay();
+  SetBoard(PopHistory());
+  return kCommandHandled;
+}
+
+// The interface's two-ply takeback; the mode stays.
+int clsTavolen::OnRemove(const clsString&) {
+  HaltSearch(true);
+  PopHistory();
+  SetBoard(PopHistory());
+  return kCommandHandled;
+}
+
+int clsTavolen::OnEasy(const clsString&) {
+  ponder = false;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnHard(const clsString&) {
+  ponder = true;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnPost(const clsString&) {
+  post = true;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnNoPost(const clsString&) {
+  post = false;
+  return kCommandHandled;
+}
+
+int clsTavolen::OnName(const clsString&) {
+  Print(kProgramName);
+  return kCommandHandled;
+}
+
+int clsTavolen::OnRating(const clsString&) {
+  Print("1350 1350");
+  return kCommandHandled;
+}
+
+int clsTavolen::OnComputer(const clsString&) {
+  Print("# hello my peer!");
+  return kCommandHandled;
+}
+
+int clsTavolen::OnMemory(const clsString& arguments) {
+  engine.engineOptions.PutByText("memory", arguments, false);
+  return kCommandHandled;
+}
+
+int clsTavolen::OnOption(const clsString& arguments) {
+  engine.engineOptions.Put(arguments.Before('='), arguments.After('='), false);
+  return kCommandHandled;
+}
+
+int clsTavolen::OnCores(const clsString& arguments) {
+  engine.engineOptions.PutByText("cores", arguments, false);
+  return kCommandHandled;
+}
+
+// The count sets the engine's depth limit for its own walk; the game's
+// limit ("sd") is put back afterwards.
+uint64_t clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
+  const int32_t depthLimit = engine.maxDepth;
+  const uint64_t leaves = engine.Perft(ReadInt(arguments.Before(' ')), divide);
+  engine.maxDepth = depthLimit;
+  return leaves;
+}
+
+int clsTavolen::OnPerft(const clsString& arguments) {
+  HaltSearch(false);
+  zorbbase::clsTimer timer;
+  CountLeaves(arguments, false);
+  const int64_t ms = static_cast<int64_t>(timer.Stop());
+  const int64_t nodes = engine.nodeCount;
+  const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));
+  Print(clsString("Nodes: ") + clsString(nodes) + ", Time: " + clsString(ms) + " ms, Nodes/s: " +
+        clsString(perSecond));
+  return kCommandDone;
+}
+
+int clsTavolen::OnDivide(const clsString& arguments) {
+  HaltSearch(false);
+  CountLeaves(arguments, true);
+  return kCommandDone;
+}
+
+// The whole argument is the soul file; a missing file gives an empty soul.
+int clsTavolen::OnLoadSoul(const clsString& arguments) {
+  HaltSearch(false);
+  clsString text;
+  text.LoadFromFile(arguments);
+  Print(clsString("# new soul: ") + text);
+  engine.ParseSoul(text);
+  return kCommandHandled;
+}
+
+// Tournaments are not run by this program yet: only the usage line.
+int clsTavolen::OnTourney(const clsString&) {
+  Print("# starting tourney...");
+  Print("# tavolen -use=tourney -ini=tourney_file.xml");
+  return kCommandDone;
+}
+
+}  // namespace zrbChess

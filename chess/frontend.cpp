@@ -1,0 +1,175 @@
+// The front end's life cycle and its protocol loop: construction, the
+// thread body, the search watch that prints the engine's moves, and the
+// helpers every command shares (position text, pings, thinking lines).
+#include "chess/frontend.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/clock.h"
+#include "base/startup.h"
+#include "base/stdin.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+const char* const kStartPositionFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const kProgramName = "Tavolen 3.1.24";
+
+namespace {
+
+void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+}  // namespace
+
+clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
+    : clsThread(clsString("Tavolen")), engine(&share, arguments) {
+  options.AddAll(arguments);
+  logFile = options.GetValue("-log");
+  SizeShare();
+  SetBoard(kStartPositionFen);
+  const clsString soul = options.GetValue("-soul");
+  if (soul.HasText()) engine.SetSoul(soul);
+}
+
+clsTavolen::~clsTavolen() {
+  Stop();  // the loop ends at its next pass; then nothing starts a search
+  Join();
+  engine.StopSearch(true);
+  StopReader();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Print("# bye bye");
+  zorbbase::Console().Flush();
+}
+
+// The shared table: "memory" MiB read like atoi (64 when absent or empty),
+// a negative size counting as none.
+void clsTavolen::SizeShare() {
+  const clsString memory = options.GetValue("memory");
+  int megabytes = memory.HasText() ? zorbbase::TextToInt(memory.data) : ttMegabytes;
+  if (megabytes < 0) megabytes = 0;
+  share.SetSize(megabytes);
+  if (share.entryCount == 0) return;
+  Print(clsString("# TT ") + clsString(static_cast<int64_t>(share.entryCount)) + " entries - " +
+        clsString(static_cast<int64_t>(share.tableBytes >> 20)) + " MiB");
+}
+
+bool clsTavolen::Run() {
+  PrintBanner();
+  const clsString use = options.GetValue("-use");
+  if (use.HasText() && zorbbase::CompareNoCase(use.data, "tourney") == 0) {
+    // The tournament manager is not part of this program yet: "\tourney"
+    // prints its usage line and tournament mode ends here.
+    ExecuteLine(clsString("\\tourney ") + options.GetValue("-ini"));
+  } else {
+    RunProtocol();
+  }
+  Print("# end");
+  return true;
+}
+
+void clsTavolen::PrintBanner() {
+  Print(clsString("# ") + kProgramName + " - a chess engine for the xboard protocol");
+  Print("# zlib compression library by Jean-loup Gailly and Mark Adler");
+  Print("# crypt: MD5 message-digest algorithm by Ronald L. Rivest");
+  Print("# xorshift random generators by George Marsaglia, xorshift128+ by Sebastiano Vigna");
+}
+
+void clsTavolen::RunProtocol() {
+  const clsString soulFile = options.GetValue("-load");
+  if (soulFile.HasText()) ExecuteLine(clsString("\\loadsoul ") + soulFile);
+  ExecuteLine("new");
+  zorbbase::StdIn().Start();
+  while (GetState() == 1) {
+    WatchSearch();
+    SleepOneMs();
+    const clsString line = zorbbase::clsStdInThread::GetLine(false);
+    if (line.HasText() && ExecuteLine(line) == kCommandQuit) break;
+  }
+  StopReader();
+}
+
+void clsTavolen::StopReader() {
+  zorbbase::clsStdInThread& reader = zorbbase::StdIn();
+  reader.Stop();
+  reader.Join();
+}
+
+void clsTavolen::WatchSearch() {
+  const int64_t now = zorbbase::NowMs();
+  if (!engine.IsRunning()) {
+    FinishSearch(now);
+  } else if (hasDeadline && now > deadline) {
+    Print("# time has expired");
+    engine.StopSearch(true);
+  } else if (now - lastThinking >= kThinkingIntervalMs) {
+    lastThinking = now;
+    PrintThinking();
+  }
+}
+
+void clsTavolen::FinishSearch(int64_t now) {
+  if (mode == ModeEngineWhite || mode == ModeEngineBlack) {
+    PrintThinking();
+    PlayEngineMove(now);
+  }
+  SendPong();
+}
+
+// Takes the finished search's move once; the position before it goes onto
+// the history and the stored position text follows the board.
+void clsTavolen::PlayEngineMove(int64_t now) {
+  clsString text;
+  int32_t score = 0;
+  engine.BestMoveText(text, true, score);
+  if (!text.HasText()) return;
+  engine.StopSearch(true);  // joins the ended search thread before the board changes
+  const int64_t elapsed = now - startTime + 1;
+  const clsString before = GetCurrentFen();
+  if (!engine.PlayMove(text)) {
+    Print(clsString("# engine move refused: ") + text);
+    return;
+  }
+  fenHistory.Add(before);
+  currentFen.Set(engine.GetFEN());
+  ownClock += increment - elapsed;
+  Print(engine.StatsText(elapsed));
+  Print(clsString("move ") + text);
+  if (showBoard) engine.PrintBoard();
+}
+
+void clsTavolen::HaltSearch(bool discard) {
+  engine.StopSearch(true);
+  if (discard) engine.SetBestMove(nullptr);
+}
+
+void clsTavolen::LeavePlay() {
+  mode = ModeForce;
+  HaltSearch(true);
+}
+
+bool clsTavolen::SetBoard(const clsString& fen) {
+  engine.LoadFEN(fen);
+  currentFen.Set(engine.GetFEN());
+  return true;
+}
+
+clsString clsTavolen::GetCurrentFen() { return currentFen.Get(); }
+
+void clsTavolen::SendPong() {
+  for (int i = 0; i < pendingPings.count; ++i) Print(clsString("pong ") + pendingPings.GetAt(i));
+  pendingPings.Clear(true);
+}
+
+void clsTavolen::PrintThinking() {
+  if (!post) return;
+  const clsString status = engine.StatusText();
+  if (status.HasText()) Print(status);
+}
+
+int clsTavolen::ExecuteLine(const clsString& line) {
+  return ExecuteCommand(line.Before(' '), line.After(' '));
+}
+
+}  // namespace zrbChess

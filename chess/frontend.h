@@ -1,0 +1,175 @@
+// clsTavolen: the front end of the program. It owns the game engine and all
+// the xboard protocol keeps between commands (mode, clocks, switches, pending
+// pings, the position history for "undo"); its thread reads command lines
+// from the standard-input reader, hands them to the dispatcher, watches the
+// search's deadline and prints the engine's moves.
+//
+// The road of one move: stdin reader -> line queue -> Run (this file's loop)
+// -> ExecuteCommand (dispatch.cpp) -> clsEngine::PlayMove -> StartThinking
+// (clocks.cpp) -> search thread -> best-move record -> WatchSearch prints
+// "move ..." through the console writer.
+#pragma once
+#include <cstdint>
+
+#include "base/console.h"
+#include "base/string.h"
+#include "base/strings.h"
+#include "base/textlists.h"
+#include "base/thread.h"
+#include "chess/engine.h"
+#include "chess/engineshare.h"
+
+namespace zrbChess {
+
+// Front-end modes: whom the engine plays.
+enum : int32_t {
+  ModeForce = 0,        // neither side; moves are only recorded
+  ModeEngineWhite = 2,  // the engine plays White
+  ModeEngineBlack = 3,  // the engine plays Black
+};
+
+// Results of ExecuteCommand; only kCommandQuit ends the loop.
+enum : int {
+  kCommandHandled = 0,
+  kCommandIllegalMove = 1,
+  kCommandIgnored = 2,
+  kCommandDone = 3,  // also every word the dispatcher does not know
+  kCommandQuit = 4,
+};
+
+extern const char* const kStartPositionFen;
+extern const char* const kProgramName;  // "Tavolen 3.1.24"
+
+class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
+ public:
+  // Builds the front end on the calling thread (thread not started): sizes
+  // the shared table from "memory", loads the start position, selects the
+  // "-soul" soul and remembers the "-log" file.
+  explicit clsTavolen(const zorbbase::clsStrings& arguments);
+  // Ends the search, the front-end thread and the reader, then "# bye bye".
+  ~clsTavolen() override;
+  clsTavolen(const clsTavolen&) = delete;
+  clsTavolen& operator=(const clsTavolen&) = delete;
+
+  // The thread body: banner, then tournament mode or the protocol loop until
+  // "quit" (end of input queues one) or until the thread is stopped.
+  bool Run() override;
+
+  // Loads a FEN text (empty: the start position) and stores the engine's
+  // FEN of the resulting position; a refused text keeps the old position.
+  bool SetBoard(const zorbbase::clsString& fen);
+  zorbbase::clsString GetCurrentFen();
+  // Answers the pending pings, oldest first, each once.
+  void SendPong();
+  // With "post" on, prints the engine's thinking line (unless empty).
+  void PrintThinking();
+  // Splits a line at its first blank into command and arguments and runs
+  // it; the dispatcher's result.
+  int ExecuteLine(const zorbbase::clsString& line);
+  // The dispatcher (dispatch.cpp).
+  int ExecuteCommand(const zorbbase::clsString& command, const zorbbase::clsString& arguments);
+  // Computes the time allotment, prints "# moves ..." and starts the search
+  // (clocks.cpp); true when the search thread runs.
+  bool StartThinking();
+
+  // The time allotment of the next search in ms (clocks.cpp).
+  int64_t TimeAllotment() const;
+
+  static constexpr int64_t kDefaultClockMs = 300000;
+  static constexpr int64_t kMinimumAllotMs = 10;
+  static constexpr int64_t kThinkingIntervalMs = 1000;
+
+  int32_t ttMegabytes = 64;
+  clsEngineShare share;
+  clsEngine engine;
+  zorbbase::clsStrings options;
+  zorbbase::clsString logFile;
+  zorbbase::clsCStrings fenHistory;  // positions before each move, for "undo"
+  int32_t mode = ModeForce;
+  bool ponder = false;
+  bool post = false;
+  bool showBoard = false;
+  int64_t defaultClock = kDefaultClockMs;
+  int64_t movesPerControl = 0;
+  int64_t baseTime = 0;
+  int64_t increment = 0;
+  int64_t ownClock = kDefaultClockMs;
+  int64_t opponentClock = kDefaultClockMs;
+  int64_t startTime = 0;
+  int64_t deadline = 0;
+  bool hasDeadline = false;  // deadline is set for the running search
+  int64_t lastThinking = 0;
+  zorbbase::clsProtected<zorbbase::clsString> currentFen;
+  zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first
+  zorbbase::clsString icsText;
+
+ private:
+  // One command of the dispatcher table (dispatch.cpp).
+  using Handler = int (clsTavolen::*)(const zorbbase::clsString& arguments);
+  struct Command {
+    const char* word;
+    Handler handler;
+  };
+  static const Command kCommands[];
+
+  void PrintBanner();
+  void SizeShare();
+  void RunProtocol();
+  void StopReader();
+  // One pass of the loop's search watch: deadline, thinking lines, and for
+  // a finished search its move and the pending pings.
+  void WatchSearch();
+  // A search that has ended: its move (when the engine plays one) and then
+  // the pending pings.
+  void FinishSearch(int64_t now);
+  void PlayEngineMove(int64_t now);
+
+  // Stops a running search; with discard its best move is thrown away.
+  void HaltSearch(bool discard);
+  // Play has been left: force mode, search stopped, its move discarded.
+  void LeavePlay();
+  void WriteLog(const zorbbase::clsString& command, const zorbbase::clsString& arguments);
+  int PlayUserMove(const zorbbase::clsString& text);
+  zorbbase::clsString PopHistory();
+  uint64_t CountLeaves(const zorbbase::clsString& arguments, bool divide);
+
+  // Command handlers (dispatch.cpp; clock commands in clocks.cpp).
+  int OnXboard(const zorbbase::clsString& arguments);
+  int OnMoveNow(const zorbbase::clsString& arguments);
+  int OnProtover(const zorbbase::clsString& arguments);
+  int OnPing(const zorbbase::clsString& arguments);
+  int OnNothing(const zorbbase::clsString& arguments);
+  int OnNew(const zorbbase::clsString& arguments);
+  int OnQuit(const zorbbase::clsString& arguments);
+  int OnForce(const zorbbase::clsString& arguments);
+  int OnGo(const zorbbase::clsString& arguments);
+  int OnWhite(const zorbbase::clsString& arguments);
+  int OnBlack(const zorbbase::clsString& arguments);
+  int OnLevel(const zorbbase::clsString& arguments);
+  int OnDepth(const zorbbase::clsString& arguments);
+  int OnTime(const zorbbase::clsString& arguments);
+  int OnOpponentTime(const zorbbase::clsString& arguments);
+  int OnIgnored(const zorbbase::clsString& arguments);
+  int OnResult(const zorbbase::clsString& arguments);
+  int OnSetBoard(const zorbbase::clsString& arguments);
+  int OnIcs(const zorbbase::clsString& arguments);
+  int OnBook(const zorbbase::clsString& arguments);
+  int OnUndo(const zorbbase::clsString& arguments);
+  int OnRemove(const zorbbase::clsString& arguments);
+  int OnEasy(const zorbbase::clsString& arguments);
+  int OnHard(const zorbbase::clsString& arguments);
+  int OnPost(const zorbbase::clsString& arguments);
+  int OnNoPost(const zorbbase::clsString& arguments);
+  int OnName(const zorbbase::clsString& arguments);
+  int OnRating(const zorbbase::clsString& arguments);
+  int OnComputer(const zorbbase::clsString& arguments);
+  int OnMemory(const zorbbase::clsString& arguments);
+  int OnOption(const zorbbase::clsString& arguments);
+  int OnCores(const zorbbase::clsString& arguments);
+  int OnPerft(const zorbbase::clsString& arguments);
+  int OnDivide(const zorbbase::clsString& arguments);
+  int OnLoadSoul(const zorbbase::clsString& arguments);
+  int OnTourney(const zorbbase::clsString& arguments);
+};
+
+}  // namespace zrbChess

@@ -1,0 +1,294 @@
+// The xboard protocol of the real tavolen program, driven over pipes:
+// start-up and shut-down transcripts, replies, the move path, the command
+// log, the clocks and the end of input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "tests/e2e/process_support.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+class ProtocolTest : public ::testing::Test {
+ protected:
+  // Starts tavolen in the scratch directory and reads up to its banner.
+  std::unique_ptr<Process> Launch(std::vector<std::string> args = {"memory=1"}) {
+    auto process = std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path());
+    EXPECT_TRUE(process->started());
+    EXPECT_TRUE(process->ReadUntilPrefix("# xorshift", kWaitMs)) << "no banner";
+    return process;
+  }
+
+  // Sends the line and returns the next line that is not a comment.
+  static std::string Reply(Process& tavolen, const std::string& line) {
+    tavolen.Send(line);
+    auto reply = tavolen.ReadUntil([](const std::string& l) { return !StartsWith(l, "#"); }, kWaitMs);
+    return reply.value_or("<no reply>");
+  }
+
+  // Ends the program; a sanitizer build must have found nothing.
+  static void Quit(Process& tavolen) {
+    tavolen.Send("quit");
+    EXPECT_EQ(tavolen.WaitExit(kWaitMs), 0);
+    EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
+  }
+
+  TempDir dir;
+};
+
+struct StartupCase {
+  const char* memory;
+  const char* ttLine;  // empty: no table
+};
+
+TEST_F(ProtocolTest, StartupLinesAndQuitInOrder) {
+  const StartupCase cases[] = {
+      {"", "# TT 2097152 entries - 64 MiB"},  // no arguments at all
+      {"memory=64", "# TT 2097152 entries - 64 MiB"},
+      {"memory=1", "# TT 32768 entries - 1 MiB"},
+      {"memory=0", ""},
+      {"memory=-3", ""},
+      {"memory=abc", ""},
+  };
+  for (const StartupCase& c : cases) {
+    SCOPED_TRACE(c.memory);
+    std::vector<std::string> args;
+    if (*c.memory) args.push_back(c.memory);
+    Process tavolen(TAVOLEN_BINARY, args, dir.path());
+    ASSERT_TRUE(tavolen.started());
+    tavolen.Send("quit");
+    ASSERT_EQ(tavolen.WaitExit(kWaitMs), 0);
+    std::vector<std::string> expected = {"# no book tavolen.tbk"};
+    if (*c.ttLine) expected.push_back(c.ttLine);
+    for (const char* banner : {"# Tavolen 3.1.24", "# zlib", "# crypt", "# xorshift"}) expected.push_back(banner);
+    for (const char* closing : {"# end", "# stop", "# bye bye"}) expected.push_back(closing);
+    const std::vector<std::string>& got = tavolen.transcript();
+    ASSERT_EQ(got.size(), expected.size()) << ::testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(StartsWith(got[i], expected[i])) << got[i];
+  }
+}
+
+TEST_F(ProtocolTest, RepliesToProtocolCommands) {
+  auto tavolen = Launch();
+  EXPECT_EQ(Reply(*tavolen, "protover 2"),
+            "feature ping=1 setboard=1 done=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 "
+            "reuse=1 analyze=0 myname=\"Tavolen 3.1.24\" colors=0 ics=1 name=1 nps=0 debug=1 "
+            "memory=1 smp=1");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"ping 7", "pong 7"},
+      {"xboard", ""},
+      {"name somebody", "Tavolen 3.1.24"},
+      {"rating 2000 1500", "1350 1350"},
+      {"a1", "Illegal move: a1"},
+      {"usermove e2e5", "Illegal move: e2e5"},
+      {"o-o", "Error (unknown command): o-o"},
+      {" ", "Error (unknown command): "},
+      {"frobnicate now", "Error (unknown command): frobnicate"},
+      {"\\listbook", "Error (unknown command): \\listbook"},
+      {"PING 8", "pong 8"},
+  };
+  for (const auto& [line, reply] : cases) EXPECT_EQ(Reply(*tavolen, line), reply) << line;
+  tavolen->Send("computer");
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# hello my peer!", kWaitMs));
+  tavolen->Send("result 1-0 {White mates}");
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# result 1-0 {White mates}", kWaitMs));
+  Quit(*tavolen);
+}
+
+// Counts the leaf nodes two plies below the current position.
+std::string PerftTwo(Process& tavolen) {
+  tavolen.Send("perft 2");
+  auto line = tavolen.ReadUntilPrefix("Nodes: ", kWaitMs).value_or("");
+  return line.substr(0, line.find(','));
+}
+
+TEST_F(ProtocolTest, MoveFormsPlayTheSameMoveAndUndoTakesItBack) {
+  auto tavolen = Launch();
+  tavolen->Send("force");
+  EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 400");
+  for (const char* form : {"USERMOVE e2e4", "usermove e2e4", "e2e4"}) {
+    SCOPED_TRACE(form);
+    tavolen->Send(form);
+    EXPECT_TRUE(tavolen->ReadUntilPrefix("# I'm not thinking", kWaitMs));
+    EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");  // 20 replies, 30 moves after each
+    tavolen->Send("undo");
+    EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 400");
+  }
+  // "remove" takes back two plies; an undo past the start keeps the start.
+  for (const char* move : {"e2e4", "e7e5", "g1f3"}) tavolen->Send(move);
+  tavolen->Send("remove");
+  EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");
+  tavolen->Send("undo");
+  tavolen->Send("undo");
+  EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 400");
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, UndoStepsBackOverTheEnginesMovesToo) {
+  auto tavolen = Launch();
+  tavolen->Send("time 100");  // one second: quick replies
+  tavolen->Send("e2e4");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  tavolen->Send("force");
+  tavolen->Send("undo");  // the engine's reply
+  EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");
+  tavolen->Send("undo");  // e2e4
+  EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 400");
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, CommandLogHoldsEveryCommandWithoutLineEnds) {
+  auto tavolen = Launch({"memory=0", "-log=commands.log"});
+  tavolen->Send("post");
+  tavolen->Send("new");
+  Quit(*tavolen);
+  // "new" runs once at start-up; "quit" comes from the test.
+  EXPECT_EQ(ReadWholeFile(dir.File("commands.log")), "new\tpost\tnew\tquit\t");
+}
+
+struct ClockCase {
+  const char* setup;  // commands before "go", separated by '|'
+  const char* movesLine;
+};
+
+TEST_F(ProtocolTest, TimeAllotment) {
+  const ClockCase cases[] = {
+      {"level 40 5 0|time 30000", "# moves 1/40 - time 7315/300000 ms"},
+      {"level 0 2 12|time 12000", "# moves 1/0 - time 2998/120000 ms"},
+      {"level 40 0:30 0", "# moves 1/40 - time 730/30000 ms"},
+      // A position text at the last move of the control starts a new one.
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 40|level 40 5 0|time 30000",
+       "# moves 0/40 - time 14284/600000 ms"},
+      // Beyond the control: move 45 is move 5 of the second control.
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 45|level 40 5 0|time 30000",
+       "# moves 45/40 - time 8106/300000 ms"},
+      // An empty or overdrawn clock still gives the minimum.
+      {"level 0 0 0", "# moves 1/0 - time 10/0 ms"},
+      {"time -500", "# moves 1/0 - time 10/-5000 ms"},
+      {"time", "# moves 1/0 - time 10/0 ms"},
+  };
+  auto tavolen = Launch();
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(c.setup);
+    tavolen->Send("new");
+    tavolen->Send("force");
+    std::string setup = c.setup;
+    for (size_t start = 0; start <= setup.size();) {
+      size_t bar = setup.find('|', start);
+      if (bar == std::string::npos) bar = setup.size();
+      tavolen->Send(setup.substr(start, bar - start));
+      start = bar + 1;
+    }
+    tavolen->Send("go");
+    EXPECT_EQ(tavolen->ReadUntilPrefix("# moves ", kWaitMs).value_or(""), c.movesLine);
+    tavolen->Send("force");
+  }
+  // A 10 ms allotment ends in a move well within a second.
+  tavolen->Send("new");
+  tavolen->Send("level 0 0 0");
+  const int64_t start = zorbbase::NowMs();
+  tavolen->Send("go");
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  EXPECT_LT(zorbbase::NowMs() - start, 1000);
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, SdLimitsTheSearchDepth) {
+  auto tavolen = Launch();
+  tavolen->Send("sd");
+  const int64_t start = zorbbase::NowMs();
+  tavolen->Send("go");  // a 7.5 s allotment: only the depth ends the search early
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  EXPECT_LT(zorbbase::NowMs() - start, 3000);
+  EXPECT_TRUE(LinesWithPrefix(tavolen->transcript(), "# time has expired").empty());
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, PingsDuringASearchFollowItsMoveEachOnce) {
+  auto tavolen = Launch();
+  tavolen->Send("time 2000");  // 20 s: about half a second for the move
+  tavolen->Send("go");
+  tavolen->Send("ping 1");
+  tavolen->Send("ping 2");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("pong 2", kWaitMs));
+  const auto& lines = tavolen->transcript();
+  std::vector<std::string> replies;
+  for (const std::string& line : lines) {
+    if (StartsWith(line, "move ") || StartsWith(line, "pong ")) replies.push_back(line.substr(0, 4));
+  }
+  EXPECT_EQ(replies, (std::vector<std::string>{"move", "pong", "pong"}));
+  EXPECT_EQ(LinesWithPrefix(lines, "pong 1").size(), 1u);
+  // A ping after "force" stopped a search is answered, and no move comes.
+  tavolen->Send("go");
+  tavolen->Send("force");
+  tavolen->Send("ping 3");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("pong 3", kWaitMs));
+  EXPECT_EQ(LinesWithPrefix(tavolen->transcript(), "move ").size(), 1u);
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, EndOfInputEndsTheProgramWithinASecond) {
+  auto tavolen = Launch();
+  tavolen->Send("go");  // even while a search runs
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves", kWaitMs));
+  const int64_t start = zorbbase::NowMs();
+  tavolen->CloseInput();
+  EXPECT_EQ(tavolen->WaitExit(1000), 0);
+  EXPECT_LT(zorbbase::NowMs() - start, 1000);
+  const auto& lines = tavolen->transcript();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"# end", "# stop", "# bye bye"}));
+  EXPECT_TRUE(LinesWithPrefix(lines, "move ").empty());
+}
+
+TEST_F(ProtocolTest, CarriageReturnLineFeedInput) {
+  auto tavolen = Launch();
+  tavolen->SendRaw("ping 3\r\nforce\r\ne2e4\r\n");
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("pong 3", kWaitMs));
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# I'm not thinking", kWaitMs));
+  tavolen->SendRaw("quit\r\n");
+  EXPECT_EQ(tavolen->WaitExit(kWaitMs), 0);
+}
+
+TEST_F(ProtocolTest, RefusedPositionTextKeepsThePosition) {
+  auto tavolen = Launch();
+  tavolen->Send("force");
+  tavolen->Send("e2e4");
+  for (const char* fen : {"setboard nonsense", "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+                          "setboard 9/8/8/8/8/8/8/8 w - - 0 1",
+                          "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
+    SCOPED_TRACE(fen);
+    tavolen->Send(fen);
+    EXPECT_TRUE(tavolen->ReadUntilPrefix("# ", kWaitMs));  // the reader's error line
+    EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");
+  }
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, LoadedSoulIsAnnounced) {
+  WriteWholeFile(dir.File("my.soul"), "mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");
+  auto tavolen = Launch({"memory=0", "-load=my.soul"});
+  EXPECT_EQ(tavolen->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""),
+            "# new soul: mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");
+  Quit(*tavolen);
+}
+
+TEST_F(ProtocolTest, TournamentModePrintsItsUsageAndEnds) {
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=TOURNEY"}, dir.path());
+  // Standard input stays open: the program must end by itself.
+  ASSERT_EQ(tavolen.WaitExit(kWaitMs), 0);
+  const auto& lines = tavolen.transcript();
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"# starting tourney...",
+                                            "# tavolen -use=tourney -ini=tourney_file.xml", "# end",
+                                            "# stop", "# bye bye"}));
+}
+
+}  // namespace
+}  // namespace tavtest
