@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/pcollection.h"
 #include "base/string.h"
 #include "base/variant.h"
 
@@ -264,12 +265,7 @@ class clsCollection {
   // A zeroed array of n slots (2 when n < 2) holding the count nodes.
   bool Allocate(int64_t n) {
     if (n < 2) n = 2;
-    if (n > INT32_MAX) return false;
-    auto** grown = new (std::nothrow) clsNodo<T>*[static_cast<size_t>(n)]();
-    if (!grown) return false;
-    if (items) std::memcpy(grown, items, sizeof(*items) * static_cast<size_t>(count));
-    delete[] items;
-    items = grown;
+    if (n > INT32_MAX || !ResizeSlots(items, items ? count : 0, static_cast<int32_t>(n))) return false;
     capacity = static_cast<int32_t>(n);
     return true;
   }

@@ -53,8 +53,8 @@ class clsProtected {
   }
 
   // Stores a copy; false when the lock failed and nothing was stored.
-  bool Set(const T& text) {
-    return With([&](T& v) { v = text; });
+  bool Set(const T& newValue) {
+    return With([&](T& v) { v = newValue; });
   }
   // A copy of the value; an empty value when there is none or the lock fails.
   T Get() {

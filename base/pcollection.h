@@ -9,6 +9,19 @@
 
 namespace zorbbase {
 
+// Moves the first `kept` slots of items into a new zeroed array of n slots
+// (n >= kept) and releases the old array; false, with nothing changed, when
+// memory runs out. Shared by the pointer arrays of the base library.
+template <typename P>
+bool ResizeSlots(P**& items, int32_t kept, int32_t n) {
+  P** grown = new (std::nothrow) P*[static_cast<size_t>(n)]();
+  if (!grown) return false;
+  if (kept > 0) std::memcpy(grown, items, sizeof(P*) * static_cast<size_t>(kept));
+  delete[] items;
+  items = grown;
+  return true;
+}
+
 template <typename T>
 class clsPCollection {
  public:
@@ -39,12 +52,7 @@ class clsPCollection {
       if (n <= capacity) return true;
     }
     const int32_t size = n < 1 ? 1 : n;
-    T** grown = new (std::nothrow) T*[static_cast<size_t>(size)];
-    if (!grown) return false;
-    if (count > 0) std::memcpy(grown, items, sizeof(T*) * static_cast<size_t>(count));
-    for (int32_t i = count; i < size; ++i) grown[i] = nullptr;
-    delete[] items;
-    items = grown;
+    if (!ResizeSlots(items, count, size)) return false;
     capacity = size;
     return true;
   }
@@ -160,10 +168,7 @@ class clsPCollection {
   }
 
   // Makes room for one more slot by the growth rule: 1, 2, 3, 4, 6, 8, 11...
-  bool EnsureRoom() {
-    if (!items && !SetCapacity(1)) return false;
-    return Reach(int64_t{count} + 1);
-  }
+  bool EnsureRoom() { return Reach(int64_t{count} + 1); }
 
   // Capacity for `slots` slots, growing by at least the growth rule.
   bool Reach(int64_t slots) {

@@ -174,8 +174,12 @@ extern const clsString GlobalEmptyString;
 clsString ConcatStrings(const clsString* first, const clsString& second);
 inline clsString operator+(const clsString& a, const clsString& b) { return ConcatStrings(&a, b); }
 
-// Three-way comparison ignoring ASCII case; count < 0 compares whole texts.
+// Three-way comparisons ignoring ASCII case. Every byte is taken as unsigned,
+// so bytes from 0x80 up sort after ASCII here as in every other order of
+// the program. CompareNoCase stops at a zero byte; count < 0 compares whole
+// texts. CompareBytesNoCase compares exactly n bytes, zero bytes included.
 int CompareNoCase(const char* a, const char* b, int count = -1);
+int CompareBytesNoCase(const char* a, const char* b, int n);
 
 // Unsigned integer text with "0x"/"0b" prefixes, no sign; wraps modulo 2^64.
 int64_t ParseInteger(const char* text, const char** end = nullptr);
@@ -191,6 +195,12 @@ int32_t ReadIntLE(FILE* stream, int count);
 
 // Joins name to directory with '/', leaving both unchanged.
 clsString CombinePath(const clsString& directory, const clsString& name);
+// fopen with mode, close-on-exec (child processes do not inherit the file),
+// '\' in the path read as '/'; null for an empty path or a failed open.
+FILE* OpenPath(const clsString& path, const char* mode);
+// An existing regular file opened "rb" the same way; null for anything
+// else (a folder, a FIFO or a device is refused without blocking).
+FILE* OpenRegularFile(const clsString& path);
 
 // Index of the greatest entry of the ascending table[lo..hi] not above value.
 int BinarySearchInt(int value, const int* table, int lo, int hi);

@@ -1,7 +1,9 @@
 // clsString whole files, raw and counted stream records, variable-length
 // integers and path building. Paths are written with '/'; '\' is accepted as
 // a separator on input.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -14,16 +16,18 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Opens path (with '\' read as '/') close-on-exec; null when it cannot.
-FILE* OpenPath(const clsString& path, const char* mode) {
-  if (!path.HasText()) return nullptr;
-  clsString native(path);
-  for (int i = 0; i < native.length; ++i) {
-    if (native.data[i] == '\\') native.data[i] = '/';
+// Writes every '\' of s as '/'.
+void UseForwardSlashes(clsString& s) {
+  for (int i = 0; i < s.GetLength(); ++i) {
+    if (s.data[i] == '\\') s.data[i] = '/';
   }
-  char fullMode[8];
-  snprintf(fullMode, sizeof fullMode, "%se", mode);
-  return fopen(native.data, fullMode);
+}
+
+// The path as the system takes it: every '\' written as '/'.
+clsString NativePath(const clsString& path) {
+  clsString native(path);
+  UseForwardSlashes(native);
+  return native;
 }
 
 // Reads a variable-length integer; false when the stream ends inside it.
@@ -43,15 +47,40 @@ bool ReadVarIntChecked(FILE* stream, uint32_t& value, int& bytesRead) {
 
 }  // namespace
 
+FILE* OpenPath(const clsString& path, const char* mode) {
+  if (!path.HasText()) return nullptr;
+  const clsString native = NativePath(path);
+  char fullMode[8];
+  if (snprintf(fullMode, sizeof fullMode, "%se", mode) >= static_cast<int>(sizeof fullMode)) {
+    return nullptr;
+  }
+  return fopen(native.data, fullMode);
+}
+
+// Opened without blocking first, so that a FIFO is refused at once instead
+// of waiting for a writer; blocking reads are restored for the stream.
+FILE* OpenRegularFile(const clsString& path) {
+  if (!path.HasText()) return nullptr;
+  const clsString native = NativePath(path);
+  const int fd = open(native.data, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const int flags = regular ? fcntl(fd, F_GETFL) : -1;
+  FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) close(fd);
+  return file;
+}
+
 // --- whole files ------------------------------------------------------------------
 
 int clsString::LoadFromFile(const clsString& path) {
   Release();
-  FILE* f = OpenPath(path, "rb");
+  FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   struct stat st;
-  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && st.st_size > 0 && st.st_size < INT_MAX - 2 && Reserve(static_cast<int>(st.st_size) + 1)) {
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX - 2 &&
+      Reserve(static_cast<int>(st.st_size) + 1)) {
     const size_t got = fread(data, 1, static_cast<size_t>(st.st_size), f);
     length = static_cast<int32_t>(got);  // a short read keeps what arrived
     data[length] = 0;
@@ -150,9 +179,7 @@ clsString& clsString::PrependDirectory(const clsString& directory) {
     joined.Append(*this);
     *this = static_cast<clsString&&>(joined);
   }
-  for (int i = 0; i < GetLength(); ++i) {
-    if (data[i] == '\\') data[i] = '/';
-  }
+  UseForwardSlashes(*this);
   if (GetLength() > 1 && IsSeparator(data[length - 1])) Delete(length - 1, 1);
   return *this;
 }
@@ -167,9 +194,7 @@ clsString clsString::GetDirectory() const {
   for (int i = GetLength() - 1; i >= 0; --i) {
     if (!IsSeparator(data[i])) continue;
     clsString dir = i == 0 ? clsString("/") : Mid(0, i);
-    for (int k = 0; k < dir.length; ++k) {
-      if (dir.data[k] == '\\') dir.data[k] = '/';
-    }
+    UseForwardSlashes(dir);
     return dir;
   }
   return clsString();

@@ -30,6 +30,26 @@ struct TokenScan {
   }
 };
 
+// First position at or after from where keyword (ignoring case) stands
+// outside quoted runs; the closing quote's own position is examined. -1
+// when absent.
+int FindKeyword(const char* data, int len, int from, const clsString& keyword) {
+  const int n = keyword.GetLength();
+  char open = 0;
+  for (int pos = from; pos <= len - n; ++pos) {
+    const char c = data[pos];
+    if (open) {
+      if (c != open) continue;
+      open = 0;
+    } else if (c == '\'' || c == '"') {
+      open = c;
+      continue;
+    }
+    if (c != '\0' && CompareNoCase(data + pos, keyword.CharAt(0), n) == 0) return pos;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int clsString::Tokenize(const char* delimiters, clsCStrings& tokens, bool quotedRuns, char quote,
@@ -104,28 +124,11 @@ int clsString::SplitByKeywords(const clsCStrings& keywords, clsStrings& result) 
   const clsString* current = nullptr;
   for (int k = 0; k < keywords.count; ++k) {
     const clsString* keyword = keywords.items[k];
-    if (!keyword) continue;
-    const int n = keyword->GetLength();
-    int found = -1;
-    char open = 0;
-    for (int pos = from; pos <= len - n; ++pos) {
-      const char c = data[pos];
-      if (open) {
-        if (c != open) continue;
-        open = 0;  // the closing quote's own position is examined
-      } else if (c == '\'' || c == '"') {
-        open = c;
-        continue;
-      }
-      if (c != '\0' && CompareNoCase(data + pos, keyword->CharAt(0), n) == 0) {
-        found = pos;
-        break;
-      }
-    }
+    const int found = keyword ? FindKeyword(data, len, from, *keyword) : -1;
     if (found < 0) continue;
     if (current) result.Put(*current, Mid(from, found - from), false);
     current = keyword;
-    from = found + n;
+    from = found + keyword->GetLength();
   }
   if (current) result.Put(*current, Mid(from, -1), false);
   return result.count;

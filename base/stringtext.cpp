@@ -29,16 +29,7 @@ int DigitValue(char c) {
   return IsAlpha(c) ? Fold(static_cast<unsigned char>(c)) - 'a' + 10 : 99;
 }
 
-// Folded unsigned comparison of n bytes, as strncasecmp does it.
-int FoldedCompare(const char* a, const char* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const int d = Fold(static_cast<unsigned char>(a[i])) - Fold(static_cast<unsigned char>(b[i]));
-    if (d) return d;
-  }
-  return 0;
-}
-
-bool FoldedEqual(const char* a, const char* b, int n) { return FoldedCompare(a, b, n) == 0; }
+bool FoldedEqual(const char* a, const char* b, int n) { return CompareBytesNoCase(a, b, n) == 0; }
 
 // First position of needle (nlen bytes) in hay (hlen bytes), ignoring case.
 bool FoldedContains(const char* hay, int hlen, const char* needle, int nlen) {
@@ -117,13 +108,21 @@ double ReadIntegerPart(const char*& p) {
 
 // --- comparison ---------------------------------------------------------------
 
+int CompareBytesNoCase(const char* a, const char* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int d = Fold(static_cast<unsigned char>(a[i])) - Fold(static_cast<unsigned char>(b[i]));
+    if (d) return d;
+  }
+  return 0;
+}
+
 int CompareNoCase(const char* a, const char* b, int count) {
   if (count == 0) return 0;
   if (!a) return b ? -1 : 0;
   if (!b) return 1;
   for (int i = 0; count < 0 || i < count; ++i) {
-    const signed char ca = static_cast<signed char>(a[i]);
-    const signed char cb = static_cast<signed char>(b[i]);
+    const int ca = static_cast<unsigned char>(a[i]);
+    const int cb = static_cast<unsigned char>(b[i]);
     if (ca == 0 || cb == 0) return ca - cb;
     const int d = Fold(ca) - Fold(cb);
     if (d) return d;
@@ -145,7 +144,7 @@ int clsString::Compare(const char* text, unsigned flags, int textLength) const {
   }
   if (a == 0 || b == 0) return CompareEmpty(a, b, flags);
   if (flags & (cmpThreeWay | cmpEqual)) {
-    const int c = FoldedCompare(data, text, a < b ? a : b);
+    const int c = CompareBytesNoCase(data, text, a < b ? a : b);
     const int r = c ? c : a - b;
     return (flags & cmpEqual) ? r == 0 : r;
   }

@@ -1,7 +1,5 @@
 #include "base/textlists.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,22 +51,6 @@ clsString Join(int count, const clsString& separator, char quote, int first, int
   return result;
 }
 
-// Opens a file close-on-exec (so that child processes do not inherit it),
-// reading a backslash in the name as '/'; null for an empty name.
-FILE* OpenFile(const clsString& fileName, const char* mode) {
-  if (!fileName.HasText()) return nullptr;
-  clsString path(fileName);
-  for (int i = 0; i < path.length; ++i) {
-    if (path.data[i] == '\\') path.data[i] = '/';
-  }
-  return std::fopen(path.data, mode);
-}
-
-bool IsRegularFile(FILE* file) {
-  struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 // --- clsCStrings -------------------------------------------------------------
@@ -109,9 +91,9 @@ bool clsCStrings::LoadFromFile(const clsString& fileName) {
 }
 
 bool clsCStrings::AppendFromFile(const clsString& fileName) {
-  FILE* file = OpenFile(fileName, "rbe");
+  FILE* file = OpenRegularFile(fileName);
   if (!file) return false;
-  bool ok = IsRegularFile(file);
+  bool ok = true;
   char* line = nullptr;
   size_t size = 0;
   ssize_t got;
@@ -127,7 +109,7 @@ bool clsCStrings::AppendFromFile(const clsString& fileName) {
 }
 
 bool clsCStrings::SaveToFile(const clsString& fileName, const clsString& separator) const {
-  FILE* file = OpenFile(fileName, "w+be");
+  FILE* file = OpenPath(fileName, "w+b");
   if (!file) return false;
   bool ok = true;
   for (int i = 0; ok && i < count; ++i) {

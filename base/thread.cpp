@@ -6,16 +6,18 @@ namespace {
 constexpr uint64_t kThreadMagic = 0x5A6F72625468724EULL;
 }
 
+// The attributes are only needed while the mutex is built. Without the
+// error-checking type the mutex is not used at all: a relock would deadlock.
 clsMutex::clsMutex() {
+  pthread_mutexattr_t attributes;
   if (pthread_mutexattr_init(&attributes) != 0) return;
-  attributesOwned = true;
-  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK);
-  initialised = pthread_mutex_init(&mutex, &attributes) == 0;
+  initialised = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK) == 0 &&
+                pthread_mutex_init(&mutex, &attributes) == 0;
+  pthread_mutexattr_destroy(&attributes);
 }
 
 clsMutex::~clsMutex() {
   if (initialised) pthread_mutex_destroy(&mutex);
-  if (attributesOwned) pthread_mutexattr_destroy(&attributes);
 }
 
 bool clsMutex::Lock() { return initialised && pthread_mutex_lock(&mutex) == 0; }

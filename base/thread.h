@@ -28,8 +28,6 @@ class clsMutex {
 
  private:
   bool initialised = false;
-  bool attributesOwned = false;
-  pthread_mutexattr_t attributes;
   pthread_mutex_t mutex;
 };
 

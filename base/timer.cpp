@@ -11,7 +11,7 @@ clsTimer::clsTimer(const clsString& path) : logPath(path) { Start(); }
 
 clsTimer::~clsTimer() {
   if (!logPath.HasText()) return;
-  FILE* log = fopen(logPath.CharAt(0), "ab+");
+  FILE* log = OpenPath(logPath, "ab");
   if (log == nullptr) return;
   fprintf(log, "%s\t%" PRId64 "\t%" PRId64 "\t%" PRId64 "\r\n", name.CharAt(0), count, total, total);
   fclose(log);

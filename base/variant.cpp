@@ -140,21 +140,12 @@ NumberKey KeyOf(const clsVariant& v) {
   }
 }
 
-unsigned char FoldAscii(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
-}
-
 // All `length` bytes count (zero bytes too); the empty text is the same
 // with or without a buffer.
 int CompareFolded(const clsString& a, const clsString& b) {
   const int la = a.GetLength(), lb = b.GetLength();
-  const int common = la < lb ? la : lb;
-  for (int i = 0; i < common; ++i) {
-    const int d = FoldAscii(a.data[i]) - FoldAscii(b.data[i]);
-    if (d != 0) return d;
-  }
-  return la - lb;
+  const int d = CompareBytesNoCase(a.data, b.data, la < lb ? la : lb);
+  return d != 0 ? d : la - lb;
 }
 
 int CompareTexts(const clsVariant& a, const clsVariant& b) {

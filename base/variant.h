@@ -56,28 +56,32 @@ class clsVariant {
   virtual bool ToBool() const = 0;
   virtual int64_t ToInt64() const = 0;
   virtual uint64_t ToUInt64() const = 0;
-  virtual int32_t ToLong() const = 0;
-  virtual uint32_t ToULong() const = 0;
-  virtual int16_t ToShort() const = 0;
-  virtual uint16_t ToUShort() const = 0;
-  virtual int8_t ToChar() const = 0;
-  virtual uint8_t ToUChar() const = 0;
+  // The narrow integer forms keep the low bits of ToInt by default.
+  virtual int32_t ToLong() const { return ToInt(); }
+  virtual uint32_t ToULong() const { return static_cast<uint32_t>(ToInt()); }
+  virtual int16_t ToShort() const { return static_cast<int16_t>(ToInt()); }
+  virtual uint16_t ToUShort() const { return static_cast<uint16_t>(ToInt()); }
+  virtual int8_t ToChar() const { return static_cast<int8_t>(ToInt()); }
+  virtual uint8_t ToUChar() const { return static_cast<uint8_t>(ToInt()); }
   virtual double ToDouble() const = 0;
   virtual clsDateTime ToDateTime() const = 0;
   virtual clsCurrency ToCurrency() const = 0;
   virtual clsVariant& SetString(const clsString& v) = 0;
-  virtual clsVariant& SetInt(int32_t v) = 0;
-  virtual clsVariant& SetBool(bool v) = 0;
+  // The narrow integer setters and SetBool (0 or 1) store through SetInt64
+  // by default.
+  virtual clsVariant& SetInt(int32_t v) { return SetInt64(v); }
+  virtual clsVariant& SetBool(bool v) { return SetInt64(v ? 1 : 0); }
   virtual clsVariant& SetInt64(int64_t v) = 0;
   virtual clsVariant& SetUInt64(uint64_t v) = 0;
-  virtual clsVariant& SetLong(int32_t v) = 0;
-  virtual clsVariant& SetULong(uint32_t v) = 0;
-  virtual clsVariant& SetShort(int16_t v) = 0;
-  virtual clsVariant& SetUShort(uint16_t v) = 0;
-  virtual clsVariant& SetChar(int8_t v) = 0;
-  virtual clsVariant& SetUChar(uint8_t v) = 0;
+  virtual clsVariant& SetLong(int32_t v) { return SetInt64(v); }
+  virtual clsVariant& SetULong(uint32_t v) { return SetInt64(v); }
+  virtual clsVariant& SetShort(int16_t v) { return SetInt64(v); }
+  virtual clsVariant& SetUShort(uint16_t v) { return SetInt64(v); }
+  virtual clsVariant& SetChar(int8_t v) { return SetInt64(v); }
+  virtual clsVariant& SetUChar(uint8_t v) { return SetInt64(v); }
   virtual clsVariant& SetDouble(double v) = 0;
-  virtual clsVariant& SetDateTime(const clsDateTime& v) = 0;
+  // By default a date-time is stored as its day value.
+  virtual clsVariant& SetDateTime(const clsDateTime& v) { return SetDouble(v.ToDouble()); }
   virtual clsVariant& SetCurrency(const clsCurrency& v) = 0;
   // Writes the type byte at position (growing the buffer) and advances it.
   virtual bool WriteType(clsString& buffer, int& position) const;
@@ -126,28 +130,15 @@ class clsVariantNumeric : public clsVariant {
   bool ToBool() const override { return value != 0; }
   int64_t ToInt64() const override { return To<int64_t>(); }
   uint64_t ToUInt64() const override { return To<uint64_t>(); }
-  int32_t ToLong() const override { return To<int32_t>(); }
+  // A double keeps the low 32 bits of its truncated value, not of ToInt.
   uint32_t ToULong() const override { return To<uint32_t>(); }
-  int16_t ToShort() const override { return To<int16_t>(); }
-  uint16_t ToUShort() const override { return To<uint16_t>(); }
-  int8_t ToChar() const override { return To<int8_t>(); }
-  uint8_t ToUChar() const override { return To<uint8_t>(); }
   double ToDouble() const override { return static_cast<double>(value); }
   clsDateTime ToDateTime() const override;
   clsCurrency ToCurrency() const override;
   clsVariant& SetString(const clsString& v) override;
-  clsVariant& SetInt(int32_t v) override { return Store(v); }
-  clsVariant& SetBool(bool v) override { return Store(v ? 1 : 0); }
   clsVariant& SetInt64(int64_t v) override { return Store(v); }
   clsVariant& SetUInt64(uint64_t v) override { return Store(v); }
-  clsVariant& SetLong(int32_t v) override { return Store(v); }
-  clsVariant& SetULong(uint32_t v) override { return Store(v); }
-  clsVariant& SetShort(int16_t v) override { return Store(v); }
-  clsVariant& SetUShort(uint16_t v) override { return Store(v); }
-  clsVariant& SetChar(int8_t v) override { return Store(v); }
-  clsVariant& SetUChar(uint8_t v) override { return Store(v); }
   clsVariant& SetDouble(double v) override;
-  clsVariant& SetDateTime(const clsDateTime& v) override { return SetDouble(v.ToDouble()); }
   clsVariant& SetCurrency(const clsCurrency& v) override;
   bool Serialize(clsString& buffer, int& position) const override;
   bool Deserialize(const clsString& buffer, int& position) override;
@@ -221,7 +212,6 @@ class clsVariantValue : public clsVariant {
 
   int GetType() const override { return Code; }
   clsVariant* Clone() const override { return new Self(value); }
-  int32_t ToLong() const override { return ToInt(); }
 };
 
 class clsVariantString : public clsVariantValue<clsString, kVariantString, clsVariantString> {
@@ -236,27 +226,13 @@ class clsVariantString : public clsVariantValue<clsString, kVariantString, clsVa
   bool ToBool() const override;
   int64_t ToInt64() const override;
   uint64_t ToUInt64() const override;
-  uint32_t ToULong() const override { return static_cast<uint32_t>(ToInt()); }
-  int16_t ToShort() const override { return static_cast<int16_t>(ToInt()); }
-  uint16_t ToUShort() const override { return static_cast<uint16_t>(ToInt()); }
-  int8_t ToChar() const override { return static_cast<int8_t>(ToInt()); }
-  uint8_t ToUChar() const override { return static_cast<uint8_t>(ToInt()); }
   double ToDouble() const override { return value.ToDouble(0.0); }
   clsDateTime ToDateTime() const override;
   clsCurrency ToCurrency() const override;
   clsVariant& SetString(const clsString& v) override;
-  clsVariant& SetInt(int32_t v) override { return SetInt64(v); }
-  clsVariant& SetBool(bool v) override { return SetInt64(v ? 1 : 0); }
   clsVariant& SetInt64(int64_t v) override;
   clsVariant& SetUInt64(uint64_t v) override;
-  clsVariant& SetLong(int32_t v) override { return SetInt64(v); }
-  clsVariant& SetULong(uint32_t v) override { return SetInt64(v); }
-  clsVariant& SetShort(int16_t v) override { return SetInt64(v); }
-  clsVariant& SetUShort(uint16_t v) override { return SetInt64(v); }
-  clsVariant& SetChar(int8_t v) override { return SetInt64(v); }
-  clsVariant& SetUChar(uint8_t v) override { return SetInt64(v); }
   clsVariant& SetDouble(double v) override;
-  clsVariant& SetDateTime(const clsDateTime& v) override { return SetDouble(v.ToDouble()); }
   clsVariant& SetCurrency(const clsCurrency& v) override { return SetDouble(v.ToDouble()); }
   bool Serialize(clsString& buffer, int& position) const override;
   bool Deserialize(const clsString& buffer, int& position) override;
@@ -276,24 +252,12 @@ class clsVariantCurrency
   int64_t ToInt64() const override;
   uint64_t ToUInt64() const override;
   uint32_t ToULong() const override;
-  int16_t ToShort() const override { return static_cast<int16_t>(ToInt()); }
-  uint16_t ToUShort() const override { return static_cast<uint16_t>(ToInt()); }
-  int8_t ToChar() const override { return static_cast<int8_t>(ToInt()); }
-  uint8_t ToUChar() const override { return static_cast<uint8_t>(ToInt()); }
   double ToDouble() const override { return value.ToDouble(); }
   clsDateTime ToDateTime() const override;
   clsCurrency ToCurrency() const override { return value; }
   clsVariant& SetString(const clsString& v) override;
-  clsVariant& SetInt(int32_t v) override { return SetDouble(v); }
-  clsVariant& SetBool(bool v) override { return SetDouble(v ? 1 : 0); }
   clsVariant& SetInt64(int64_t v) override { return SetDouble(static_cast<double>(v)); }
   clsVariant& SetUInt64(uint64_t v) override { return SetDouble(static_cast<double>(v)); }
-  clsVariant& SetLong(int32_t v) override { return SetDouble(v); }
-  clsVariant& SetULong(uint32_t v) override { return SetDouble(v); }
-  clsVariant& SetShort(int16_t v) override { return SetDouble(v); }
-  clsVariant& SetUShort(uint16_t v) override { return SetDouble(v); }
-  clsVariant& SetChar(int8_t v) override { return SetDouble(v); }
-  clsVariant& SetUChar(uint8_t v) override { return SetDouble(v); }
   clsVariant& SetDouble(double v) override;
   clsVariant& SetDateTime(const clsDateTime& v) override;
   clsVariant& SetCurrency(const clsCurrency& v) override;
@@ -317,25 +281,13 @@ class clsVariantDateTime
   bool ToBool() const override { return value.IsValid(); }
   int64_t ToInt64() const override { return static_cast<int64_t>(value.Raw()); }
   uint64_t ToUInt64() const override { return value.Raw(); }
-  uint32_t ToULong() const override { return static_cast<uint32_t>(value.Raw()); }
-  int16_t ToShort() const override { return static_cast<int16_t>(value.Raw()); }
-  uint16_t ToUShort() const override { return static_cast<uint16_t>(value.Raw()); }
-  int8_t ToChar() const override { return static_cast<int8_t>(value.Raw()); }
-  uint8_t ToUChar() const override { return static_cast<uint8_t>(value.Raw()); }
   double ToDouble() const override { return static_cast<double>(value.Raw()); }
   clsDateTime ToDateTime() const override { return value; }
   clsCurrency ToCurrency() const override;
   clsVariant& SetString(const clsString& v) override;
-  clsVariant& SetInt(int32_t v) override { return SetRaw(static_cast<uint64_t>(int64_t{v})); }
   clsVariant& SetBool(bool v) override;
   clsVariant& SetInt64(int64_t v) override { return SetRaw(static_cast<uint64_t>(v)); }
   clsVariant& SetUInt64(uint64_t v) override { return SetRaw(v); }
-  clsVariant& SetLong(int32_t v) override { return SetRaw(static_cast<uint64_t>(int64_t{v})); }
-  clsVariant& SetULong(uint32_t v) override { return SetRaw(v); }
-  clsVariant& SetShort(int16_t v) override { return SetRaw(static_cast<uint64_t>(int64_t{v})); }
-  clsVariant& SetUShort(uint16_t v) override { return SetRaw(v); }
-  clsVariant& SetChar(int8_t v) override { return SetRaw(static_cast<uint64_t>(int64_t{v})); }
-  clsVariant& SetUChar(uint8_t v) override { return SetRaw(v); }
   clsVariant& SetDouble(double v) override;
   clsVariant& SetDateTime(const clsDateTime& v) override;
   clsVariant& SetCurrency(const clsCurrency& v) override;

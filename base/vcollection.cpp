@@ -1,10 +1,18 @@
 #include "base/vcollection.h"
 
+#include "base/pcollection.h"
+
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace zorbbase {
+
+namespace {
+
+// The capacity after growing from count entries: 1, 2, 3, 5, 7, 10, 13, ...
+int64_t NextCapacity(int32_t count) { return (int64_t{count} * 5 + 1) / 4 + 1; }
+
+}  // namespace
 
 clsVCollection::~clsVCollection() { Clear(true); }
 
@@ -23,18 +31,14 @@ void** clsVCollection::ItemAddress(int index) {
 
 bool clsVCollection::Reserve(int n) {
   if (n <= capacity) return true;
-  void** grown = new (std::nothrow) void*[static_cast<size_t>(n)]();
-  if (!grown) return false;
-  if (capacity > 0) std::memcpy(grown, items, sizeof(void*) * static_cast<size_t>(capacity));
-  delete[] items;
-  items = grown;
+  if (!ResizeSlots(items, capacity, n)) return false;
   capacity = n;
   return true;
 }
 
 bool clsVCollection::Grow() {
   if (count < capacity) return true;
-  const int64_t wanted = (int64_t{count} * 5 + 1) / 4 + 1;
+  const int64_t wanted = NextCapacity(count);
   if (wanted > INT32_MAX) return false;
   return Reserve(static_cast<int>(wanted));
 }
@@ -115,7 +119,7 @@ void clsVCollection::SetAt(int index, void* entry, bool grow) {
   if (!grow) return;
   // Room for all of it first, so that a failure stores nothing.
   if (index >= capacity) {
-    const int64_t rule = (int64_t{count} * 5 + 1) / 4 + 1;
+    const int64_t rule = NextCapacity(count);
     const int64_t wanted = rule > index ? rule : int64_t{index} + 1;
     if (wanted > INT32_MAX || !Reserve(static_cast<int>(wanted))) return;
   }

@@ -1,4 +1,5 @@
 #include "base/collection.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 namespace zorbbase {
 namespace {
 
-std::string Str(const clsString& s) { return std::string(s.CharAt(0), s.GetLength()); }
-clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
+using testsupport::Bytes;
+using testsupport::Text;
 
 // An item that counts its deletions and carries a score.
 struct Counted {
@@ -46,7 +47,7 @@ TEST(Collection, AddsGrowByDoublingAndFindIgnoresCase) {
   EXPECT_EQ(c.capacity, 4);
   EXPECT_EQ(c.FindByName("NAME"), 0);
   EXPECT_EQ(c.FindByName("name"), 0);
-  EXPECT_EQ(Str(c.GetKeyText(0)), "Name");
+  EXPECT_EQ(Bytes(c.GetKeyText(0)), "Name");
   EXPECT_EQ(c.GetKeyText(1).GetLength(), 0);  // keyless node
   EXPECT_EQ(c.GetItem(2), nullptr);
   EXPECT_EQ(c.GetItem(-1), nullptr);
@@ -201,7 +202,7 @@ TEST_P(Bisection, FindsEveryKeyLikeALinearScan) {
   EXPECT_EQ(list.FindByName("absent-key"), -1);
   ExpectAllFound(list, probes);
 
-  const std::string gone = Str(list.GetKeyText(list.count / 2));
+  const std::string gone = Bytes(list.GetKeyText(list.count / 2));
   list.ExtractValue(Text(gone));
   ExpectAllFound(list, probes);
   list.Move(0, list.count - 1);

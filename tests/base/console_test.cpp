@@ -1,4 +1,5 @@
 #include "base/console.h"
+#include "tests/base/text_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using zorbbase::clsProtectedStrings;
 using zorbbase::clsString;
 using zorbbase::clsTSafeOutput;
 
-std::string Text(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using zorbbase::testsupport::Bytes;
 
 // Reads a descriptor to end of file.
 std::string ReadAll(int fd) {
@@ -133,28 +134,28 @@ TEST(ProtectedString, ReadLineTakesOneCompleteLine) {
   for (const Case& c : cases) {
     clsProtectedString buffer;
     buffer.Append(c.buffer.data(), static_cast<int>(c.buffer.size()));
-    for (const std::string& line : c.lines) EXPECT_EQ(Text(buffer.ReadLine()), line) << c.buffer;
-    EXPECT_EQ(Text(buffer.Get()), c.rest) << c.buffer;
+    for (const std::string& line : c.lines) EXPECT_EQ(Bytes(buffer.ReadLine()), line) << c.buffer;
+    EXPECT_EQ(Bytes(buffer.Get()), c.rest) << c.buffer;
   }
   clsProtectedString never;
-  EXPECT_EQ(Text(never.ReadLine()), "");
+  EXPECT_EQ(Bytes(never.ReadLine()), "");
 }
 
 TEST(ProtectedStrings, PopsBothEnds) {
   clsProtectedStrings list;
-  EXPECT_EQ(Text(list.PopFirst()), "");
-  EXPECT_EQ(Text(list.PopLast()), "");
+  EXPECT_EQ(Bytes(list.PopFirst()), "");
+  EXPECT_EQ(Bytes(list.PopLast()), "");
   for (const char* line : {"a", "b", "c"}) list.Add(line);
-  EXPECT_EQ(Text(list.PopFirst()), "a");
-  EXPECT_EQ(Text(list.PopLast()), "c");
+  EXPECT_EQ(Bytes(list.PopFirst()), "a");
+  EXPECT_EQ(Bytes(list.PopLast()), "c");
   EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(Protected, SetAndGetCopy) {
   clsProtected<clsString> fen;
-  EXPECT_EQ(Text(fen.Get()), "");
+  EXPECT_EQ(Bytes(fen.Get()), "");
   EXPECT_TRUE(fen.Set("8/8/8/8/8/8/8/8 w - - 0 1"));
-  EXPECT_EQ(Text(fen.Get()), "8/8/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(Bytes(fen.Get()), "8/8/8/8/8/8/8/8 w - - 0 1");
 }
 
 TEST(OutBuffer, KeepsPrintedLines) {
@@ -165,8 +166,8 @@ TEST(OutBuffer, KeepsPrintedLines) {
   out.Print("move e2e4", true);  // its own line, although the console continues the fragment
   out.Print("tail", false);
   ASSERT_EQ(out.PrintedCount(), 2);
-  EXPECT_EQ(Text(out.GetPrinted(0)), "# first part");
-  EXPECT_EQ(Text(out.GetPrinted(1)), "move e2e4tail");
+  EXPECT_EQ(Bytes(out.GetPrinted(0)), "# first part");
+  EXPECT_EQ(Bytes(out.GetPrinted(1)), "move e2e4tail");
 }
 
 TEST(OutBuffer, KeepsOnlyABoundedTail) {
@@ -175,8 +176,8 @@ TEST(OutBuffer, KeepsOnlyABoundedTail) {
   const int printed = clsOutBuffer::kMaxLines + 500;
   for (int i = 0; i < printed; ++i) out.Print(clsString(i), true);
   ASSERT_EQ(out.PrintedCount(), clsOutBuffer::kMaxLines);
-  EXPECT_EQ(Text(out.GetPrinted(0)), std::to_string(printed - clsOutBuffer::kMaxLines));
-  EXPECT_EQ(Text(out.GetPrinted(clsOutBuffer::kMaxLines - 1)), std::to_string(printed - 1));
+  EXPECT_EQ(Bytes(out.GetPrinted(0)), std::to_string(printed - clsOutBuffer::kMaxLines));
+  EXPECT_EQ(Bytes(out.GetPrinted(clsOutBuffer::kMaxLines - 1)), std::to_string(printed - 1));
 }
 
 }  // namespace

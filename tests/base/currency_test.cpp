@@ -1,5 +1,6 @@
 // Fixed-point amounts: text forms, rounding, exact comparison across scales.
 #include "base/currency.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 namespace zorbbase {
 namespace {
 
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
+using testsupport::Bytes;
 
 TEST(Currency, TextForms) {
   struct Case {
@@ -41,7 +42,7 @@ TEST(Currency, TextForms) {
       {42, -1, false, false, "0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Text(clsCurrency(c.value, c.scale).ToString(c.comma, c.groups)), c.text)
+    EXPECT_EQ(Bytes(clsCurrency(c.value, c.scale).ToString(c.comma, c.groups)), c.text)
         << c.value << " scale " << c.scale;
   }
 }

@@ -1,5 +1,6 @@
 // Calendar arithmetic, the day value, parsing and text forms of clsDateTime.
 #include "base/datetime.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace zorbbase {
 namespace {
 
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
+using testsupport::Bytes;
 
 clsDateTime Parsed(const char* text, bool* ok = nullptr) {
   clsDateTime when = clsDateTime::Make(1999, 9, 9, 9, 9, 9);  // must be replaced
@@ -192,28 +193,28 @@ TEST(DateTime, Parse) {
     bool ok = false;
     const clsDateTime got = Parsed(c.text, &ok);
     EXPECT_EQ(ok, c.ok) << c.text;
-    EXPECT_TRUE(got == c.when) << c.text << " gave " << Text(got.ToIsoString());
+    EXPECT_TRUE(got == c.when) << c.text << " gave " << Bytes(got.ToIsoString());
   }
 }
 
 TEST(DateTime, TextForms) {
   const clsDateTime when = clsDateTime::Make(2013, 5, 6, 9, 5, 7250);
-  EXPECT_EQ(Text(when.DateToString()), "06/05/2013");
-  EXPECT_EQ(Text(when.TimeToString()), "09:05:07.250");
-  EXPECT_EQ(Text(when.ToString()), "06/05/2013 09:05:07.250");
-  EXPECT_EQ(Text(when.ToIsoString()), "2013-05-06 09:05:07.250");
+  EXPECT_EQ(Bytes(when.DateToString()), "06/05/2013");
+  EXPECT_EQ(Bytes(when.TimeToString()), "09:05:07.250");
+  EXPECT_EQ(Bytes(when.ToString()), "06/05/2013 09:05:07.250");
+  EXPECT_EQ(Bytes(when.ToIsoString()), "2013-05-06 09:05:07.250");
 
   const clsDateTime midnight = clsDateTime::Make(2013, 5, 6);
-  EXPECT_EQ(Text(midnight.ToString()), "06/05/2013");
-  EXPECT_EQ(Text(midnight.ToIsoString()), "2013-05-06 00:00:00");
-  EXPECT_EQ(Text(clsDateTime::Make(2013, 5, 6, 0, 0, 1).ToString()), "06/05/2013 00:00:00.001");
-  EXPECT_EQ(Text(clsDateTime::Make(7, 1, 2).ToIsoString()), "0007-01-02 00:00:00");
+  EXPECT_EQ(Bytes(midnight.ToString()), "06/05/2013");
+  EXPECT_EQ(Bytes(midnight.ToIsoString()), "2013-05-06 00:00:00");
+  EXPECT_EQ(Bytes(clsDateTime::Make(2013, 5, 6, 0, 0, 1).ToString()), "06/05/2013 00:00:00.001");
+  EXPECT_EQ(Bytes(clsDateTime::Make(7, 1, 2).ToIsoString()), "0007-01-02 00:00:00");
 
   const clsDateTime empty;
-  EXPECT_EQ(Text(empty.DateToString()), "");
-  EXPECT_EQ(Text(empty.TimeToString()), "");
-  EXPECT_EQ(Text(empty.ToString()), "");
-  EXPECT_EQ(Text(empty.ToIsoString()), "0000-00-00 ");
+  EXPECT_EQ(Bytes(empty.DateToString()), "");
+  EXPECT_EQ(Bytes(empty.TimeToString()), "");
+  EXPECT_EQ(Bytes(empty.ToString()), "");
+  EXPECT_EQ(Bytes(empty.ToIsoString()), "0000-00-00 ");
 }
 
 TEST(DateTime, WrittenTextParsesBack) {
@@ -226,8 +227,8 @@ TEST(DateTime, WrittenTextParsesBack) {
                              millisOfDay / 60000 % 60, millisOfDay % 60000);
     if (when.Year() < 100) continue;  // two-digit years mean 20xx
     clsDateTime back;
-    ASSERT_TRUE(back.Parse(when.ToString())) << Text(when.ToString());
-    ASSERT_TRUE(back == when) << Text(when.ToString());
+    ASSERT_TRUE(back.Parse(when.ToString())) << Bytes(when.ToString());
+    ASSERT_TRUE(back == when) << Bytes(when.ToString());
   }
 }
 

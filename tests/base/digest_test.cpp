@@ -1,5 +1,6 @@
 // MD5 digests, table bisection and the keyed byte scrambler.
 #include "base/digest.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace zorbbase;
 
 namespace {
 
-std::string Bytes(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using testsupport::Bytes;
 
 // Deterministic bytes of every value, zero bytes included.
 clsString Pattern(int n) {

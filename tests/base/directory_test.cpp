@@ -1,12 +1,11 @@
 #include "base/directory.h"
+#include "tests/base/text_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,13 @@ using zorbbase::clsCollection;
 using zorbbase::clsFile;
 using zorbbase::clsString;
 
-std::string Text(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using zorbbase::testsupport::Bytes;
 
 // A folder holding every kind of entry a book folder may hold.
-class DirectoryListing : public ::testing::Test {
+class DirectoryListing : public zorbbase::testsupport::TempDirTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(mkdtemp(root), nullptr);
-    dir = root;
+    TempDirTest::SetUp();
     Write("b.pgn", "[Event \"x\"]\n");
     Write("A.PGN", "");
     Write("c.pgn.bak", "old");
@@ -33,30 +31,18 @@ class DirectoryListing : public ::testing::Test {
     ASSERT_EQ(symlink("missing", (dir + "/dangling.pgn").c_str()), 0);
     ASSERT_EQ(mkfifo((dir + "/fifo.pgn").c_str(), 0600), 0);  // opening it would block
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  void Write(const std::string& name, const std::string& content) {
-    FILE* f = fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(content.data(), 1, content.size(), f);
-    fclose(f);
-  }
-
   // The file names listed, in order.
   std::vector<std::string> List(const std::string& folder, const char* pattern) {
     clsCollection<clsFile> files;
     clsFile::ReadDirectory(clsString(folder.c_str()), clsString(pattern), files);
     std::vector<std::string> names;
     for (int i = 0; i < files.count; ++i) {
-      const std::string path = Text(files.GetItem(i)->path);
-      EXPECT_EQ(Text(files.GetKeyText(i)), path);
+      const std::string path = Bytes(files.GetItem(i)->path);
+      EXPECT_EQ(Bytes(files.GetKeyText(i)), path);
       names.push_back(path.substr(path.rfind('/') + 1));
     }
     return names;
   }
-
-  char root[32] = "/tmp/listingXXXXXX";
-  std::string dir;
 };
 
 TEST_F(DirectoryListing, RegularFilesOnlySortedByName) {
@@ -79,7 +65,7 @@ TEST_F(DirectoryListing, FolderSpellingsGiveTheSamePaths) {
   for (const std::string& folder : {dir, dir + "/", dir + "\\"}) {
     clsCollection<clsFile> files;
     ASSERT_EQ(clsFile::ReadDirectory(clsString(folder.c_str()), "%%.pgn", files), 3) << folder;
-    EXPECT_EQ(Text(files.GetItem(1)->path), dir + "/b.pgn") << folder;
+    EXPECT_EQ(Bytes(files.GetItem(1)->path), dir + "/b.pgn") << folder;
   }
 }
 

@@ -1,5 +1,6 @@
 // clsString storage, construction, editing and substrings.
 #include "base/string.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@ using zorbbase::clsString;
 
 namespace {
 
-// All `length` bytes, zero bytes included.
-std::string Bytes(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using zorbbase::testsupport::Bytes;
 
 // Every operation must keep these.
 void ExpectInvariants(const clsString& s) {

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "base/string.h"
+#include "tests/base/text_support.h"
 
 using namespace zorbbase;
 
 namespace {
 
-std::string Bytes(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using testsupport::Bytes;
 
 // A real temporary file holding the given bytes, rewound for reading.
 FILE* StreamOf(const std::string& bytes) {
@@ -38,28 +39,14 @@ std::string Written(Fill fill) {
   return out;
 }
 
-class TempDir : public ::testing::Test {
+// Slurp reads back through the loader under test.
+class TempDir : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/strfileXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& f : created_) unlink(f.c_str());
-    rmdir(dir_.c_str());
-  }
-  std::string File(const std::string& name) {
-    created_.push_back(dir_ + "/" + name);
-    return created_.back();
-  }
   static std::string Slurp(const std::string& path) {
     clsString s;
     s.LoadFromFile(clsString(path.c_str()));
     return Bytes(s);
   }
-  std::string dir_;
-  std::vector<std::string> created_;
 };
 
 }  // namespace
@@ -188,7 +175,7 @@ TEST(RawStream, ReadFromFileAndReadIntLE) {
 }
 
 TEST_F(TempDir, SaveReplacesOrAppendsAndLoadReadsBack) {
-  const std::string path = File("text.bin");
+  const std::string path = Path("text.bin");
   const clsString name(path.c_str());
   EXPECT_TRUE(clsString("first").SaveToFile(name, true));
   EXPECT_TRUE(clsString(" second").SaveToFile(name, false));
@@ -203,16 +190,19 @@ TEST_F(TempDir, SaveReplacesOrAppendsAndLoadReadsBack) {
 
 TEST_F(TempDir, LoadFailuresLeaveTheStringEmpty) {
   clsString s("stale");
-  EXPECT_EQ(s.LoadFromFile(clsString((dir_ + "/missing").c_str())), 0);
+  EXPECT_EQ(s.LoadFromFile(clsString((dir + "/missing").c_str())), 0);
   EXPECT_EQ(s.GetLength(), 0);
-  EXPECT_EQ(s.LoadFromFile(clsString(dir_.c_str())), 0);  // a directory is no file
+  EXPECT_EQ(s.LoadFromFile(clsString(dir.c_str())), 0);  // a directory is no file
+  const std::string fifo = dir + "/pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(s.LoadFromFile(clsString(fifo.c_str())), 0);  // refused, not waited on
   EXPECT_EQ(s.LoadFromFile(clsString()), 0);
-  EXPECT_FALSE(clsString("x").SaveToFile(clsString((dir_ + "/no/such/dir/f").c_str()), true));
+  EXPECT_FALSE(clsString("x").SaveToFile(clsString((dir + "/no/such/dir/f").c_str()), true));
 }
 
 TEST_F(TempDir, BackslashesInPathsAreSeparators) {
-  const std::string path = File("win.txt");
-  const std::string windowsForm = dir_ + "\\win.txt";
+  const std::string path = Path("win.txt");
+  const std::string windowsForm = dir + "\\win.txt";
   EXPECT_TRUE(clsString("data").SaveToFile(clsString(windowsForm.c_str()), true));
   EXPECT_EQ(Slurp(path), "data");
 }

@@ -1,4 +1,5 @@
 #include "base/strings.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 namespace zorbbase {
 namespace {
 
-std::string Str(const clsString& s) { return std::string(s.CharAt(0), s.GetLength()); }
-clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
+using testsupport::Bytes;
+using testsupport::Text;
 
 // Entries as "key=value" ("value" alone for a keyless entry, "<gap>" for an
 // empty slot).
@@ -22,8 +23,8 @@ std::vector<std::string> Entries(const clsStrings& list) {
       out.push_back("<gap>");
       continue;
     }
-    std::string entry = node->key ? Str(node->key->ToString()) + "=" : "";
-    out.push_back(entry + (node->item ? Str(*node->item) : "<none>"));
+    std::string entry = node->key ? Bytes(node->key->ToString()) + "=" : "";
+    out.push_back(entry + (node->item ? Bytes(*node->item) : "<none>"));
   }
   return out;
 }
@@ -58,12 +59,12 @@ TEST(Strings, SplitModesTable) {
 TEST(Strings, JoinWithAndWithoutKeys) {
   clsStrings list;
   list.Split(clsString("a=1, b = 2,c"), ',', clsStrings::kNameValue, true, false);
-  EXPECT_EQ(Str(list.Join(",", true)), "a=1,b=2,c=");
-  EXPECT_EQ(Str(list.Join(" | ")), "1 | 2 | ");
+  EXPECT_EQ(Bytes(list.Join(",", true)), "a=1,b=2,c=");
+  EXPECT_EQ(Bytes(list.Join(" | ")), "1 | 2 | ");
   list.AddValue("v");
-  EXPECT_EQ(Str(list.Join(",", true)), "a=1,b=2,c=,=v");
+  EXPECT_EQ(Bytes(list.Join(",", true)), "a=1,b=2,c=,=v");
   list.RemoveAt(0, false);  // an empty first slot: the text starts with the separator
-  EXPECT_EQ(Str(list.Join(",")), ",2,,v");
+  EXPECT_EQ(Bytes(list.Join(",")), ",2,,v");
 }
 
 TEST(Strings, LookupsPutAndExtract) {
@@ -71,19 +72,19 @@ TEST(Strings, LookupsPutAndExtract) {
   list.Put("Depth", "5", false);
   list.Put("depth", "7", false);  // a second entry of the same name
   list.PutByText("MEMORY", "64", true);
-  EXPECT_EQ(Str(list.GetValue("DEPTH")), "5");
+  EXPECT_EQ(Bytes(list.GetValue("DEPTH")), "5");
   list.Put("DEPTH", "9", true);  // replaces the first, respelled
   EXPECT_EQ(Entries(list), (E{"DEPTH=9", "depth=7", "MEMORY=64"}));
-  EXPECT_EQ(Str(list.GetValue("nothing")), "");
-  EXPECT_EQ(Str(list.GetAt(2)), "64");
-  EXPECT_EQ(Str(list.GetAt(3)), "");
+  EXPECT_EQ(Bytes(list.GetValue("nothing")), "");
+  EXPECT_EQ(Bytes(list.GetAt(2)), "64");
+  EXPECT_EQ(Bytes(list.GetAt(3)), "");
 
-  EXPECT_EQ(Str(list.ExtractValue("depth")), "9");
+  EXPECT_EQ(Bytes(list.ExtractValue("depth")), "9");
   EXPECT_EQ(list.count, 3);
-  EXPECT_EQ(Str(list.GetValue("depth")), "7");
-  EXPECT_EQ(Str(list.ExtractValue("depth")), "7");
-  EXPECT_EQ(Str(list.GetValue("depth")), "");
-  EXPECT_EQ(Str(list.ExtractValue("depth")), "");
+  EXPECT_EQ(Bytes(list.GetValue("depth")), "7");
+  EXPECT_EQ(Bytes(list.ExtractValue("depth")), "7");
+  EXPECT_EQ(Bytes(list.GetValue("depth")), "");
+  EXPECT_EQ(Bytes(list.ExtractValue("depth")), "");
   EXPECT_EQ(Entries(list), (E{"<gap>", "<gap>", "MEMORY=64"}));
 }
 
@@ -102,7 +103,7 @@ TEST(Strings, SetTextSplitConstructorAndAddAll) {
   options.AddAll(options);  // from itself: the entries present at the start
   EXPECT_EQ(Entries(options), (E{"<gap>", "y=2", "y=2"}));
   EXPECT_EQ(GlobalEmptyOptions().count, 0);
-  EXPECT_EQ(Str(GlobalEmptyOptions().GetValue("x")), "");
+  EXPECT_EQ(Bytes(GlobalEmptyOptions().GetValue("x")), "");
 }
 
 }  // namespace

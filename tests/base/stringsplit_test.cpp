@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "base/string.h"
+#include "tests/base/text_support.h"
 #include "base/strings.h"
 #include "base/textlists.h"
 
 namespace zorbbase {
 namespace {
 
-std::string Str(const clsString& s) { return std::string(s.CharAt(0), s.GetLength()); }
-clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
+using testsupport::Bytes;
+using testsupport::Text;
 using Tokens = std::vector<std::string>;
 
 TEST(Tokenize, Table) {
@@ -45,7 +46,7 @@ TEST(Tokenize, Table) {
     const int n = Text(c.text).Tokenize(c.delimiters.c_str(), tokens, c.quotedRuns, c.quote,
                                         Text(c.begin), Text(c.end));
     Tokens got;
-    for (int i = 0; i < tokens.count; ++i) got.push_back(Str(*tokens.items[i]));
+    for (int i = 0; i < tokens.count; ++i) got.push_back(Bytes(*tokens.items[i]));
     EXPECT_EQ(n, tokens.count);
     EXPECT_EQ(got, c.expected) << c.text;
   }
@@ -76,7 +77,7 @@ TEST(SplitByKeywords, ClausesFollowTheirKeywords) {
     const int n = Text(c.text).SplitByKeywords(keywords, result);
     EXPECT_EQ(n, result.count);
     Tokens got;
-    for (int i = 1; i < result.count; ++i) got.push_back(Str(result.GetKeyText(i)) + "=" + Str(result.GetAt(i)));
+    for (int i = 1; i < result.count; ++i) got.push_back(Bytes(result.GetKeyText(i)) + "=" + Bytes(result.GetAt(i)));
     EXPECT_EQ(got, c.expected) << c.text;
   }
 }

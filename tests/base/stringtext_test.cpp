@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "base/string.h"
+#include "tests/base/text_support.h"
 
 using namespace zorbbase;
 
 namespace {
 
-std::string Bytes(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using testsupport::Bytes;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -89,7 +90,11 @@ TEST(StringCompare, CompareNoCaseAndCompareText) {
   EXPECT_EQ(CompareNoCase(nullptr, nullptr, -1), 0);
   EXPECT_EQ(CompareNoCase(nullptr, "a", -1), -1);
   EXPECT_EQ(CompareNoCase("a", nullptr, -1), 1);
-  EXPECT_LT(CompareNoCase("\xe9", "a", -1), 0);  // high bytes sort first here
+  // Bytes from 0x80 up sort after ASCII in every comparison, as the
+  // three-way Compare and the variant order take them.
+  EXPECT_GT(CompareNoCase("\xe9", "a", -1), 0);
+  EXPECT_GT(clsString("\xe9").CompareText(clsString("Z")), 0);
+  EXPECT_LT(CompareBytesNoCase("A\0\x7f", "a\0\x80", 3), 0);  // zero bytes do not stop it
   EXPECT_EQ(Sign(clsString("Alpha").CompareText(clsString("alphabet"))), -1);
   EXPECT_EQ(clsString("Alpha").CompareText(clsString("ALPHA")), 0);
   EXPECT_EQ(clsString().CompareText(clsString("")), 0);

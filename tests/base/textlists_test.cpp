@@ -1,24 +1,24 @@
 #include "base/textlists.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace zorbbase {
 namespace {
 
-std::string Str(const clsString& s) { return std::string(s.CharAt(0), s.GetLength()); }
-clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
+using testsupport::Bytes;
+using testsupport::Text;
 
 std::vector<std::string> Items(const clsCStrings& list) {
   std::vector<std::string> out;
-  for (int i = 0; i < list.count; ++i) out.push_back(list.items[i] ? Str(*list.items[i]) : "<null>");
+  for (int i = 0; i < list.count; ++i) out.push_back(list.items[i] ? Bytes(*list.items[i]) : "<null>");
   return out;
 }
 
@@ -74,54 +74,34 @@ TEST(CStrings, SetTextCutsAndTrims) {
 
 TEST(CStrings, GetTextJoinsRangesAndQuotes) {
   clsCStrings list(clsString("a,it's,c"), ',');
-  EXPECT_EQ(Str(list.GetText(",")), "a,it's,c");
-  EXPECT_EQ(Str(list.GetText(", ", '\'')), "'a', 'it''s', 'c'");
-  EXPECT_EQ(Str(list.GetText("-", 0, 1, 99)), "it's-c");
-  EXPECT_EQ(Str(list.GetText("-", 0, 2, 1)), "");
+  EXPECT_EQ(Bytes(list.GetText(",")), "a,it's,c");
+  EXPECT_EQ(Bytes(list.GetText(", ", '\'')), "'a', 'it''s', 'c'");
+  EXPECT_EQ(Bytes(list.GetText("-", 0, 1, 99)), "it's-c");
+  EXPECT_EQ(Bytes(list.GetText("-", 0, 2, 1)), "");
   list.PutAt(1, nullptr);
-  EXPECT_EQ(Str(list.GetText("|")), "a|c");
-  EXPECT_EQ(Str(clsCStrings().GetText(",")), "");
+  EXPECT_EQ(Bytes(list.GetText("|")), "a|c");
+  EXPECT_EQ(Bytes(clsCStrings().GetText(",")), "");
 }
 
 TEST(CInts, TextRoundTripsAndSetAtFills) {
   clsCInts ints;
   EXPECT_EQ(ints.SetText(clsString("1,x,-3, 42 ,99999999999"), ',', true), 5);
   EXPECT_EQ(Ints(ints), (std::vector<int>{1, 0, -3, 42, INT_MAX}));
-  EXPECT_EQ(Str(ints.GetText(";")), "1;0;-3;42;2147483647");
-  EXPECT_EQ(Str(ints.GetText(",", '"', 1, 2)), "\"0\",\"-3\"");
+  EXPECT_EQ(Bytes(ints.GetText(";")), "1;0;-3;42;2147483647");
+  EXPECT_EQ(Bytes(ints.GetText(",", '"', 1, 2)), "\"0\",\"-3\"");
 
   clsCInts filled;
   filled.SetAt(4, 7, 0);
   EXPECT_EQ(Ints(filled), (std::vector<int>{0, 0, 0, 0, 7}));
   filled.SetAt(1, INT_MIN, 0);
   filled.SetAt(-1, 5, 0);
-  EXPECT_EQ(Str(filled.GetText(",")), "0,-2147483648,0,0,7");
+  EXPECT_EQ(Bytes(filled.GetText(",")), "0,-2147483648,0,0,7");
   filled.PutAt(2, nullptr);
   filled.SetAt(2, 3, 0);  // a null slot gets a new item
   EXPECT_EQ(Ints(filled), (std::vector<int>{0, INT_MIN, 3, 0, 7}));
 }
 
-class CStringsFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/textlists_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string dir_;
-};
+using CStringsFiles = testsupport::TempDirTest;
 
 TEST_F(CStringsFiles, LoadsLineEndsOfBothKindsAndLongLines) {
   const std::string longLine(70000, 'x');
@@ -131,23 +111,25 @@ TEST_F(CStringsFiles, LoadsLineEndsOfBothKindsAndLongLines) {
   ASSERT_TRUE(list.LoadFromFile(Text(path)));
   EXPECT_EQ(Items(list), (Pieces{"one", "two", "", "three", longLine, "last"}));
   Write("more.txt", "x\n");
-  ASSERT_TRUE(list.AppendFromFile(Text(dir_ + "\\more.txt")));  // '\' read as '/'
+  ASSERT_TRUE(list.AppendFromFile(Text(dir + "\\more.txt")));  // '\' read as '/'
   EXPECT_EQ(list.count, 7);
 }
 
 TEST_F(CStringsFiles, UnreadableFilesFailAndLoadHasEmptiedTheList) {
   clsCStrings list(clsString("a,b"), ',');
-  EXPECT_FALSE(list.LoadFromFile(Text(dir_ + "/missing.txt")));
+  EXPECT_FALSE(list.LoadFromFile(Text(dir + "/missing.txt")));
   EXPECT_EQ(list.count, 0);
   list.Add(clsString("kept"));
-  EXPECT_FALSE(list.AppendFromFile(Text(dir_)));  // a directory
+  EXPECT_FALSE(list.AppendFromFile(Text(dir)));  // a directory
+  ASSERT_EQ(mkfifo((dir + "/pipe.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(list.AppendFromFile(Text(dir + "/pipe.txt")));  // refused, not waited on
   EXPECT_FALSE(list.AppendFromFile(clsString()));
   EXPECT_EQ(Items(list), (Pieces{"kept"}));
 }
 
 TEST_F(CStringsFiles, SavesEveryItemWithSeparator) {
   clsCStrings list;
-  const std::string path = dir_ + "/out.txt";
+  const std::string path = dir + "/out.txt";
   ASSERT_TRUE(list.SaveToFile(Text(path), clsString("\r\n")));
   EXPECT_EQ(Read(path), "");
   list.Add(clsString("a"));
@@ -161,7 +143,7 @@ TEST_F(CStringsFiles, SavesEveryItemWithSeparator) {
   EXPECT_EQ(Items(back), (Pieces{"a", std::string("b\0c", 3), "", "d"}));
 
   EXPECT_FALSE(list.SaveToFile(clsString("/dev/full"), clsString("\n")));
-  EXPECT_FALSE(list.SaveToFile(Text(dir_ + "/no/such/dir.txt"), clsString("\n")));
+  EXPECT_FALSE(list.SaveToFile(Text(dir + "/no/such/dir.txt"), clsString("\n")));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "base/timer.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,10 +51,10 @@ TEST(Timer, StopAddsTheWholeIntervalSinceStartEachTime) {
   EXPECT_GE(timer.Elapsed(), 0);
 }
 
-TEST(Timer, AppendsOneLogLineWhenDestroyed) {
-  char dir[] = "/tmp/timerXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/timer.log";
+using TimerLog = zorbbase::testsupport::TempDirTest;
+
+TEST_F(TimerLog, AppendsOneLogLineWhenDestroyed) {
+  const std::string path = Path("timer.log");
   for (int i = 0; i < 2; ++i) {
     clsTimer timer(clsString(path.c_str()));
     timer.name = "perft";
@@ -63,10 +62,7 @@ TEST(Timer, AppendsOneLogLineWhenDestroyed) {
     timer.Stop();
   }
   { clsTimer silent; }  // no log path: nothing written anywhere
-  std::ifstream log(path, std::ios::binary);
-  std::stringstream content;
-  content << log.rdbuf();
-  const std::string text = content.str();
+  const std::string text = Read(path);
   ASSERT_EQ(text.find("perft\t2\t"), 0u) << text;
   const size_t second = text.find("\r\n") + 2;
   EXPECT_EQ(text.find("perft\t2\t", second), second);
@@ -78,8 +74,6 @@ TEST(Timer, AppendsOneLogLineWhenDestroyed) {
   std::getline(fields, total, '\t');
   std::getline(fields, again, '\t');
   EXPECT_EQ(total, again);
-  unlink(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Typed values: conversions and setters of every kind, the tagged byte form,
 // file round trips and the total order that keyed collections rely on.
 #include "base/variant.h"
+#include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ constexpr int64_t k2p53 = int64_t{1} << 53;
 const double kNaN = std::nan("");
 const double kInf = std::numeric_limits<double>::infinity();
 
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
+using testsupport::Bytes;
 
 std::unique_ptr<clsVariant> Make(int type) {
   switch (type) {
@@ -176,7 +177,7 @@ TEST(Variant, KindsTimesAwkwardValues) {
       kAwkward[row].second(*v);
       const Expect& e = expected[row];
       if (e.text) {
-        EXPECT_EQ(Text(v->ToString()), *e.text);
+        EXPECT_EQ(Bytes(v->ToString()), *e.text);
       }
       EXPECT_EQ(v->ToInt(), e.toInt);
       EXPECT_EQ(v->ToLong(), e.toInt);
@@ -250,11 +251,11 @@ TEST(Variant, NarrowSetters) {
   clsVariantInt64 l;
   EXPECT_EQ(l.SetULong(0xFFFFFFFFu).ToInt64(), 0xFFFFFFFF);  // zero-extended
   clsVariantString s;
-  EXPECT_EQ(Text(s.SetULong(0xFFFFFFFFu).ToString()), "4294967295");
-  EXPECT_EQ(Text(s.SetChar(-128).ToString()), "-128");
-  EXPECT_EQ(Text(s.SetBool(true).ToString()), "1");
-  EXPECT_EQ(Text(s.SetInt64(kI64Min).ToString()), "-9223372036854775808");
-  EXPECT_EQ(Text(s.SetInt64(int64_t{1} << 32).ToString()), "4294967296");
+  EXPECT_EQ(Bytes(s.SetULong(0xFFFFFFFFu).ToString()), "4294967295");
+  EXPECT_EQ(Bytes(s.SetChar(-128).ToString()), "-128");
+  EXPECT_EQ(Bytes(s.SetBool(true).ToString()), "1");
+  EXPECT_EQ(Bytes(s.SetInt64(kI64Min).ToString()), "-9223372036854775808");
+  EXPECT_EQ(Bytes(s.SetInt64(int64_t{1} << 32).ToString()), "4294967296");
   clsVariantCurrency c;
   EXPECT_EQ(c.SetBool(true).ToCurrency().value, 100);
   EXPECT_EQ(c.SetUChar(255).ToCurrency().value, 25500);
@@ -263,15 +264,15 @@ TEST(Variant, NarrowSetters) {
 TEST(Variant, BoolKeepsIntegersUntilClonedOrAssigned) {
   clsVariantBool b;
   b.SetInt(5);
-  EXPECT_EQ(Text(b.ToString()), "5");
-  EXPECT_EQ(Text(b.ToLiteral()), "true");
+  EXPECT_EQ(Bytes(b.ToString()), "5");
+  EXPECT_EQ(Bytes(b.ToLiteral()), "true");
   std::unique_ptr<clsVariant> clone(b.Clone());
   EXPECT_EQ(clone->GetType(), kVariantBool);
   EXPECT_EQ(clone->ToInt(), 1);
   clsVariantInt five(5);
   EXPECT_EQ(b.Assign(five).ToInt(), 1);
   b.SetInt(0);
-  EXPECT_EQ(Text(b.ToLiteral()), "false");
+  EXPECT_EQ(Bytes(b.ToLiteral()), "false");
 }
 
 TEST(Variant, TextSettersAndAssign) {
@@ -286,7 +287,7 @@ TEST(Variant, TextSettersAndAssign) {
   clsVariantString amount("2.5");
   EXPECT_EQ(amount.ToCurrency().value, 250);
   EXPECT_EQ(amount.ToCurrency().scale, 2);
-  EXPECT_EQ(Text(amount.SetCurrency(clsCurrency(250, 2)).ToString()), "2.5");
+  EXPECT_EQ(Bytes(amount.SetCurrency(clsCurrency(250, 2)).ToString()), "2.5");
 
   struct BoolCase {
     const char* text;
@@ -344,15 +345,15 @@ TEST(Variant, DateTimeConversions) {
   EXPECT_EQ(d.ToUInt64(), when.Raw());
   EXPECT_EQ(d.ToInt(), static_cast<int32_t>(when.Raw()));
   EXPECT_TRUE(d.ToBool());
-  EXPECT_EQ(Text(d.ToString()), "06/05/2013 10:30:00");
-  EXPECT_EQ(Text(d.ToLiteral()), "'2013-05-06 10:30:00'");
+  EXPECT_EQ(Bytes(d.ToString()), "06/05/2013 10:30:00");
+  EXPECT_EQ(Bytes(d.ToLiteral()), "'2013-05-06 10:30:00'");
   EXPECT_TRUE(d.SetBool(true).ToDateTime() == when);  // true changes nothing
   EXPECT_TRUE(d.SetBool(false).ToDateTime().IsEmpty());
 
   // Numbers, currencies and texts take the day value of a date-time.
   EXPECT_EQ(clsVariantInt().SetDateTime(when).ToInt(), 735358);
   EXPECT_EQ(clsVariantDouble().SetDateTime(when).ToDouble(), 735358.4375);
-  EXPECT_EQ(Text(clsVariantString().SetDateTime(when).ToString()), "735358.4375");
+  EXPECT_EQ(Bytes(clsVariantString().SetDateTime(when).ToString()), "735358.4375");
   EXPECT_EQ(clsVariantCurrency().SetDateTime(when).ToCurrency().value, 73535800);
   EXPECT_EQ(clsVariantInt().SetDateTime(clsDateTime()).ToInt(), 0);
 
@@ -373,12 +374,12 @@ TEST(Variant, ClearCloneAndLiterals) {
   EXPECT_EQ(c.SetDouble(1.5).ToCurrency().value, 1500);
 
   clsVariantString s("it's");
-  EXPECT_EQ(Text(s.ToLiteral()), "'it''s'");
+  EXPECT_EQ(Bytes(s.ToLiteral()), "'it''s'");
   s.AssignOrClear(nullptr);
   EXPECT_EQ(s.value.data, nullptr);  // buffer freed
-  EXPECT_EQ(Text(s.ToLiteral()), "''");
+  EXPECT_EQ(Bytes(s.ToLiteral()), "''");
   s.AssignOrClear(&c);
-  EXPECT_EQ(Text(s.ToString()), "1.500");
+  EXPECT_EQ(Bytes(s.ToString()), "1.500");
 
   for (int type : kKinds) {
     auto v = Make(type);
@@ -389,8 +390,8 @@ TEST(Variant, ClearCloneAndLiterals) {
     v->Clear();
     EXPECT_FALSE(v->ToBool()) << type;
   }
-  EXPECT_EQ(Text(clsVariantDouble(2.5).ToLiteral()), "2.5");
-  EXPECT_EQ(Text(clsVariantCurrency(clsCurrency(1290, 2)).ToLiteral()), "12.90");
+  EXPECT_EQ(Bytes(clsVariantDouble(2.5).ToLiteral()), "2.5");
+  EXPECT_EQ(Bytes(clsVariantCurrency(clsCurrency(1290, 2)).ToLiteral()), "12.90");
 }
 
 // ---------------------------------------------------------------------------
@@ -417,12 +418,12 @@ std::vector<std::unique_ptr<clsVariant>> SampleValues() {
 
 bool SameValue(const clsVariant& a, const clsVariant& b) {
   if (a.GetType() == kVariantDouble && std::isnan(a.ToDouble())) return std::isnan(b.ToDouble());
-  return a.Compare(b) == 0 && Text(a.ToString()) == Text(b.ToString());
+  return a.Compare(b) == 0 && Bytes(a.ToString()) == Bytes(b.ToString());
 }
 
 TEST(VariantBytes, EveryKindRoundTrips) {
   for (const auto& v : SampleValues()) {
-    SCOPED_TRACE(testing::Message() << "type " << v->GetType() << " " << Text(v->ToString()).substr(0, 20));
+    SCOPED_TRACE(testing::Message() << "type " << v->GetType() << " " << Bytes(v->ToString()).substr(0, 20));
     clsString buffer("prefix");
     int position = 3;  // overwrite part of what is there
     ASSERT_TRUE(v->Serialize(buffer, position));
@@ -433,7 +434,7 @@ TEST(VariantBytes, EveryKindRoundTrips) {
     ASSERT_TRUE(back->Deserialize(buffer, position));
     EXPECT_EQ(position, end);
     EXPECT_TRUE(SameValue(*v, *back));
-    EXPECT_EQ(Text(buffer).substr(0, 3), "pre");
+    EXPECT_EQ(Bytes(buffer).substr(0, 3), "pre");
   }
 }
 
@@ -443,7 +444,7 @@ TEST(VariantBytes, LayoutOfTheForms) {
     int position = 0;
     EXPECT_TRUE(v.Serialize(buffer, position));
     EXPECT_EQ(position, buffer.GetLength());
-    return Text(buffer);
+    return Bytes(buffer);
   };
   EXPECT_EQ(bytesOf(clsVariantString("abc")), std::string("\x4D\x01\x03" "abc"));
   EXPECT_EQ(bytesOf(clsVariantString()), std::string("\x4D\x00", 2));
@@ -639,7 +640,7 @@ TEST(VariantOrder, ChosenCases) {
       {std::make_unique<clsVariantDateTime>(), std::make_unique<clsVariantDateTime>(clsDateTime::Make(1, 1, 1)), -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << Text(c.a->ToString()) << " vs " << Text(c.b->ToString()));
+    SCOPED_TRACE(testing::Message() << Bytes(c.a->ToString()) << " vs " << Bytes(c.b->ToString()));
     EXPECT_EQ(Sign(c.a->Compare(*c.b)), c.order);
     EXPECT_EQ(Sign(c.b->Compare(*c.a)), -c.order);
     EXPECT_EQ(c.a->IsEqual(*c.b), c.order == 0 && !IsNaNValue(*c.a));
@@ -714,14 +715,14 @@ TEST(VariantOrder, IsATotalOrderOverMixedValues) {
     for (size_t j = 0; j < n; ++j) {
       order[i * n + j] = Sign(values[i]->Compare(*values[j]));
       if (i == j) {
-        ASSERT_EQ(order[i * n + j], 0) << Text(values[i]->ToString());
+        ASSERT_EQ(order[i * n + j], 0) << Bytes(values[i]->ToString());
       }
     }
   }
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < n; ++j) {
       ASSERT_EQ(order[i * n + j], -order[j * n + i])
-          << Text(values[i]->ToString()) << " / " << Text(values[j]->ToString());
+          << Bytes(values[i]->ToString()) << " / " << Bytes(values[j]->ToString());
       for (size_t k = 0; k < n; ++k) {
         if (order[i * n + j] <= 0 && order[j * n + k] <= 0) {
           ASSERT_LE(order[i * n + k], 0) << i << " " << j << " " << k;
