@@ -2,14 +2,13 @@
 // thread, and prints the count, the time and the nodes per second.
 //   bench_perft [depth [fen]]   (default: depth 5 of "Kiwipete")
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "base/clock.h"
 #include "chess/engine.h"
 
 int main(int argc, char** argv) {
-  const int depth = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int depth = argc > 1 ? zorbbase::TextToInt(argv[1]) : 5;
   const char* fen = argc > 2 ? argv[2] : "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
   auto engine = std::make_unique<zrbChess::clsEngine>();
   if (!engine->LoadFEN(zorbbase::clsString(fen))) return 2;

@@ -30,7 +30,6 @@ constexpr uint64_t kG1 = SquareBit(6, 0), kH1 = SquareBit(7, 0);
 constexpr uint64_t kA8 = SquareBit(0, 7), kB8 = SquareBit(1, 7), kC8 = SquareBit(2, 7);
 constexpr uint64_t kD8 = SquareBit(3, 7), kE8 = SquareBit(4, 7), kF8 = SquareBit(5, 7);
 constexpr uint64_t kG8 = SquareBit(6, 7), kH8 = SquareBit(7, 7);
-constexpr uint64_t kCastlingCorners = kA1 | kE1 | kH1 | kA8 | kE8 | kH8;
 
 // Rows of Lines. Odd rays run towards higher square numbers (nearest square
 // = lowest bit), even rays towards lower ones (nearest = highest bit).

@@ -75,6 +75,15 @@ void clsEngine::ClearBestMove() {
   bestMove.score = kNoScore;
 }
 
+MoveRecord clsEngine::BestMoveCopy() {
+  zorbbase::clsMutexGuard guard(resultMutex);
+  if (guard) return bestMove;
+  MoveRecord none;
+  none.flags = kNoMove;
+  none.score = kNoScore;
+  return none;
+}
+
 int clsEngine::SetBestMove(const MoveRecord* record) {
   zorbbase::clsMutexGuard guard(resultMutex);
   if (!guard) return 1;

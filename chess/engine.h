@@ -196,7 +196,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // "tavolen.tbk") can be read.
   void AnnounceBook();
   void ClearBestMove();
-  bool HasBestMove() const { return (bestMove.flags & kNoMove) == 0; }
+  // A copy of bestMove read under resultMutex (no move when the lock
+  // fails): the owner may take the move while the search runs.
+  MoveRecord BestMoveCopy();
   void ResetSearchTimer();
   void StopSearchTimer();
   bool ChooseBookMove();
@@ -220,9 +222,6 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int32_t EvaluateTerms(bool& drawn);
   void UpdatePawnCache();
   int64_t KingSafety(uint64_t ko, uint64_t kx, uint64_t po, uint64_t px, bool white) const;
-  // Own pawns of each ply's cached pawn score (the ply's pawnKey holds all
-  // pawns), so that one pawn set with different colours never shares a score.
-  uint64_t pawnCacheOwn[kPlyCount] = {};
 
   // Generator scratch fields.
   MoveRecord* writeMove = nullptr;
@@ -240,16 +239,16 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   void GenPawnCaptures();
   void GenEnPassant();
   void GenPawnPushes();
+  void GenLeaperMoves(uint64_t code, const uint64_t (&attacks)[64], bool captures);
   void GenKnightCaptures();
   void GenKnightMoves();
+  void GenKingCaptures();
+  void GenKingMoves();
   void GenDiagonalCaptures(uint64_t code);
   void GenDiagonalMoves(uint64_t code);
   void GenStraightCaptures(uint64_t code);
   void GenStraightMoves(uint64_t code);
-  void GenSliderCaptures(uint64_t code, const int (&rays)[4]);
-  void GenSliderMoves(uint64_t code, const int (&rays)[4]);
-  void GenKingCaptures();
-  void GenKingMoves();
+  void GenSliderMoves(uint64_t code, const int (&rays)[4], bool captures);
   void GenCastling();
   void AddCastling(uint64_t rookSquare);
   void RunStage(int stage);

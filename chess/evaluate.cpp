@@ -22,9 +22,6 @@ constexpr uint64_t kRank2 = kRank1 << 8;
 constexpr uint64_t kRank7 = kRank1 << 48;
 constexpr uint64_t kBackRanks = kRank1 | kRank8;
 constexpr int32_t kDrawScore = -13;
-// Positional scores stay well inside 32 bits so that adding material and
-// negating can never overflow, whatever weights a soul carries.
-constexpr int64_t kScoreLimit = 1000000000;
 
 int32_t ClampScore(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kScoreLimit, kScoreLimit)); }
 
@@ -103,11 +100,10 @@ void clsEngine::UpdatePawnCache() {
   PlyRecord& ply = *currentPly;
   const Position& p = position;
   const uint64_t ownPawns = p.pawns & p.own;
-  uint64_t& cachedOwn = pawnCacheOwn[ply.index & (kPlyCount - 1)];
-  if (ply.pawnKey == p.pawns && cachedOwn == ownPawns) return;
+  if (ply.pawnKey == p.pawns && ply.pawnKeyOwn == ownPawns) return;
   const PawnTerms t = ComputePawnTerms(ownPawns, p.pawns & p.opp, p.side, soul);
   ply.pawnKey = p.pawns;
-  cachedOwn = ownPawns;
+  ply.pawnKeyOwn = ownPawns;
   ply.pawnScore = ClampScore(t.score);
   ply.openFiles = t.openFiles;
 }

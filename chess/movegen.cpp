@@ -128,73 +128,59 @@ void clsEngine::GenPawnPushes() {
   }
 }
 
-void clsEngine::GenKnightCaptures() {
-  genPiece = kKnightCode;
-  for (uint64_t set = position.knights & position.own; set; set &= set - 1) {
+// Knights and kings: the targets of each piece's attack table, captures of
+// opp pieces or quiet moves to empty squares.
+void clsEngine::GenLeaperMoves(uint64_t code, const uint64_t (&attacks)[64], bool captures) {
+  genPiece = code;
+  const uint64_t targets = captures ? position.opp : ~position.occupied;
+  for (uint64_t set = position.Board(static_cast<int>(code & 0xF)) & position.own; set; set &= set - 1) {
     genFrom = LowestBit(set);
-    AddCaptures(KnightAttacks[SquareIndex(set)] & position.opp);
-  }
-}
-
-void clsEngine::GenKnightMoves() {
-  genPiece = kKnightCode;
-  for (uint64_t set = position.knights & position.own; set; set &= set - 1) {
-    genFrom = LowestBit(set);
-    AddQuiet(KnightAttacks[SquareIndex(set)] & ~position.occupied);
+    const uint64_t hits = attacks[SquareIndex(set)] & targets;
+    if (captures) {
+      AddCaptures(hits);
+    } else {
+      AddQuiet(hits);
+    }
   }
 }
 
 // code names the board scanned (bishops, rooks or queens) and the moving
-// code; rays are taken in the given order, each lowest square first.
-void clsEngine::GenSliderCaptures(uint64_t code, const int (&rays)[4]) {
+// code; rays are taken in the given order. A capture takes the nearest
+// occupied square of a ray, a quiet move every empty square before it.
+void clsEngine::GenSliderMoves(uint64_t code, const int (&rays)[4], bool captures) {
   genPiece = code;
   const uint64_t occ = position.occupied;
   for (uint64_t set = position.Board(static_cast<int>(code & 0xF)) & position.own; set; set &= set - 1) {
     const int s = SquareIndex(set);
     genFrom = LowestBit(set);
-    for (const int r : rays) AddCapture((r & 1) ? NearestUp(r, s, occ) : NearestDown(r, s, occ));
+    for (const int r : rays) {
+      if (captures) {
+        AddCapture((r & 1) ? NearestUp(r, s, occ) : NearestDown(r, s, occ));
+      } else {
+        AddQuiet((r & 1) ? OpenUp(r, s, occ) : OpenDown(r, s, occ));
+      }
+    }
   }
 }
 
-void clsEngine::GenSliderMoves(uint64_t code, const int (&rays)[4]) {
-  genPiece = code;
-  const uint64_t occ = position.occupied;
-  for (uint64_t set = position.Board(static_cast<int>(code & 0xF)) & position.own; set; set &= set - 1) {
-    const int s = SquareIndex(set);
-    genFrom = LowestBit(set);
-    for (const int r : rays) AddQuiet((r & 1) ? OpenUp(r, s, occ) : OpenDown(r, s, occ));
-  }
-}
-
-void clsEngine::GenDiagonalCaptures(uint64_t code) { GenSliderCaptures(code, {RaySW, RayNW, RayNE, RaySE}); }
-void clsEngine::GenDiagonalMoves(uint64_t code) { GenSliderMoves(code, {RaySW, RayNW, RaySE, RayNE}); }
-void clsEngine::GenStraightCaptures(uint64_t code) { GenSliderCaptures(code, {RayE, RayN, RayW, RayS}); }
-void clsEngine::GenStraightMoves(uint64_t code) { GenSliderMoves(code, {RayE, RayW, RayN, RayS}); }
-
-void clsEngine::GenKingCaptures() {
-  genPiece = kKingCode;
-  for (uint64_t set = position.kings & position.own; set; set &= set - 1) {
-    genFrom = LowestBit(set);
-    AddCaptures(KingAttacks[SquareIndex(set)] & position.opp);
-  }
-}
-
-void clsEngine::GenKingMoves() {
-  genPiece = kKingCode;
-  for (uint64_t set = position.kings & position.own; set; set &= set - 1) {
-    genFrom = LowestBit(set);
-    AddQuiet(KingAttacks[SquareIndex(set)] & ~position.occupied);
-  }
-}
+void clsEngine::GenKnightCaptures() { GenLeaperMoves(kKnightCode, KnightAttacks, true); }
+void clsEngine::GenKnightMoves() { GenLeaperMoves(kKnightCode, KnightAttacks, false); }
+void clsEngine::GenKingCaptures() { GenLeaperMoves(kKingCode, KingAttacks, true); }
+void clsEngine::GenKingMoves() { GenLeaperMoves(kKingCode, KingAttacks, false); }
+void clsEngine::GenDiagonalCaptures(uint64_t code) { GenSliderMoves(code, {RaySW, RayNW, RayNE, RaySE}, true); }
+void clsEngine::GenDiagonalMoves(uint64_t code) { GenSliderMoves(code, {RaySW, RayNW, RaySE, RayNE}, false); }
+void clsEngine::GenStraightCaptures(uint64_t code) { GenSliderMoves(code, {RayE, RayN, RayW, RayS}, true); }
+void clsEngine::GenStraightMoves(uint64_t code) { GenSliderMoves(code, {RayE, RayW, RayN, RayS}, false); }
 
 // Castling needs the king and the rook on their home squares with the right
-// for that corner; the king may not stand in or pass through check (its
-// target square is left to the legality test).
+// for that corner; the king may not stand in (the ply's check test of this
+// list) or pass through check (its target square is left to the legality
+// test).
 void clsEngine::GenCastling() {
   const uint64_t king = position.side == 0 ? kE1 : kE8;
   if (!(position.castling & position.kings & position.own & king)) return;
   const uint64_t corners = position.castling & position.rooks & position.own;
-  if (!(corners & (king >> 3 | king << 4)) || IsAttacked(king)) return;
+  if (!(corners & (king >> 3 | king << 4)) || currentPly->inCheck) return;
   genFrom = king;
   AddCastling(king >> 3);
   AddCastling(king << 4);

@@ -1,5 +1,6 @@
 // Making moves: the incremental MakeMove (undone by restoring the ply's
 // saved position), PlayMove for coordinate text, and the ply stack.
+#include <algorithm>
 #include <utility>
 
 #include "chess/engine.h"
@@ -45,7 +46,7 @@ void clsEngine::MakeMove(const MoveRecord& m) {
     p.rooks ^= m.extra;
     p.own ^= m.extra;
     p.castling &= ~both;
-    p.material += soul[3];
+    p.material = static_cast<int32_t>(std::clamp(int64_t{p.material} + soul[3], -kScoreLimit, kScoreLimit));
   } else {
     const int c = m.CapturedType();
     if (c != 0) {

@@ -72,6 +72,10 @@ constexpr uint64_t kLosingMove = 0x4000;
 constexpr uint64_t kRefuted = 0x8000;
 constexpr uint64_t kKingCaptured = 1ull << 25;  // king's one-hot bit in the captured code
 constexpr int kNoScore = -200000;
+// Positional scores and the castling bonus in material are clamped to this
+// bound, whatever weights a soul carries, so that their sums and negations
+// stay inside 32 bits.
+constexpr int64_t kScoreLimit = 1000000000;
 
 struct MoveRecord {
   uint64_t from = 0;   // one-bit board of the moving piece
@@ -93,6 +97,8 @@ struct PlyRecord {
   MoveRecord* current = nullptr;  // move being tried / first of newest stage
   uint64_t castlingAtEntry = 0;
   uint64_t pawnKey = 1;           // pawns board of the cached pawn score; 1 = none
+  uint64_t pawnKeyOwn = 0;        // own pawns of that score: one pawn set with
+                                  // other colours never shares it
   uint64_t openFiles = 0;
   uint64_t farHalf = 0;
   uint64_t homeHalf = 0;

@@ -76,7 +76,7 @@ bool clsEngine::Run() {
   }
   StopSearchTimer();
   if (random) PickRandomMove(proportional, percent);
-  if (!HasBestMove()) KeepFirstLegalMove();
+  if (BestMoveCopy().flags & kNoMove) KeepFirstLegalMove();
   ConsoleLine("# engine stopped");
   return true;
 }
@@ -92,12 +92,14 @@ void clsEngine::Deepen(int depthLimit) {
       return;
     }
     std::sort(rootPly->moves, RootEnd(), CompareByScore);
-    const int32_t best = bestMove.score;  // written only by this thread
-    if (best >= kWinning) {
-      Print(zorbbase::clsString("# Winning move: ") + MoveToText(&bestMove, false), true);
+    const MoveRecord best = BestMoveCopy();
+    if (best.score >= kWinning) {
+      const bool hasMove = (best.flags & kNoMove) == 0;
+      Print(zorbbase::clsString("# Winning move: ") + (hasMove ? MoveToText(&best, false) : zorbbase::clsString()),
+            true);
       return;
     }
-    if (best <= -kWinning) {
+    if (best.score <= -kWinning) {
       Print(zorbbase::clsString("# I will lose :-("), true);
       return;
     }
@@ -148,11 +150,12 @@ int32_t clsEngine::SearchRoot(bool first) {
     if (p->flags & kRefuted) continue;
     p->score = s;
     if (s <= -kWinning) p->flags |= kLosingMove;
-    const bool same = p->from == bestMove.from && p->to == bestMove.to &&
-                      (p->flags & ~kLosingMove) == (bestMove.flags & ~kLosingMove);
+    const MoveRecord best = BestMoveCopy();
+    const bool same =
+        p->from == best.from && p->to == best.to && (p->flags & ~kLosingMove) == (best.flags & ~kLosingMove);
     if (s > root.best || same) {
       root.best = s;
-      if (s > bestMove.score || same) SetBestMove(p);
+      if (s > best.score || same) SetBestMove(p);
       if (root.best >= kWinning) break;
     }
   }

@@ -9,13 +9,13 @@
 
 #include "chess/engine.h"
 #include "chess/engineshare.h"
+#include "tests/chess/engine_support.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
+using zrbChess::testsupport::Text;
 
 namespace {
-
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
 
 std::string TakeBestMove(clsEngine& engine) {
   clsString text;

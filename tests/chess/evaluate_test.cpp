@@ -2,6 +2,7 @@
 // extreme weights and the per-ply pawn cache.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -9,17 +10,13 @@
 
 #include "chess/bitboards.h"
 #include "chess/engine.h"
+#include "tests/chess/engine_support.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
+using zrbChess::testsupport::EngineAt;
 
 namespace {
-
-std::unique_ptr<clsEngine> EngineAt(const std::string& fen) {
-  auto engine = std::make_unique<clsEngine>();
-  EXPECT_TRUE(engine->LoadFEN(clsString(fen.c_str()))) << fen;
-  return engine;
-}
 
 // A soul with every weight 0 except the given ones.
 Soul Weights(std::initializer_list<std::pair<int, int32_t>> set) {
@@ -146,6 +143,20 @@ TEST(EvaluateTest, ExtremeWeightsNeitherOverflowNorReachDecidedScores) {
       const int64_t value = engine->LeafScore();
       EXPECT_LE(value, 1000000000 + 50000) << fen;
       EXPECT_GE(value, -1000000000 - 50000) << fen;
+    }
+  }
+}
+
+TEST(EvaluateTest, CastlingBonusOfExtremeWeightsKeepsMaterialInRange) {
+  // A queen up or down: the bonus on top of that material would overflow.
+  for (int32_t weight : {2147483647, -2147483647 - 1}) {
+    for (const char* fen : {"r3k2r/8/8/8/8/8/8/RQ2K2R w KQkq - 0 1", "rq2k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"}) {
+      auto engine = EngineAt(fen);
+      engine->soul.fill(weight);
+      ASSERT_TRUE(engine->PlayMove(clsString("e1g1")));
+      EXPECT_LE(std::abs(int64_t{engine->position.material}), 1000000000) << fen;
+      engine->iterationDepth = 2;  // black castles inside the tree as well
+      EXPECT_LE(std::abs(int64_t{engine->SearchRoot(true)}), 2100000000) << fen;
     }
   }
 }

@@ -12,17 +12,13 @@
 #include "chess/bitboards.h"
 #include "chess/engine.h"
 #include "chess/movetext.h"
+#include "tests/chess/engine_support.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
+using zrbChess::testsupport::EngineAt;
 
 namespace {
-
-std::unique_ptr<clsEngine> EngineAt(const char* fen) {
-  auto engine = std::make_unique<clsEngine>();
-  EXPECT_TRUE(engine->LoadFEN(clsString(fen))) << fen;
-  return engine;
-}
 
 // Long texts of the root list after a full pseudo-legal generation.
 std::vector<std::string> RootMoves(clsEngine& engine, bool legalOnly) {

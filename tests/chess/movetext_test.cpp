@@ -10,22 +10,22 @@
 
 #include "chess/engine.h"
 #include "chess/movetext.h"
+#include "tests/chess/engine_support.h"
 
 namespace zrbChess {
 namespace {
 
 using zorbbase::clsString;
 
-constexpr char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-std::string Str(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
+using testsupport::kStartFen;
+using testsupport::Text;
 
 class MoveTextTest : public ::testing::Test {
  protected:
   std::unique_ptr<clsEngine> engine = std::make_unique<clsEngine>();
 
   void Load(const char* fen) { ASSERT_TRUE(engine->LoadFEN(clsString(fen))); }
-  std::string Parse(const std::string& text) { return Str(engine->ParseMoveText(clsString(text.c_str()))); }
+  std::string Parse(const std::string& text) { return Text(engine->ParseMoveText(clsString(text.c_str()))); }
 
   // The generated record moving from -> to (first one: the queen promotion).
   const MoveRecord* Record(uint64_t from, uint64_t to, int promotion = 0) {
@@ -39,11 +39,11 @@ class MoveTextTest : public ::testing::Test {
 };
 
 TEST(SquareNameTest, NamesSquaresFromTheirBit) {
-  EXPECT_EQ(Str(SquareName(1ull << 27)), "e4");
-  EXPECT_EQ(Str(SquareName(1ull << 0)), "h1");
-  EXPECT_EQ(Str(SquareName(1ull << 7)), "a1");
-  EXPECT_EQ(Str(SquareName(1ull << 63)), "a8");
-  EXPECT_EQ(Str(SquareName(0)), "--");
+  EXPECT_EQ(Text(SquareName(1ull << 27)), "e4");
+  EXPECT_EQ(Text(SquareName(1ull << 0)), "h1");
+  EXPECT_EQ(Text(SquareName(1ull << 7)), "a1");
+  EXPECT_EQ(Text(SquareName(1ull << 63)), "a8");
+  EXPECT_EQ(Text(SquareName(0)), "--");
   char buffer[3] = {'x', 'x', 'x'};
   WriteSquareName(1ull << 56, buffer);
   EXPECT_EQ(std::string(buffer, 3), "h8x");
@@ -60,8 +60,8 @@ TEST_F(MoveTextTest, WritesLongAndCoordinateForms) {
   const uint64_t e2 = kE1 << 8, e4 = kE1 << 24, e5 = kE1 << 32, f6 = kF8 >> 16, d5 = kD1 << 32;
   const uint64_t e7 = kE8 >> 8, d7 = kD8 >> 8;
   const Case cases[] = {
-      {kStart, e2, e4, 0, "Pe2-e4", "e2e4"},
-      {kStart, kG1, kF1 << 16, 0, "Ng1-f3", "g1f3"},
+      {kStartFen, e2, e4, 0, "Pe2-e4", "e2e4"},
+      {kStartFen, kG1, kF1 << 16, 0, "Ng1-f3", "g1f3"},
       {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", e4, d5, 0, "Pe4xPd5", "e4d5"},
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", kE1, kG1, 0, "Ke1-g1", "e1g1"},
       {"4k3/8/8/4Pp2/8/8/8/4K3 w - f6 0 1", e5, f6, 0, "-e5xPf6", "e5f6"},
@@ -74,10 +74,10 @@ TEST_F(MoveTextTest, WritesLongAndCoordinateForms) {
     Load(c.fen);
     const MoveRecord* move = Record(c.from, c.to, c.promotion);
     ASSERT_NE(move, nullptr);
-    EXPECT_EQ(Str(MoveToText(move, true)), c.longText);
-    EXPECT_EQ(Str(MoveToText(move, false)), c.coordinates);
+    EXPECT_EQ(Text(MoveToText(move, true)), c.longText);
+    EXPECT_EQ(Text(MoveToText(move, false)), c.coordinates);
   }
-  EXPECT_EQ(Str(MoveToText(nullptr, true)), "------");
+  EXPECT_EQ(Text(MoveToText(nullptr, true)), "------");
 }
 
 TEST(NormalizeMoveTextTest, TurnsAlgebraicTextIntoPatterns) {
@@ -96,7 +96,7 @@ TEST(NormalizeMoveTextTest, TurnsAlgebraicTextIntoPatterns) {
       {"O-O-O-O", ""},         {"", ""},                {"+#", ""},
   };
   for (const auto& [text, pattern] : cases) {
-    EXPECT_EQ(Str(clsEngine::NormalizeMoveText(clsString(text))), pattern) << text;
+    EXPECT_EQ(Text(clsEngine::NormalizeMoveText(clsString(text))), pattern) << text;
   }
 }
 
@@ -107,14 +107,14 @@ TEST_F(MoveTextTest, MatchesTextAgainstTheLegalMoves) {
     const char* move;
   };
   const Case cases[] = {
-      {kStart, "e4", "e2e4"},
-      {kStart, "Nf3", "g1f3"},
-      {kStart, "Nf3+", "g1f3"},
-      {kStart, "e2-e4", "e2e4"},
-      {kStart, "e5", ""},
-      {kStart, "Ke2", ""},
-      {kStart, "garbage", ""},
-      {kStart, "", ""},
+      {kStartFen, "e4", "e2e4"},
+      {kStartFen, "Nf3", "g1f3"},
+      {kStartFen, "Nf3+", "g1f3"},
+      {kStartFen, "e2-e4", "e2e4"},
+      {kStartFen, "e5", ""},
+      {kStartFen, "Ke2", ""},
+      {kStartFen, "garbage", ""},
+      {kStartFen, "", ""},
       // En passant right after the double step.
       {"rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", "exd6", "e5d6"},
       // Promotions, the bishop among them, with and without "=".
@@ -149,11 +149,11 @@ TEST_F(MoveTextTest, NeverPicksAMoveFlaggedIllegal) {
   Load("4k3/8/8/8/8/5N2/8/rN2K3 w - - 0 1");
   engine->ResetPlyStack();
   engine->PerftCount(0);  // flags Nb1-d2 illegal but keeps it in the list
-  EXPECT_EQ(Str(engine->MatchMoveText(clsString("N?\?-d2"))), "f3d2");
+  EXPECT_EQ(Text(engine->MatchMoveText(clsString("N?\?-d2"))), "f3d2");
 }
 
 TEST_F(MoveTextTest, MatchesThePositionReachedByPlayedMoves) {
-  Load(kStart);
+  Load(kStartFen);
   ASSERT_TRUE(engine->PlayMove("e2e4"));
   EXPECT_EQ(Parse("e5"), "e7e5");
   EXPECT_EQ(Parse("Nf6"), "g8f6");
@@ -161,17 +161,17 @@ TEST_F(MoveTextTest, MatchesThePositionReachedByPlayedMoves) {
 }
 
 TEST_F(MoveTextTest, ListsTheRootMovesInGenerationOrder) {
-  Load(kStart);
-  EXPECT_EQ(Str(engine->LegalMovesText()),
+  Load(kStartFen);
+  EXPECT_EQ(Text(engine->LegalMovesText()),
             "Ng1-h3 Ng1-f3 Nb1-c3 Nb1-a3 Ph2-h3 Pg2-g3 Pf2-f3 Pe2-e3 Pd2-d3 Pc2-c3 Pb2-b3 Pa2-a3 "
             "Ph2-h4 Pg2-g4 Pf2-f4 Pe2-e4 Pd2-d4 Pc2-c4 Pb2-b4 Pa2-a4 ");
   Load("4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1");  // mated: no legal move
-  EXPECT_EQ(Str(engine->LegalMovesText()), "");
+  EXPECT_EQ(Text(engine->LegalMovesText()), "");
 
   // Away from the root nothing is listed or matched.
-  Load(kStart);
+  Load(kStartFen);
   engine->currentPly = engine->rootPly + 1;
-  EXPECT_EQ(Str(engine->LegalMovesText()), "");
+  EXPECT_EQ(Text(engine->LegalMovesText()), "");
   EXPECT_EQ(Parse("e4"), "");
 }
 
@@ -216,7 +216,7 @@ TEST_F(MoveTextTest, ReplaysAThousandRealGames) {
   ASSERT_EQ(games.size(), 1000u);
   int moves = 0;
   for (size_t g = 0; g < games.size(); ++g) {
-    Load(kStart);
+    Load(kStartFen);
     for (const std::string& san : games[g]) {
       const std::string move = Parse(san);
       ASSERT_GE(move.size(), 4u) << "game " << g + 1 << " move " << san;
@@ -225,7 +225,7 @@ TEST_F(MoveTextTest, ReplaysAThousandRealGames) {
     }
     // A game that ends in mate leaves the side to move without a move.
     if (!games[g].empty() && games[g].back().back() == '#') {
-      EXPECT_EQ(Str(engine->LegalMovesText()), "") << "game " << g + 1;
+      EXPECT_EQ(Text(engine->LegalMovesText()), "") << "game " << g + 1;
     }
   }
   EXPECT_GT(moves, 50000);

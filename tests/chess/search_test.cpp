@@ -9,22 +9,17 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/clock.h"
 #include "chess/engine.h"
+#include "tests/chess/engine_support.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
+using namespace zrbChess::testsupport;
 
 namespace {
-
-std::unique_ptr<clsEngine> EngineAt(const char* fen) {
-  auto engine = std::make_unique<clsEngine>();
-  EXPECT_TRUE(engine->LoadFEN(clsString(fen))) << fen;
-  return engine;
-}
-
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
 
 std::string BestMove(clsEngine& engine, bool consume = false) {
   clsString text;
@@ -34,9 +29,8 @@ std::string BestMove(clsEngine& engine, bool consume = false) {
 }
 
 bool Printed(clsEngine& engine, const std::string& line) {
-  for (int i = 0; i < engine.PrintedCount(); ++i)
-    if (Text(engine.GetPrinted(i)) == line) return true;
-  return false;
+  const std::vector<std::string> lines = PrintedLines(engine);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 // Waits until the search thread has ended by itself; false after 60 s.
@@ -123,7 +117,7 @@ const char* const kPositions[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P3/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
     "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
     "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
     "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1",
@@ -298,7 +292,25 @@ TEST(SearchTest, SearchesEndingByThemselvesAreAllJoined) {
     ASSERT_TRUE(EndsByItself(*engine));
   }
   EXPECT_EQ(BestMove(*engine), "a1a8");
+  // Each Start joined the search before it; the last one, which may still be
+  // leaving its body, is joined by StopSearch.
+  ASSERT_TRUE(engine->StopSearch());
   EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST(SearchTest, OwnerMayTakeTheMoveWhileTheSearchRuns) {
+  auto engine = EngineAt(kPositions[1]);
+  engine->Start();
+  std::set<std::string> taken;
+  const int64_t until = zorbbase::NowMs() + 300;
+  while (zorbbase::NowMs() < until) {
+    taken.insert(BestMove(*engine, true));
+    (void)engine->StatusText();
+  }
+  ASSERT_TRUE(engine->StopSearch(true));
+  taken.erase("");
+  EXPECT_FALSE(taken.empty());
+  for (const std::string& move : taken) EXPECT_EQ(move.size(), 4u) << move;
 }
 
 TEST(SearchTest, DestroyingARunningEngineStopsIt) {

@@ -7,13 +7,13 @@
 
 #include "base/random.h"
 #include "chess/engine.h"
+#include "tests/chess/engine_support.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
+using zrbChess::testsupport::Text;
 
 namespace {
-
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
 
 Soul Values(std::initializer_list<int32_t> first) {
   Soul soul{};
