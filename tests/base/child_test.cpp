@@ -233,7 +233,8 @@ TEST_F(ChildTest, ProgramsThatCannotStartFailCleanly) {
 
 TEST_F(ChildTest, EmptyProgramPathReportsTheEnd) {
   testing::internal::CaptureStdout();
-  auto child = Launch("");
+  auto child = std::make_unique<clsRedirectedChild>();
+  child->Start();  // the reader may already have ended by the time Start looks
   const bool ended = WaitUntil([&] { return !child->IsRunning(); });
   child->Join();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "# process terminated!\n");

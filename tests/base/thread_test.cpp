@@ -28,6 +28,14 @@ int CountEntries(const char* directory) {
 
 int CountTasks() { return CountEntries("/proc/self/task"); }
 
+// The first thread a process starts can make a sanitizer runtime start a
+// helper thread of its own, so the baseline is taken after one thread has
+// come and gone.
+int BaselineTasks() {
+  std::thread([] {}).join();
+  return CountTasks();
+}
+
 // An exited but unjoined thread keeps its stack mapped until it is joined.
 int CountMappings() {
   std::ifstream maps("/proc/self/maps");
@@ -74,7 +82,7 @@ class OneShotThread : public clsThread {
 
 TEST(Thread, StartStopDestroyCyclesLeaveNoThread) {
   { PollingThread warmUp; warmUp.Start(); }  // lets a sanitizer start its own helper thread first
-  const int before = CountTasks();
+  const int before = BaselineTasks();
   // A Stop right after Start must never be lost: a lost one would hang here.
   for (int i = 0; i < 10000; ++i) {
     auto* thread = new PollingThread();
@@ -86,7 +94,7 @@ TEST(Thread, StartStopDestroyCyclesLeaveNoThread) {
 }
 
 TEST(Thread, SelfEndingBodiesAreAllJoined) {
-  const int tasksBefore = CountTasks();
+  const int tasksBefore = BaselineTasks();
   const int mappingsBefore = CountMappings();
   OneShotThread restarted;
   for (int i = 0; i < 5000; ++i) {
@@ -147,6 +155,7 @@ TEST(Thread, StateTransitions) {
   OneShotThread oneShot;
   oneShot.Start();
   WaitEnded(oneShot);
+  EXPECT_FALSE(oneShot.Join());  // OnExit runs after the state drops, so wait for the thread itself
   EXPECT_EQ(oneShot.exits, 1) << "OnExit follows a body that returned";
   oneShot.Start();
   WaitEnded(oneShot);

@@ -52,6 +52,14 @@ int ThreadCount() {
   return count;
 }
 
+// The first thread a process starts can make a sanitizer runtime start a
+// helper thread of its own, so the baseline is taken after one thread has
+// come and gone.
+int BaselineThreads() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
+
 // Test-only reference: full-width negamax over the same staged generator,
 // a full legality test and the same frontier score. The current ply holds
 // the position after the parent's move with the sides swapped.
@@ -273,7 +281,7 @@ TEST(SearchTest, DebugLevelTwoWaitsForTheSearchUnlessForced) {
 
 TEST(SearchTest, StartStopCyclesAlwaysLeaveAMoveAndNoThread) {
   auto engine = EngineAt(kPositions[1]);
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = BaselineThreads();
   for (int i = 0; i < 1000; ++i) {
     engine->Start();
     ASSERT_TRUE(engine->StopSearch());
@@ -286,7 +294,7 @@ TEST(SearchTest, StartStopCyclesAlwaysLeaveAMoveAndNoThread) {
 
 TEST(SearchTest, SearchesEndingByThemselvesAreAllJoined) {
   auto engine = EngineAt("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = BaselineThreads();
   for (int i = 0; i < 1000; ++i) {
     engine->Start();
     ASSERT_TRUE(EndsByItself(*engine));
@@ -314,7 +322,7 @@ TEST(SearchTest, OwnerMayTakeTheMoveWhileTheSearchRuns) {
 }
 
 TEST(SearchTest, DestroyingARunningEngineStopsIt) {
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = BaselineThreads();
   for (int i = 0; i < 50; ++i) {
     auto engine = EngineAt(kPositions[1]);
     engine->Start();
