@@ -282,13 +282,9 @@ int clsTavolen::OnCores(const clsString& arguments) {
   return kCommandHandled;
 }
 
-// The count sets the engine's depth limit for its own walk; the game's
-// limit ("sd") is put back afterwards.
+// The depth is the text before the first blank.
 uint64_t clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
-  const int32_t depthLimit = engine.maxDepth;
-  const uint64_t leaves = engine.Perft(ReadInt(arguments.Before(' ')), divide);
-  engine.maxDepth = depthLimit;
-  return leaves;
+  return engine.Perft(ReadInt(arguments.Before(' ')), divide);
 }
 
 int clsTavolen::OnPerft(const clsString& arguments) {

@@ -2,7 +2,6 @@
 // levels the count walks the generator's lists exactly as the search does;
 // the last level is counted in bulk from pins and checks, without making
 // the moves, which gives the same counts far faster.
-#include <algorithm>
 #include <array>
 
 #include "chess/engine.h"
@@ -21,8 +20,7 @@ uint64_t clsEngine::Perft(int depth, bool divide) {
           zorbbase::clsString(" is above the limit of ") + zorbbase::clsString(kMaxPerftDepth));
     return 0;
   }
-  divideFlag = divide;
-  maxDepth = std::min(depth, kPlyCount);
+  divideFlag = divide;  // the count walks by its own depth; the search's limit stays as set
   const int64_t count = PerftCount(depth - 1);
   nodeCount = count;
   return static_cast<uint64_t>(count);

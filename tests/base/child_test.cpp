@@ -19,29 +19,21 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "tests/base/text_support.h"
 
 namespace zorbbase {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ChildTest : public ::testing::Test {
+class ChildTest : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tav_child_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Writes an executable script at dir/name and returns its path.
   std::string Script(const std::string& name, const std::string& body,
                      const std::string& shebang = "#!/bin/sh") {
-    const fs::path path = fs::path(dir) / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << shebang << "\n" << body;
+    const std::string path = Write(name, shebang + "\n" + body);
     chmod(path.c_str(), 0755);
-    return path.string();
+    return path;
   }
 
   static std::unique_ptr<clsRedirectedChild> Launch(const std::string& program,
@@ -76,8 +68,6 @@ class ChildTest : public ::testing::Test {
   static bool WaitStarted(clsRedirectedChild& child) {
     return WaitUntil([&] { return child.started.load(); });
   }
-
-  std::string dir;
 };
 
 int OpenDescriptors() {

@@ -28,6 +28,7 @@ std::string TempDirTest::Path(const std::string& name) const { return dir + "/" 
 
 std::string TempDirTest::Write(const std::string& name, const std::string& bytes) const {
   const std::string path = Path(name);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }

@@ -22,7 +22,7 @@ class TempDirTest : public ::testing::Test {
 
   // dir/name.
   std::string Path(const std::string& name) const;
-  // Writes bytes to dir/name and returns that path.
+  // Writes bytes to dir/name (making its folders) and returns that path.
   std::string Write(const std::string& name, const std::string& bytes) const;
   // The whole content of a file; empty when it cannot be read.
   static std::string Read(const std::string& path);

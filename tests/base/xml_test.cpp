@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/base/text_support.h"
+
 namespace zorbbase {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Str(const clsString& s) { return std::string(s.data ? s.data : "", static_cast<size_t>(s.GetLength())); }
+using testsupport::Bytes;
 
 // Names of the children of a node, in order.
 std::vector<std::string> ChildNames(const clsXML& node) {
   std::vector<std::string> names;
-  for (int i = 0; i < node.ChildCount(); ++i) names.push_back(Str(node.Child(i)->name));
+  for (int i = 0; i < node.ChildCount(); ++i) names.push_back(Bytes(node.Child(i)->name));
   return names;
 }
 
@@ -27,7 +28,7 @@ std::vector<std::string> ChildNames(const clsXML& node) {
 std::vector<std::string> Attributes(const clsXML& node) {
   std::vector<std::string> pairs;
   for (int i = 0; i < node.attributes.count; ++i)
-    pairs.push_back(Str(node.attributes.GetKeyText(i)) + "=" + Str(node.attributes.GetAt(i)));
+    pairs.push_back(Bytes(node.attributes.GetKeyText(i)) + "=" + Bytes(node.attributes.GetAt(i)));
   return pairs;
 }
 
@@ -44,7 +45,7 @@ TEST(XmlTest, DocumentRoundTrip) {
   ASSERT_EQ(doc.ChildCount(), 2);
   const clsXML& declaration = *doc.Child(0);
   EXPECT_EQ(declaration.type, clsXML::kDeclaration);
-  EXPECT_EQ(Str(declaration.name), "?xml");
+  EXPECT_EQ(Bytes(declaration.name), "?xml");
   EXPECT_EQ(Attributes(declaration), (std::vector<std::string>{"version=1.0", "encoding=UTF-8"}));
   const clsXML& tourney = *doc.Child(1);
   EXPECT_EQ(tourney.type, clsXML::kBody);
@@ -62,15 +63,15 @@ TEST(XmlTest, DocumentRoundTrip) {
       "\t<pair>\r\n\t</pair>\r\n"
       "\t<!-- a comment -->"
       "</tourney>\r\n";
-  EXPECT_EQ(Str(doc.Write()), written);
-  EXPECT_EQ(Str(doc.Child(1)->Child(0)->Write("", true)), "<options><rounds>2</rounds></options>");
+  EXPECT_EQ(Bytes(doc.Write()), written);
+  EXPECT_EQ(Bytes(doc.Child(1)->Child(0)->Write("", true)), "<options><rounds>2</rounds></options>");
 
   // Saved and loaded again, the document writes the same text.
   const std::string path = testing::TempDir() + "xml_round_trip.xml";
   ASSERT_TRUE(doc.SaveToFile(path.c_str()));
   clsXML again;
   EXPECT_EQ(again.LoadFromFile(path.c_str()), clsXML::kParsed);
-  EXPECT_EQ(Str(again.Write()), written);
+  EXPECT_EQ(Bytes(again.Write()), written);
   fs::remove(path);
 }
 
@@ -96,14 +97,14 @@ TEST(XmlTest, AttributeForms) {
     EXPECT_EQ(Attributes(*doc.Child(0)), c.attributes);
   }
   clsXML doc("<e a=\"1\" A=\"2\"/>", "");
-  EXPECT_EQ(Str(doc.Child(0)->GetAttribute("A")), "1");  // the first, ignoring case
-  EXPECT_EQ(Str(doc.Child(0)->GetAttribute("missing")), "");
+  EXPECT_EQ(Bytes(doc.Child(0)->GetAttribute("A")), "1");  // the first, ignoring case
+  EXPECT_EQ(Bytes(doc.Child(0)->GetAttribute("missing")), "");
 
   // A ">" inside single quotes ends the tag.
   clsXML split("<e a='x>y'/>", "");
   ASSERT_EQ(split.ChildCount(), 1);
   EXPECT_EQ(Attributes(*split.Child(0)), (std::vector<std::string>{"a=x"}));
-  EXPECT_EQ(Str(split.Child(0)->text), "y'/>");
+  EXPECT_EQ(Bytes(split.Child(0)->text), "y'/>");
 }
 
 TEST(XmlTest, TextEntitiesAndCdata) {
@@ -124,10 +125,10 @@ TEST(XmlTest, TextEntitiesAndCdata) {
     EXPECT_EQ(doc.Parse(c.source, ""), clsXML::kParsed);
     ASSERT_EQ(doc.ChildCount(), 1);
     EXPECT_EQ(doc.Child(0)->type, clsXML::kText);
-    EXPECT_EQ(Str(doc.Child(0)->text), c.text);
+    EXPECT_EQ(Bytes(doc.Child(0)->text), c.text);
   }
   clsXML doc("<t>a &amp; &lt;b&gt;</t>", "");
-  EXPECT_EQ(Str(doc.Write("", true)), "<t>a &amp; &lt;b&gt;</t>");
+  EXPECT_EQ(Bytes(doc.Write("", true)), "<t>a &amp; &lt;b&gt;</t>");
 }
 
 TEST(XmlTest, ErrorIndices) {
@@ -171,8 +172,8 @@ TEST(XmlTest, NullElementsAreReplacedByTheirChildren) {
   const clsXML& r = *doc.Child(0);
   EXPECT_EQ(ChildNames(r), (std::vector<std::string>{"a", "b", "keep"}));
   EXPECT_EQ(r.Child(1)->parent, &r);
-  EXPECT_EQ(Str(r.Child(1)->text), "t");
-  EXPECT_EQ(Str(r.Child(2)->GetAttribute("qz:null")), "no");
+  EXPECT_EQ(Bytes(r.Child(1)->text), "t");
+  EXPECT_EQ(Bytes(r.Child(2)->GetAttribute("qz:null")), "no");
   EXPECT_EQ(ChildNames(*r.Child(2)), (std::vector<std::string>{"c"}));
 }
 
@@ -184,28 +185,28 @@ TEST(XmlTest, Queries) {
       "");
   clsXML* tourney = doc.FindNode("tourney");
   ASSERT_NE(tourney, nullptr);
-  EXPECT_EQ(Str(tourney->GetAttribute("NAME")), "cup");
-  EXPECT_EQ(Str(doc.GetNodeText("tourney/options/rounds")), "3");
+  EXPECT_EQ(Bytes(tourney->GetAttribute("NAME")), "cup");
+  EXPECT_EQ(Bytes(doc.GetNodeText("tourney/options/rounds")), "3");
   // Each segment is searched from the start node again: the first "rounds"
   // anywhere, once "engines" exists somewhere.
-  EXPECT_EQ(Str(doc.GetNodeText("engines/rounds")), "3");
+  EXPECT_EQ(Bytes(doc.GetNodeText("engines/rounds")), "3");
   EXPECT_EQ(doc.FindNode("tourney/options/"), doc.FindNode("options"));
-  EXPECT_EQ(Str(doc.GetNodeText("tourney/options/empty", "d")), "");
-  EXPECT_EQ(Str(doc.GetNodeText("tourney/missing", "d")), "d");
-  EXPECT_EQ(Str(doc.GetNodeText("/tourney", "d")), "d");
+  EXPECT_EQ(Bytes(doc.GetNodeText("tourney/options/empty", "d")), "");
+  EXPECT_EQ(Bytes(doc.GetNodeText("tourney/missing", "d")), "d");
+  EXPECT_EQ(Bytes(doc.GetNodeText("/tourney", "d")), "d");
   EXPECT_EQ(doc.FindNode("tourney//options"), tourney);
   EXPECT_EQ(tourney->FindNode("tourney"), tourney);
 
   clsXML* b = doc.FindNode("engines", "name", "b");
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(Str(b->name), "ENGINE");
+  EXPECT_EQ(Bytes(b->name), "ENGINE");
   EXPECT_EQ(doc.FindNodeByName("Group"), doc.FindNode("group"));
-  EXPECT_EQ(Str(doc.FindNodeByAttribute("active", "TRUE")->GetAttribute("name")), "A");
+  EXPECT_EQ(Bytes(doc.FindNodeByAttribute("active", "TRUE")->GetAttribute("name")), "A");
 
   clsXMLCollection found;
   EXPECT_EQ(doc.FindAll("engine", found, cmpEqual), 2);
-  EXPECT_EQ(Str(found.items[0]->GetAttribute("name")), "A");
-  EXPECT_EQ(Str(found.items[1]->GetAttribute("name")), "B");
+  EXPECT_EQ(Bytes(found.items[0]->GetAttribute("name")), "A");
+  EXPECT_EQ(Bytes(found.items[1]->GetAttribute("name")), "B");
   clsXMLCollection owning;
   owning.owns = true;
   EXPECT_EQ(doc.FindAll("engine", owning, cmpEqual), 0);
@@ -223,7 +224,7 @@ TEST(XmlTest, BuildingAndCopying) {
   a->Child(0)->text = "changed";
   EXPECT_EQ(copy->parent, &root);
   EXPECT_EQ(Attributes(*copy), (std::vector<std::string>{"k=v"}));
-  EXPECT_EQ(Str(copy->Child(0)->text), "t");
+  EXPECT_EQ(Bytes(copy->Child(0)->text), "t");
   EXPECT_EQ(copy->Child(0)->parent, copy);
   root.AddChildNode(copy);
   root.AddChildCopies(root);  // copying a node's own children onto it
@@ -231,36 +232,20 @@ TEST(XmlTest, BuildingAndCopying) {
 
   // A tree merged into itself ends and stays as it was.
   clsXML doc("<r id=\"r\"><a id=\"x\"><b id=\"y\"/></a></r>", "");
-  const std::string before = Str(doc.Write());
+  const std::string before = Bytes(doc.Write());
   doc.Merge(doc, "id", false);
-  EXPECT_EQ(Str(doc.Write()), before);
+  EXPECT_EQ(Bytes(doc.Write()), before);
 }
 
 // Documents in a temporary folder, for includes, merges and file loading.
-class XmlFileTest : public ::testing::Test {
+class XmlFileTest : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tav_xml_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Write(const std::string& name, const std::string& content) {
-    const fs::path path = fs::path(dir) / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
   // Loads a file, returning what was printed meanwhile.
   std::string Load(clsXML& doc, const std::string& name, int expected = clsXML::kParsed) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(doc.LoadFromFile((dir + "/" + name).c_str()), expected);
+    EXPECT_EQ(doc.LoadFromFile(Path(name).c_str()), expected);
     return testing::internal::GetCapturedStdout();
   }
-
-  std::string dir;
 };
 
 TEST_F(XmlFileTest, LoadingFiles) {
@@ -294,7 +279,7 @@ TEST_F(XmlFileTest, IncludesResolveAgainstTheIncludingFile) {
   clsXMLCollection engines;
   doc.FindAll("engine", engines, cmpEqual);
   std::vector<std::string> names;
-  for (int i = 0; i < engines.count; ++i) names.push_back(Str(engines.items[i]->GetAttribute("name")));
+  for (int i = 0; i < engines.count; ++i) names.push_back(Bytes(engines.items[i]->GetAttribute("name")));
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
 }
 
@@ -342,15 +327,15 @@ TEST_F(XmlFileTest, MergeAndUpdateByKey) {
     Load(doc, c.file);
     const clsXML& engines = *doc.FindNode("engines");
     std::vector<std::string> ids;
-    for (int i = 0; i < engines.ChildCount(); ++i) ids.push_back(Str(engines.Child(i)->GetAttribute("id")));
+    for (int i = 0; i < engines.ChildCount(); ++i) ids.push_back(Bytes(engines.Child(i)->GetAttribute("id")));
     EXPECT_EQ(ids, c.ids);
     const clsXML& a = *engines.Child(0);
     // Attributes are added, not replaced: the earlier value still wins.
     EXPECT_EQ(Attributes(a), (std::vector<std::string>{"id=a", "elo=1", "id=a", "elo=2", "extra=y"}));
-    EXPECT_EQ(Str(a.GetAttribute("elo")), "1");
+    EXPECT_EQ(Bytes(a.GetAttribute("elo")), "1");
     // A source child without the key matches the first node without it.
     EXPECT_EQ(ChildNames(a), (std::vector<std::string>{"opt"}));
-    EXPECT_EQ(Str(a.Child(0)->text), "");
+    EXPECT_EQ(Bytes(a.Child(0)->text), "");
   }
 }
 
@@ -371,8 +356,8 @@ TEST_F(XmlFileTest, FormFieldsBecomeFieldElements) {
   std::vector<std::string> got;
   for (int i = 0; i < fields.ChildCount(); ++i) {
     EXPECT_EQ(fields.Child(i)->type, clsXML::kEmpty);
-    got.push_back(Str(fields.Child(i)->name) + ":" + Str(fields.Child(i)->GetAttribute("id")) + ":" +
-                  Str(fields.Child(i)->GetAttribute("type")));
+    got.push_back(Bytes(fields.Child(i)->name) + ":" + Bytes(fields.Child(i)->GetAttribute("id")) + ":" +
+                  Bytes(fields.Child(i)->GetAttribute("type")));
   }
   EXPECT_EQ(got, (std::vector<std::string>{"field:ID:integer", "field:Rating:currency", "field:Nick:string"}));
   EXPECT_EQ(doc.FindNode("none")->ChildCount(), 0);

@@ -54,6 +54,14 @@ TEST(Perft, KnownCounts) {
   }
 }
 
+// A count leaves the search's depth limit ("sd") as it was.
+TEST(Perft, KeepsTheSearchDepthLimit) {
+  auto engine = EngineAt("");
+  engine->maxDepth = 7;
+  EXPECT_EQ(engine->Perft(3, false), 8902u);
+  EXPECT_EQ(engine->maxDepth.load(), 7);
+}
+
 TEST(Perft, DivideListsRootMovesInGenerationOrder) {
   auto engine = EngineAt("");
   const int first = engine->PrintedCount();
