@@ -206,7 +206,7 @@ TEST_F(FenTest, ReadsEpdOperations) {
 }
 
 TEST_F(FenTest, LoadsEveryWinAtChessPositionAndItsBestMove) {
-  std::ifstream file(TAVOLEN_SHARED_DIR "/data/wac.epd");
+  std::ifstream file(TAVOLEN_DATA_DIR "/wac.epd");
   ASSERT_TRUE(file.good());
   std::string line;
   int positions = 0;

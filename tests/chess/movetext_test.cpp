@@ -212,7 +212,7 @@ std::vector<std::vector<std::string>> ReadGames(const std::string& path) {
 }
 
 TEST_F(MoveTextTest, ReplaysAThousandRealGames) {
-  const auto games = ReadGames(TAVOLEN_SHARED_DIR "/data/selfplay-1000.pgn");
+  const auto games = ReadGames(TAVOLEN_DATA_DIR "/selfplay-1000.pgn");
   ASSERT_EQ(games.size(), 1000u);
   int moves = 0;
   for (size_t g = 0; g < games.size(); ++g) {

@@ -174,7 +174,7 @@ std::vector<std::string> RandomGamePositions(int games) {
 }
 
 std::vector<std::string> TestSuitePositions() {
-  std::ifstream epd(std::string(TAVOLEN_SHARED_DIR) + "/data/wac.epd");
+  std::ifstream epd(std::string(TAVOLEN_DATA_DIR) + "/wac.epd");
   EXPECT_TRUE(epd.good());
   std::vector<std::string> fens;
   for (std::string line; std::getline(epd, line);) {
