@@ -32,8 +32,7 @@ struct PlainTextForm {
 
 // short, int, char, bool, float, double and unsigned 64-bit.
 template <typename T>
-  requires std::is_arithmetic_v<T>
-struct FieldValue<T> : PlainTextForm {
+struct NumericFieldValue : PlainTextForm {
   using Stored = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
   static constexpr FieldVariant kVariant =
       std::is_same_v<T, int32_t>    ? FieldVariant::Int
@@ -58,13 +57,21 @@ struct FieldValue<T> : PlainTextForm {
   static bool Read(uint32_t code, FILE* file, Stored& v);
 };
 
-extern template struct FieldValue<int16_t>;
-extern template struct FieldValue<int32_t>;
-extern template struct FieldValue<char>;
-extern template struct FieldValue<bool>;
-extern template struct FieldValue<float>;
-extern template struct FieldValue<double>;
-extern template struct FieldValue<uint64_t>;
+extern template struct NumericFieldValue<int16_t>;
+extern template struct NumericFieldValue<int32_t>;
+extern template struct NumericFieldValue<char>;
+extern template struct NumericFieldValue<bool>;
+extern template struct NumericFieldValue<float>;
+extern template struct NumericFieldValue<double>;
+extern template struct NumericFieldValue<uint64_t>;
+
+template <> struct FieldValue<int16_t> : NumericFieldValue<int16_t> {};
+template <> struct FieldValue<int32_t> : NumericFieldValue<int32_t> {};
+template <> struct FieldValue<char> : NumericFieldValue<char> {};
+template <> struct FieldValue<bool> : NumericFieldValue<bool> {};
+template <> struct FieldValue<float> : NumericFieldValue<float> {};
+template <> struct FieldValue<double> : NumericFieldValue<double> {};
+template <> struct FieldValue<uint64_t> : NumericFieldValue<uint64_t> {};
 
 template <>
 struct FieldValue<clsDateTime> : PlainTextForm {

@@ -20,8 +20,7 @@ constexpr bool kIsUInt64 = std::is_same_v<T, uint64_t>;
 }  // namespace
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-auto FieldValue<T>::FromText(const clsString& text) -> Stored {
+auto NumericFieldValue<T>::FromText(const clsString& text) -> Stored {
   if constexpr (kIsBool<T>) return ParseFieldBool(text) ? 1 : 0;
   else if constexpr (std::is_same_v<T, char>) return ParseFieldChar(text);
   else if constexpr (kIsFloating<T>) return static_cast<T>(ParseFieldDouble(text));
@@ -30,15 +29,13 @@ auto FieldValue<T>::FromText(const clsString& text) -> Stored {
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-auto FieldValue<T>::FromInt(int32_t v) -> Stored {
+auto NumericFieldValue<T>::FromInt(int32_t v) -> Stored {
   if constexpr (kIsBool<T>) return v != 0 ? 1 : 0;
   else return static_cast<T>(v);  // low bits; sign-extended to 64 bits
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-auto FieldValue<T>::FromUInt64(uint64_t v) -> Stored {
+auto NumericFieldValue<T>::FromUInt64(uint64_t v) -> Stored {
   if constexpr (kIsBool<T>) return v != 0 ? 1 : 0;
   else return static_cast<T>(v);  // low bits, or the nearest float
 }
@@ -47,8 +44,7 @@ auto FieldValue<T>::FromUInt64(uint64_t v) -> Stored {
 // bits; unsigned 64-bit wraps negatives (-1.0 gives 2^64 - 1) and saturates
 // from 2^64 up; a NaN gives 0, except for bool, where it is true.
 template <typename T>
-  requires std::is_arithmetic_v<T>
-auto FieldValue<T>::FromDouble(double v) -> Stored {
+auto NumericFieldValue<T>::FromDouble(double v) -> Stored {
   if constexpr (kIsBool<T>) return v != 0 ? 1 : 0;
   else if constexpr (kIsFloating<T>) return static_cast<T>(v);
   else if constexpr (kIsUInt64<T>)
@@ -57,8 +53,7 @@ auto FieldValue<T>::FromDouble(double v) -> Stored {
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-clsString FieldValue<T>::Text(const Stored& v) {
+clsString NumericFieldValue<T>::Text(const Stored& v) {
   if constexpr (kIsBool<T>) return clsString(v != 0 ? "1" : "0");
   else if constexpr (std::is_same_v<T, char>) return clsString(v);
   else if constexpr (kIsFloating<T>) return NumberText(v);
@@ -67,8 +62,7 @@ clsString FieldValue<T>::Text(const Stored& v) {
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-clsDateTime FieldValue<T>::ToDateTime(const Stored& v) {
+clsDateTime NumericFieldValue<T>::ToDateTime(const Stored& v) {
   clsDateTime date;
   if constexpr (kIsBool<T>) date.FromDouble(v != 0 ? 1 : 0);
   else if constexpr (std::is_same_v<T, char>) date.FromDouble(static_cast<signed char>(v));
@@ -78,8 +72,7 @@ clsDateTime FieldValue<T>::ToDateTime(const Stored& v) {
 
 // A total order: a NaN equals a NaN and sorts above every number.
 template <typename T>
-  requires std::is_arithmetic_v<T>
-int FieldValue<T>::Compare(const Stored& a, const Stored& b) {
+int NumericFieldValue<T>::Compare(const Stored& a, const Stored& b) {
   if constexpr (kIsFloating<T>) {
     const bool nanA = std::isnan(a), nanB = std::isnan(b);
     if (nanA || nanB) return static_cast<int>(nanA) - static_cast<int>(nanB);
@@ -88,29 +81,26 @@ int FieldValue<T>::Compare(const Stored& a, const Stored& b) {
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-int FieldValue<T>::SetRaw(uint32_t, const void* bytes, int count, Stored& v) {
+int NumericFieldValue<T>::SetRaw(uint32_t, const void* bytes, int count, Stored& v) {
   return FieldCopyRaw(bytes, count, &v, sizeof(Stored));
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-void FieldValue<T>::Write(uint32_t code, FILE* file, const Stored& v) {
+void NumericFieldValue<T>::Write(uint32_t code, FILE* file, const Stored& v) {
   FieldWriteRaw(code, file, &v, sizeof(Stored));
 }
 
 template <typename T>
-  requires std::is_arithmetic_v<T>
-bool FieldValue<T>::Read(uint32_t code, FILE* file, Stored& v) {
+bool NumericFieldValue<T>::Read(uint32_t code, FILE* file, Stored& v) {
   return FieldReadRaw(code, file, &v, sizeof(Stored));
 }
 
-template struct FieldValue<int16_t>;
-template struct FieldValue<int32_t>;
-template struct FieldValue<char>;
-template struct FieldValue<bool>;
-template struct FieldValue<float>;
-template struct FieldValue<double>;
-template struct FieldValue<uint64_t>;
+template struct NumericFieldValue<int16_t>;
+template struct NumericFieldValue<int32_t>;
+template struct NumericFieldValue<char>;
+template struct NumericFieldValue<bool>;
+template struct NumericFieldValue<float>;
+template struct NumericFieldValue<double>;
+template struct NumericFieldValue<uint64_t>;
 
 }  // namespace kelvora

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "fields/field.h"
 
@@ -19,6 +20,8 @@ inline constexpr const char kCollectionLetters[] = "tlihbfscdu";
 inline constexpr const char kAllLetters[] = "TLIHBFSCDU=tlihbfscdu";
 
 FieldPtr Make(char letter);
+// The dynamic class of a field.
+inline const std::type_info& ClassOf(const clsField& field) { return typeid(field); }
 FieldPtr MakeWith(char letter, const std::string& text);
 
 // "01 00 FF" -> the bytes; and back (upper case, blank-separated).

@@ -351,10 +351,10 @@ TEST(FieldCompare, CloneAndCompareAcrossEveryLetter) {
       FieldPtr copy(f->Clone());
       const std::string form = Bytes(f->AsString(0));
       if (a == '=') {
-        EXPECT_EQ(typeid(*copy), typeid(clsTField<clsString>));
+        EXPECT_EQ(ClassOf(*copy), typeid(clsTField<clsString>));
         EXPECT_EQ(Bytes(copy->AsString(0)), text);
       } else {
-        EXPECT_EQ(typeid(*copy), typeid(*f));
+        EXPECT_EQ(ClassOf(*copy), ClassOf(*f));
         EXPECT_EQ(f->Compare(copy.get()), 0);
         EXPECT_EQ(Bytes(copy->AsString(0)), form);
         f->SetString("9", 0);
@@ -368,7 +368,7 @@ TEST(FieldCompare, CloneAndCompareAcrossEveryLetter) {
         const int c = f->Compare(g.get());
         const int v = f->CompareValue(g.get());
         EXPECT_TRUE(c >= -1 && c <= 1 && v >= -1 && v <= 1) << b;
-        const bool sameClass = typeid(*f) == typeid(*g) || (a == 'T' && b == '=') ||
+        const bool sameClass = ClassOf(*f) == ClassOf(*g) || (a == 'T' && b == '=') ||
                                (a == '=' && b == 'T');
         if (!sameClass) {
           EXPECT_EQ(c, 1) << b;

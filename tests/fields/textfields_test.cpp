@@ -100,7 +100,7 @@ TEST(FormulaField, SetterMatrix) {
     f->SetString("old", 0);
     s.set(*f);
     FieldPtr copy(f->Clone());  // the stored text, as a plain text field
-    EXPECT_EQ(typeid(*copy), typeid(clsTField<clsString>));
+    EXPECT_EQ(ClassOf(*copy), typeid(clsTField<clsString>));
     const std::string stored = Bytes(copy->AsString(0));
     if (s.storesText) {
       EXPECT_NE(stored, "old");
