@@ -73,9 +73,11 @@ std::vector<std::string> Pool(char letter, std::mt19937_64& rng) {
       break;
     default:
       for (const char* t : {"", "a", "A", "ab", "aB", "b", "\xff", "a\xff", "Z", "_", "0"}) pool.push_back(t);
+      // Texts read from a file may hold zero bytes.
+      for (const char* t : {"a\0b", "a\0", "\0", "A\0B", "a\0c"}) pool.push_back(std::string(t, t[0] == 0 ? 1 : t[2] ? 3 : 2));
       for (int i = 0; i < 14; ++i) {
         std::string t;
-        for (uint64_t n = rng() % 4; n > 0; --n) t.push_back("aAbB_\x80"[rng() % 6]);
+        for (uint64_t n = rng() % 4; n > 0; --n) t.push_back("aAbB_\x80\0"[rng() % 7]);
         pool.push_back(t);
       }
   }
