@@ -1,0 +1,187 @@
+// clsParser::Execute: applies one pending entry to the value stack. The
+// symbol operators, the arithmetic and the word operators are here; the
+// named functions are dispatched to their families.
+#include <cmath>
+
+#include "expr/parser.h"
+
+namespace kelvora {
+
+using zorbbase::clsString;
+
+namespace {
+
+bool IsNoOp(int code) {
+  return code == '(' || code == ')' || code == ',' || code == ' ' || code == '[' || code == ']';
+}
+
+bool IsSymbol(int code) {
+  switch (code) {
+    case '&': case '=': case '8': case '<': case '>': case '9': case ';':
+    case '#': case 'N': case 'S': case 'E': case 'L':
+    case 'A': case 'O': case 'X':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The comparison operators; false when either side is an error value.
+bool Compared(int code, const clsStackValue& l, const clsStackValue& r) {
+  if (l.IsError() || r.IsError()) return false;
+  if (code == '=') return l.Equal(r);
+  if (code == '8') return l.NotEqual(r);
+  const int c = l.Compare(r);
+  switch (code) {
+    case '<': return c < 0;
+    case '>': return c > 0;
+    case '9': return c <= 0;
+    default: return c >= 0;  // ';' is ">="
+  }
+}
+
+// The match operators on the text forms; empty texts are settled first.
+bool Matched(int code, const clsStackValue& l, const clsStackValue& r) {
+  const clsString lt = l.ToString();
+  const clsString rt = r.ToString();
+  const bool lEmpty = lt.GetLength() == 0;
+  if (rt.GetLength() == 0) {
+    if (code == '#') return true;
+    if (code == 'N') return false;
+    return lEmpty;
+  }
+  if (lEmpty) return code == 'N';
+  switch (code) {
+    case '#': return lt.Compare(rt, zorbbase::cmpContains) != 0;
+    case 'N': return lt.Compare(rt, zorbbase::cmpContains) == 0;
+    case 'S': return lt.Compare(rt, zorbbase::cmpBegins) != 0;
+    case 'E': return lt.Compare(rt, zorbbase::cmpEnds) != 0;
+    default: return lt.Compare(rt, zorbbase::cmpPattern) != 0;  // 'L' is "#%"
+  }
+}
+
+uint64_t SymbolResult(int code, const clsStackValue& l, const clsStackValue& r) {
+  switch (code) {
+    case 'A': return l.ToUInt64() & r.ToUInt64();
+    case 'O': return l.ToUInt64() | r.ToUInt64();
+    case 'X': return l.ToUInt64() ^ r.ToUInt64();
+    case '#': case 'N': case 'S': case 'E': case 'L':
+      return Matched(code, l, r);
+    default:
+      return Compared(code, l, r);
+  }
+}
+
+// AND and OR of the word operators.
+bool Logical(int code, const clsStackValue& l, const clsStackValue& r) {
+  if (l.IsError() || r.IsError()) return false;
+  const bool a = l.kind == clsStackValue::kInteger ? l.integer != 0 : l.ToDouble() != 0;
+  const bool b = l.kind == clsStackValue::kInteger ? r.ToUInt64() != 0 : r.ToDouble() != 0;
+  return code == clsParser::opAnd ? a && b : a || b;
+}
+
+}  // namespace
+
+int clsParser::Execute(clsStack& stack, const clsOperatorEntry& entry, bool translate) {
+  if (!archive_) {
+    state_->errorCode = errArchiveClosed;
+    return errArchiveClosed;
+  }
+  try {
+    state_->topIndex = stack.count - 1;
+    state_->entryOperands = entry.operandCount;
+    const int n = stack.count - entry.operandCount;
+    if (n < 0) return Fail(errMissingParameter, entry.position);
+    const int code = entry.code;
+    if (IsNoOp(code)) return 0;
+    if (code < 256) {
+      return IsSymbol(code) ? ExecuteSymbol(stack, entry, n) : ExecuteArithmetic(stack, entry, n);
+    }
+    if (code >= opAnd && code <= opNeg) return ExecuteWord(stack, entry, n);
+    clsCall call{*this, *state_, stack, entry, translate, code, entry.operandCount, n};
+    return ExecuteFunction(call);
+  } catch (...) {
+    return Fail(errGeneric, 0);
+  }
+}
+
+int clsParser::ExecuteSymbol(clsStack& stack, const clsOperatorEntry& entry, int n) {
+  if (n != 1 || stack.count < 2) return Fail(errParameterCount, entry.position);
+  clsStackValue& l = stack.slots[stack.count - 2];
+  const clsStackValue& r = stack.slots[stack.count - 1];
+  if (entry.code == '&') {
+    l.Concat(r);
+  } else {
+    l.SetInteger(SymbolResult(entry.code, l, r));
+  }
+  --stack.count;
+  return 0;
+}
+
+int clsParser::ExecuteArithmetic(clsStack& stack, const clsOperatorEntry& entry, int n) {
+  const int code = entry.code;
+  if (stack.count == 0 || (stack.count < 2 && code != '-' && code != '~')) {
+    return Fail(errMissingParameter, entry.position);
+  }
+  clsStackValue& top = stack.slots[stack.count - 1];
+  if (code == '~') {
+    top.SetInteger(~top.ToUInt64());
+    return 0;
+  }
+  if (code == '-' && stack.count == 1) {
+    clsStackValue zero(0.0);
+    zero.Sub(top);
+    top = zero;
+    return 0;
+  }
+  if (code == '-' && n == 0) {
+    top.SetDouble(-top.ToDouble());
+    return 0;
+  }
+  clsStackValue& l = stack.slots[stack.count - 2];
+  switch (code) {
+    case '+': l.Add(top); break;
+    case '-': l.Sub(top); break;
+    case '*': l.Mul(top); break;
+    case '/': l.Div(top, entry.position); break;
+    case '\\':
+      l.Div(top, entry.position);
+      if (l.kind == clsStackValue::kNumber) l.SetDouble(std::floor(l.number));
+      break;
+    case '^': l.SetDouble(std::pow(l.ToDouble(), top.ToDouble())); break;
+    default: l.SetText("?"); break;  // ">>" and any other unassigned code
+  }
+  --stack.count;
+  return 0;
+}
+
+int clsParser::ExecuteWord(clsStack& stack, const clsOperatorEntry& entry, int n) {
+  const int code = entry.code;
+  const bool binary = code == opAnd || code == opOr;
+  if (n != 1 || stack.count < (binary ? 2 : 1)) return Fail(errParameterCount, entry.position);
+  clsStackValue& top = stack.slots[stack.count - 1];
+  if (binary) {
+    clsStackValue& l = stack.slots[stack.count - 2];
+    l.SetInteger(Logical(code, l, top));
+    --stack.count;
+  } else if (code == opNot) {
+    top.SetInteger(top.Equal(clsStackValue(0.0)));
+  } else {
+    top.SetDouble(-top.ToDouble());
+  }
+  return 0;
+}
+
+int clsParser::ExecuteFunction(clsCall& call) {
+  int (clsParser::*const families[])(clsCall&) = {
+      &clsParser::ExecuteLogic, &clsParser::ExecuteText,  &clsParser::ExecuteList,
+      &clsParser::ExecuteVars,  &clsParser::ExecuteTable, &clsParser::ExecuteMacro,
+  };
+  for (auto family : families) {
+    const int code = (this->*family)(call);
+    if (code != kNotMine) return code;
+  }
+  return call.Fail(errGeneric);  // a function not built
+}
+
+}  // namespace kelvora

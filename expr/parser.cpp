@@ -1,0 +1,134 @@
+#include "expr/parser.h"
+
+#include <cstring>
+#include <new>
+
+namespace kelvora {
+
+using zorbbase::clsString;
+
+namespace {
+
+const char* const kErrorTexts[kErrorCodes] = {
+    "Ok",
+    "Generic error",
+    "clsParser error",
+    "Unknown function",
+    "Unknown variable",
+    "Bad (((...)))",
+    "Missing operator or too many parameters",
+    "Archive is closed",
+    "Too many or missing parameters",
+    "Error in FE",
+    "Bad parameters for FE",
+    "Bad parameter 1 for Function",
+    "Bad parameter 2 for Function",
+    "Bad parameter 3 for Function",
+    "Error in Function",
+    "Error in FINTER",
+    "Missing some parameter or bad )(",
+    "Missing last \"",
+    "Error in macro",
+    "Value<0 in sqrt",
+    "Division by zero",
+    "Bad key option",
+    "File not found",
+    "DefaultIndex>Index in FTOKEN",
+    "Empty list/item",
+    "Bad use of = and #",
+};
+
+}  // namespace
+
+// --- construction ------------------------------------------------------------
+
+clsParser::clsParser(clsArchiveLink* archive) : archive_(archive) {
+  PushScope();
+  if (archive_) archive_->LoadVariables(*this);
+  PushScope();
+  RegisterFunctions();
+  PushState();
+  SetConstant("FT_FIELD", "@0");
+}
+
+clsParser::~clsParser() = default;
+
+// --- states ------------------------------------------------------------------
+
+int clsParser::PushState() {
+  if (stateIndex_ + 1 >= kMaxStates) return -1;
+  const int index = stateIndex_ + 1;
+  if (index >= states_.count) {
+    auto* fresh = new clsExpressionState();
+    if (states_.Push(fresh) < 0) {
+      delete fresh;
+      throw "memory error";
+    }
+  }
+  stateIndex_ = index;
+  state_ = states_.items[index];
+  return index;
+}
+
+void clsParser::PopState() {
+  if (stateIndex_ > 0) --stateIndex_;
+  state_ = states_.items[stateIndex_];
+}
+
+int clsParser::Fail(int code, int position) {
+  state_->errorCode = code;
+  state_->errorPos = position;
+  return code;
+}
+
+// --- evaluation entry points ---------------------------------------------------
+
+int clsParser::ComputeInState(const clsString& formula, clsString& result, bool translate,
+                              bool newState) {
+  if (!newState) return Compute(formula, result, translate);
+  if (PushState() < 0) {
+    // Too deeply nested: the evaluation is refused in the current state.
+    if (&formula != &result) result = clsString();
+    return Fail(errGeneric, 0);
+  }
+  const int code = Compute(formula, result, translate);
+  PopState();
+  return code;
+}
+
+clsString clsParser::Evaluate(const clsString& formula, bool newState) {
+  clsString result;
+  if (ComputeInState(formula, result, false, newState) != 0) result = clsString();
+  return result;
+}
+
+const char* clsParser::ErrorText(int code) {
+  return code >= 0 && code < kErrorCodes ? kErrorTexts[code] : kErrorTexts[errGeneric];
+}
+
+int clsParser::GetError(clsString& text) const {
+  const int code = state_->errorCode;
+  text = ErrorText(code);
+  if (code != 0) {
+    text.Append(": ", 2);
+    text.Append(state_->formula.Tail(state_->errorPos));
+  }
+  return code;
+}
+
+void clsParser::SetConstant(const clsString& name, const clsString& value) {
+  if (name.HasText() && name.Compare("FT_FIELD", zorbbase::cmpEqual)) ftField = value;
+  options.Put(name, value, true);
+  options.Sort();
+}
+
+// --- the function frame ----------------------------------------------------------
+
+int clsCall::Done() {
+  if (n > 1) stack.count -= n - 1;
+  return 0;
+}
+
+int clsCall::Fail(int errorCode) { return parser.Fail(errorCode, entry.position); }
+
+}  // namespace kelvora

@@ -1,0 +1,218 @@
+// clsParser: the formula evaluator. Compute tokenizes a formula in place in
+// one left-to-right pass and evaluates it by operator precedence over two
+// fixed stacks of the current evaluation state: pending operator entries
+// and operands. Each entry leaves the operator stack through Execute.
+//
+// How a function family adds its cases: the functions live one family per
+// file (expr/fn_logic.cpp, fn_text.cpp, fn_list.cpp, fn_vars.cpp,
+// fn_table.cpp, fn_macro.cpp), each defining one member below
+// (ExecuteLogic, ExecuteText, ...) as a switch over call.code. A case reads
+// its arguments with call.Arg(i) (0-based, call.n of them), checks its
+// arity (call.Fail(errParameterCount)), writes its result into
+// call.Result() and returns call.Done(), which pops the other arguments;
+// a hard failure returns call.Fail(code). Codes of another family return
+// kNotMine. Functions no family handles fail with code 1 at their name.
+#pragma once
+#include <cstdint>
+
+#include "base/collection.h"
+#include "base/pcollection.h"
+#include "base/string.h"
+#include "base/strings.h"
+#include "expr/archivelink.h"
+#include "expr/operand.h"
+#include "expr/scopes.h"
+
+namespace kelvora {
+
+// The codes of clsParser's evaluation states; GetError gives their texts.
+enum ErrorCode : int32_t {
+  errOk = 0,
+  errGeneric = 1,
+  errParser = 2,
+  errUnknownFunction = 3,
+  errUnknownVariable = 4,
+  errParentheses = 5,
+  errOperandCount = 6,
+  errArchiveClosed = 7,
+  errParameterCount = 8,
+  errFE = 9,
+  errFEParameters = 10,
+  errParameter1 = 11,
+  errParameter2 = 12,
+  errParameter3 = 13,
+  errFunction = 14,
+  errFINTER = 15,
+  errMissingParameter = 16,
+  errMissingQuote = 17,
+  errMacro = 18,
+  errSqrt = 19,
+  errDivision = 20,
+  errKeyOption = 21,
+  errFileNotFound = 22,
+  errTokenIndex = 23,
+  errEmptyList = 24,
+  errEqualHash = 25,
+};
+constexpr int kErrorCodes = 26;
+
+// A pending operator: its code, priority, the operand count when it was
+// pushed and where it stands in the formula.
+struct clsOperatorEntry {
+  int32_t code = 0;
+  int32_t priority = 0;
+  int32_t operandCount = 0;
+  int32_t position = 0;
+};
+
+// One evaluation state: the last code and position, the formula, and the
+// fixed working stacks that Compute reuses.
+struct clsExpressionState {
+  static constexpr int kEntries = 512;
+
+  int32_t errorCode = 0;
+  int32_t errorPos = 0;
+  int32_t topIndex = 0;       // Execute: index of the top operand
+  int32_t entryOperands = 0;  // Execute: operand count recorded in the entry
+  zorbbase::clsString working;  // the formula as it is being tokenized
+  zorbbase::clsString formula;  // the formula as evaluated, for messages
+  clsOperatorEntry entries[kEntries];
+  clsStack stack;
+};
+
+class clsParser;
+
+// One application of a function entry to the value stack: its arguments
+// are the n operands from slot `first` up to the top.
+struct clsCall {
+  clsParser& parser;
+  clsExpressionState& state;
+  clsStack& stack;
+  const clsOperatorEntry& entry;
+  bool translate;
+  int code;
+  int first;
+  int n;
+
+  clsStackValue& Arg(int i) { return stack.slots[first + i]; }
+  // The first argument's slot; with no arguments the slot above the top,
+  // which stays uncounted.
+  clsStackValue& Result() { return stack.slots[first]; }
+  // Pops all arguments but the first; 0.
+  int Done();
+  // Stores code at the function's position; returns it.
+  int Fail(int errorCode);
+};
+
+class clsParser {
+ public:
+  // Operators keep their character as code; these are the named functions
+  // and the word operators.
+  enum Function : int32_t {
+    fnFT = 257, fnFTY, fnFMIN, fnFMAX, fnFINTER, fnFP, fnFN, fnFE, fnFQ, fnFS,
+    fnFSS, fnFGET, fnFGETX, fnFGETF, fnFGETV, fnFLIST, fnFSORT, fnFSEARCH, fnFTSEARCH,
+    fnSearchInternal,  // 276: no name; runs with FSEARCH and FTSEARCH
+    fnFSUBST, fnFMID, fnFMUL, fnFSUM, fnFNOREP, fnFANY, fnFONLYONE, fnFMIX, fnFTRIM,
+    fnFTRIML, fnFTRIMR, fnIF, fnAND, fnOR, fnNOT, fnNEG, fnMIN, fnMAX, fnAVG, fnFLEN,
+    fnFCASE, fnFTEXT, fnFCHAR, fnFMD5, fnFHEX, fnFBIN, fnF64, fnFREVERSE, fnFNOTA, fnFV,
+    fnFVAR, fnFVARN, fnFVARNAMES, fnFVAROK, fnFVARKO, fnFSET, fnFSETVARS, fnFSWAP,
+    fnFSETOPT, fnFGETOPT, fnFPARSE, fnFINSTR, fnFNE, fnFSELECT, fnFVALIDATE, fnFEQ,
+    fnFTOKEN, fnFTOKENL, fnFTOKENR, fnFTOKENLW, fnFTOKENRW, fnFABS, fnFSIN, fnFCOS,
+    fnFTAN, fnFASIN, fnFACOS, fnFATAN, fnFRAD, fnFDEG, fnFSQR, fnFINT, fnFMOD, fnFROUND,
+    fnFDIST, fnFFILL, fnFMACRO, fnFMACROGET, fnFMACROADD, fnFMACRODEL, fnFMACROCLEAR,
+    fnFEXECUTE, fnFSCRIPT, fnFDPIC, fnFCURR,
+    opAnd = 352, opOr = 353, opNot = 354, opNeg = 355,  // word operators
+    fnFRADD = 356, fnFRADDM, fnFRADDM2, fnFRMAX, fnFRMIN, fnFRMED, fnFRCOUNT,
+    fnFRNOZERO, fnFRZERO, fnSUM, fnROUND, fnROUNDUP, fnROUNDDOWN,
+  };
+
+  static constexpr int kNotMine = -1;  // a family's answer for another's code
+  static constexpr int kMaxStates = 64;
+
+  explicit clsParser(clsArchiveLink* archive);
+  clsParser(const clsParser&) = delete;
+  clsParser& operator=(const clsParser&) = delete;
+  virtual ~clsParser();
+
+  // --- evaluation ---------------------------------------------------------
+  // The code: 0 with the result text written; a code of the table with the
+  // result empty; -1 when an exception ended the evaluation.
+  int Compute(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate);
+  int ComputeInState(const zorbbase::clsString& formula, zorbbase::clsString& result,
+                     bool translate, bool newState);
+  // Compute without translation; the result is empty unless the code is 0.
+  zorbbase::clsString Evaluate(const zorbbase::clsString& formula, bool newState);
+  // The current state's code; text = its message and, unless the code is
+  // 0, ": " and the formula from the error position on.
+  int GetError(zorbbase::clsString& text) const;
+  static const char* ErrorText(int code);
+  // Applies one entry to the value stack; 0 or the code it stored.
+  int Execute(clsStack& stack, const clsOperatorEntry& entry, bool translate);
+
+  // --- evaluation states ----------------------------------------------------
+  // The new state's index, or -1 when kMaxStates states are nested already.
+  int PushState();
+  void PopState();
+  clsExpressionState& State() { return *state_; }
+  int StateIndex() const { return stateIndex_; }
+
+  // --- options, names ---------------------------------------------------------
+  void SetConstant(const zorbbase::clsString& name, const zorbbase::clsString& value);
+  // The code of a function name (case-insensitive), or 0.
+  int FunctionCode(const zorbbase::clsString& name) const;
+  void RegisterFunction(const char* name, Function code);
+
+  // --- variable scopes ----------------------------------------------------------
+  bool PushScope();
+  bool PopScope();
+  // The innermost scope holding name (normalised), its index in `index`.
+  clsVariabili* FindVariable(const zorbbase::clsString& name, int& index);
+  bool GetVariable(const zorbbase::clsString& name, clsStackValue& value);
+  int SetGlobalVariable(const zorbbase::clsString& name, const zorbbase::clsString& text);
+  // Scope 0 reloaded from the archive, every other scope emptied in place.
+  void ResetVariables();
+  clsVariabili& Scope(int index) { return *scopes_.items[index]; }
+  clsVariabili& InnermostScope() { return *scopes_.items[scopeIndex_]; }
+  int ScopeIndex() const { return scopeIndex_; }
+
+  clsArchiveLink* Archive() const { return archive_; }
+
+  // --- data the functions share ------------------------------------------------
+  bool displayComma = false;         // FDPIC sets it, FCURR reads it
+  zorbbase::clsStrings macros;       // macro name -> formula text
+  zorbbase::clsStrings translations; // result -> replacement when translating
+  zorbbase::clsString ftField;       // the option FT_FIELD
+  zorbbase::clsStrings options;      // named options, kept sorted
+  bool formulaMode = false;          // only texts beginning with '=' are formulas
+
+ private:
+  friend struct clsCall;
+  class clsCompute;
+
+  int Fail(int code, int position);
+  void RegisterFunctions();
+  // The value of a variable named by token, innermost scope first.
+  const clsStackValue* LookupVariable(const char* token, int length) const;
+  int ExecuteSymbol(clsStack& stack, const clsOperatorEntry& entry, int n);
+  int ExecuteArithmetic(clsStack& stack, const clsOperatorEntry& entry, int n);
+  int ExecuteWord(clsStack& stack, const clsOperatorEntry& entry, int n);
+  int ExecuteFunction(clsCall& call);
+
+  // Function families, one file each: a result code, or kNotMine.
+  int ExecuteLogic(clsCall& call);
+  int ExecuteText(clsCall& call);
+  int ExecuteList(clsCall& call);
+  int ExecuteVars(clsCall& call);
+  int ExecuteTable(clsCall& call);
+  int ExecuteMacro(clsCall& call);
+
+  int stateIndex_ = -1;
+  clsExpressionState* state_ = nullptr;
+  zorbbase::clsPCollection<clsExpressionState> states_;
+  clsArchiveLink* archive_;
+  int scopeIndex_ = -1;
+  zorbbase::clsPCollection<clsVariabili> scopes_;
+  zorbbase::clsCollection<Function> functions_;
+};
+
+}  // namespace kelvora

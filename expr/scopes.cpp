@@ -1,0 +1,141 @@
+#include "expr/scopes.h"
+
+#include "expr/parser.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace kelvora {
+
+using zorbbase::clsString;
+
+bool clsNameLess::operator()(clsNameRef a, clsNameRef b) const {
+  const int common = a.length < b.length ? a.length : b.length;
+  const int c = common > 0 ? zorbbase::CompareBytesNoCase(a.text, b.text, common) : 0;
+  return c ? c < 0 : a.length < b.length;
+}
+
+int clsVariabili::Set(const clsString& name, const clsStackValue& value) {
+  auto at = variables_.find(clsNameRef(name));
+  if (at == variables_.end()) {
+    at = variables_.emplace(name, value).first;
+  } else {
+    at->second.Assign(value);
+  }
+  return static_cast<int>(std::distance(variables_.begin(), at));
+}
+
+int clsVariabili::Find(const clsString& name) const {
+  const auto at = variables_.find(clsNameRef(name));
+  return at == variables_.end() ? -1 : static_cast<int>(std::distance(variables_.begin(), at));
+}
+
+clsStackValue clsVariabili::GetByIndex(int index) const {
+  if (index < 0 || static_cast<uint64_t>(index) >= variables_.size()) return clsStackValue();
+  return std::next(variables_.begin(), index)->second;
+}
+
+const clsStackValue* clsVariabili::Lookup(clsNameRef name) const {
+  const auto at = variables_.find(name);
+  return at == variables_.end() ? nullptr : &at->second;
+}
+
+clsString clsVariabili::List(const clsString& separator, const clsString& filter, bool withValues,
+                             bool all) const {
+  clsString out;
+  bool first = true;
+  for (const auto& [name, value] : variables_) {
+    if (!name.HasText()) continue;
+    if (!all && filter.HasText() && !name.Compare(filter, zorbbase::cmpContains)) continue;
+    if (!first) out.Append(separator);
+    first = false;
+    out.Append(name);
+    if (withValues) {
+      out.Append("=", 1);
+      out.Append(value.ToString());
+    }
+  }
+  return out;
+}
+
+}  // namespace kelvora
+
+// --- the parser's stack of scopes ------------------------------------------------
+
+namespace kelvora {
+
+namespace {
+
+// "$T.$C" and "$T.C" both name "$T.C": a name beginning with '$', longer
+// than two characters, with a '.' from its third character on loses every
+// '$' and gets one in front.
+bool NeedsNormalising(const char* name, int length) {
+  return length > 2 && name[0] == '$' && std::memchr(name + 2, '.', static_cast<size_t>(length - 2));
+}
+
+clsString Normalised(const clsString& name) {
+  return clsString("$", name.Replace("$", ""));
+}
+
+}  // namespace
+
+bool clsParser::PushScope() {
+  auto* scope = new clsVariabili();
+  if (scopes_.Push(scope) < 0) {
+    delete scope;
+    throw "memory error";
+  }
+  ++scopeIndex_;
+  return true;
+}
+
+bool clsParser::PopScope() {
+  if (scopeIndex_ <= 0) return false;
+  scopes_.RemoveAt(scopeIndex_--, true);
+  return true;
+}
+
+clsVariabili* clsParser::FindVariable(const clsString& name, int& index) {
+  const clsString key = NeedsNormalising(name.data, name.GetLength()) ? Normalised(name) : name;
+  for (int i = scopeIndex_; i >= 0; --i) {
+    const int found = scopes_.items[i]->Find(key);
+    if (found >= 0) {
+      index = found;
+      return scopes_.items[i];
+    }
+  }
+  return nullptr;
+}
+
+const clsStackValue* clsParser::LookupVariable(const char* token, int length) const {
+  clsString normalised;
+  clsNameRef name(token, length);
+  if (NeedsNormalising(token, length)) {
+    normalised = Normalised(clsString(token, length));
+    name = clsNameRef(normalised);
+  }
+  for (int i = scopeIndex_; i >= 0; --i) {
+    if (const clsStackValue* value = scopes_.items[i]->Lookup(name)) return value;
+  }
+  return nullptr;
+}
+
+bool clsParser::GetVariable(const clsString& name, clsStackValue& value) {
+  int index = -1;
+  clsVariabili* scope = FindVariable(name, index);
+  if (!scope) return false;
+  value = scope->GetByIndex(index);
+  return true;
+}
+
+int clsParser::SetGlobalVariable(const clsString& name, const clsString& text) {
+  return scopes_.items[0]->Set(name, clsStackValue(text));
+}
+
+void clsParser::ResetVariables() {
+  for (int i = 0; i <= scopeIndex_; ++i) scopes_.items[i]->Clear();
+  if (archive_) archive_->LoadVariables(*this);
+  if (scopeIndex_ == 0) PushScope();
+}
+
+}  // namespace kelvora

@@ -1,0 +1,81 @@
+// Formulas that try to break the evaluator: each must end with a code
+// (or its right result) without overrunning the fixed stacks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "expr/parser.h"
+
+namespace {
+
+using kelvora::clsParser;
+using zorbbase::clsString;
+
+int Code(clsParser& parser, const std::string& formula, std::string* result = nullptr) {
+  clsString out;
+  const int code = parser.Compute(clsString(formula.data(), static_cast<int>(formula.size())), out, false);
+  if (result) *result = out.data ? out.data : "";
+  return code;
+}
+
+// prefix, then piece times over.
+std::string Repeat(const std::string& piece, int times, const char* prefix = "") {
+  std::string out(prefix);
+  out.reserve(out.size() + piece.size() * static_cast<size_t>(times));
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(Hostile, DeepNestingAndStrayParentheses) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  EXPECT_EQ(Code(parser, Repeat("(", 10000) + Repeat(")", 10000, "1")), 2);
+  EXPECT_EQ(Code(parser, std::string(1 << 20, '(')), 2);
+  EXPECT_EQ(Code(parser, std::string(1 << 20, ')')), 5);
+  EXPECT_EQ(Code(parser, Repeat("FHEX(", 300)), 2);
+  EXPECT_EQ(Code(parser, Repeat("(1)", 600)), 8);
+  EXPECT_NE(Code(parser, Repeat("*-1", 600)), 0);
+  EXPECT_NE(Code(parser, Repeat("-", 1 << 16)), 0);
+  // The parser still works afterwards.
+  std::string result;
+  EXPECT_EQ(Code(parser, "(1 + 2) * 3 / 4", &result), 0);
+  EXPECT_EQ(result, "2.25");
+}
+
+TEST(Hostile, LongSumGivesItsValue) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  std::string result;
+  const int terms = (1 << 20) / 2;
+  ASSERT_EQ(Code(parser, Repeat("+1", terms - 1, "1"), &result), 0);
+  EXPECT_EQ(result, std::to_string(terms));
+}
+
+TEST(Hostile, OperandLimit) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  const std::string operands511 = Repeat(" 1", 510, "1");
+  EXPECT_EQ(Code(parser, operands511), 6);
+  const std::string operands513 = Repeat(" 1", 512, "1");
+  EXPECT_EQ(Code(parser, operands513), 8);
+  EXPECT_EQ(parser.State().errorPos, 2 * 511);
+}
+
+TEST(Hostile, OddBytes) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  const std::string samples[] = {
+      std::string("1+\0+2", 5), "\xff\xfe(", "'", "''''", "\"\"\"", ",,,", "#", "#!", "<>", "~",
+      "NOT", "AND", "OR OR", "NEG NEG", "(AND)", "1 AND", "F64(", "$", "_:", "a:b:c",
+      "0x", "0b", "1e999999", "1.5e99999999999999999999", "0x" + std::string(40, 'f'), ".", "-", "--1", "1-", "(,)", "MIN(,,,)", "\t\r\n", "X(" ,
+      std::string(300, '9'),
+  };
+  for (const auto& s : samples) {
+    const int code = Code(parser, s);
+    EXPECT_TRUE(code >= -1 && code <= 25) << s;
+    clsString error;
+    parser.GetError(error);
+  }
+}
+
+}  // namespace
