@@ -28,8 +28,10 @@ int IntegerPart(double x, int mode) {
 }
 
 // x to 15 significant digits: the scaled value loses the noise of its
-// binary form, so that 2.345 * 100 is 234.5 and 1.1 * 10 is 11.
+// binary form, so that 2.345 * 100 is 234.5 and 1.1 * 10 is 11. Only below
+// 1e13, where at least two decimals stay to decide the rounding.
 double Significant15(double x) {
+  if (!(std::fabs(x) < 1e13)) return x;
   char digits[40];
   const auto printed = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::general, 15);
   double snapped = x;
