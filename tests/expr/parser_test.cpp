@@ -49,7 +49,7 @@ TEST(Parser, ErrorMessages) {
       {"1 2", "Missing operator or too many parameters: 1 2"},
       {"   ", "Missing operator or too many parameters:    "},
       {"1 2 MIN(+)", "Missing some parameter or bad )(: MIN(+)"},
-      {"FHEX(255)", "Generic error: FHEX(255)"},
+      {"FSCRIPT(1)", "Generic error: FSCRIPT(1)"},
       {"2+3", "Ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.formula).error, c.error) << c.formula;
