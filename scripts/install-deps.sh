@@ -9,6 +9,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc
   stockfish fairymax hoichess xboard xvfb
   python3
+  polyglot pgn-extract
 )
 
 missing=()
