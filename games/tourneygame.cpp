@@ -80,7 +80,7 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   if (!adapter.ready) {
     adapter.Launch();
     LogLine(adapterSide, clsString("waiting for ") + Quoted(adapter.name) + " initialization...");
-    zorbbase::SleepMs(kLaunchPauseMs);
+    PauseUnlessAborted(kLaunchPauseMs);
     adapter.Handshake();
     // An engine that has ended with nothing left to read will never answer.
     for (int pass = 0; pass < kHandshakePasses && !adapter.ready && !abortRequested; ++pass) {
@@ -92,6 +92,11 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   }
   if (adapter.ready) adapter.NewGame();
   return adapter.ready;
+}
+
+void clsTourneyGame::PauseUnlessAborted(int ms) {
+  const int64_t until = zorbbase::NowMs() + ms;
+  while (!abortRequested && zorbbase::NowMs() < until) zorbbase::SleepMs(5);
 }
 
 clsEngineInterface* clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adapterSide) {

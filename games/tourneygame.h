@@ -64,6 +64,8 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   std::atomic<bool> abortRequested{false};
 
  private:
+  // Sleeps, but ends early when the game is to be aborted.
+  void PauseUnlessAborted(int ms);
   clsEngineInterface* BuildAdapter(clsPlayer& player, int32_t adapterSide);
   void PlayMoves();
   bool PollTurn();

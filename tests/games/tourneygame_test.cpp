@@ -82,6 +82,7 @@ struct Scenario {
   int32_t flags;
   const char* result;
   const char* reason;
+  const char* lastMoves = nullptr;  // how the move text ends, when it matters
 };
 
 const std::vector<std::string> kFoolsWhite{"move f2f3", "move g2g4"};
@@ -90,7 +91,22 @@ const std::vector<std::string> kShuffleWhite{"move g1f3", "move f3g1", "move g1f
                                              "1/2-1/2 {3-fold repetition}"};
 const std::vector<std::string> kShuffleBlack{"move g8f6", "move f6g8", "move g8f6", "move f6g8"};
 
+// Both knights out and back: the position after g8f6 comes a fourth time
+// on Black's seventh move.
+const std::vector<std::string> kRepeatWhite{"move g1f3", "move f3g1", "move g1f3", "move f3g1",
+                                            "move g1f3", "move f3g1", "move g1f3"};
+const std::vector<std::string> kRepeatBlack{"move g8f6", "move f6g8", "move g8f6", "move f6g8",
+                                            "move g8f6", "move f6g8", "move g8f6"};
+// The shortest known stalemate, in coordinates.
+const std::vector<std::string> kStalemateWhite{"move e2e3", "move d1h5", "move h5a5", "move h2h4", "move a5c7",
+                                               "move c7d7", "move d7b7", "move b7b8", "move b8c8", "move c8e6"};
+const std::vector<std::string> kStalemateBlack{"move a7a5", "move a8a6", "move h7h5", "move a6h6", "move f7f6",
+                                               "move e8f7", "move d8d3", "move d3h7", "move f7g6"};
+
 const Scenario kScenarios[] = {
+    {"repetition", {"xboard", kRepeatWhite}, {"xboard", kRepeatBlack}, 20000, 0xA00, "1/2-1/2", "triple repetition",
+     "6. f3g1 f6g8 7. g1f3 g8f6 "},
+    {"stalemate", {"xboard", kStalemateWhite}, {"xboard", kStalemateBlack}, 20000, 0x1200, "1/2-1/2", "stalemate"},
     {"fools_mate", {"xboard", kFoolsWhite}, {"xboard", kFoolsBlack}, 20000, 0x1A, "0-1", "mate"},
     {"uci_fools_mate",
      {"uci", {"bestmove f2f3 ponder e7e5", "bestmove g2g4"}},
@@ -171,6 +187,10 @@ TEST_F(TourneyGameTest, ScriptedGamesEndWithTheRightResult) {
     EXPECT_EQ(game.resultFlags, s.flags) << Text(game.gameLog.GetText("\n"));
     EXPECT_EQ(Text(game.ResultText()), s.result);
     EXPECT_EQ(Text(game.ReasonText()), s.reason);
+    if (s.lastMoves != nullptr) {
+      const std::string moves = Text(game.moveText);
+      EXPECT_TRUE(moves.ends_with(s.lastMoves)) << moves;
+    }
     const std::string pgn = ReadFile(Path(std::string(s.name) + ".pgn"));
     EXPECT_NE(pgn.find(std::string("[Result \"") + s.result + "\"]"), std::string::npos) << pgn;
     const std::string log = ReadFile(Path(std::string(s.name) + ".log"));
@@ -182,6 +202,30 @@ TEST_F(TourneyGameTest, ScriptedGamesEndWithTheRightResult) {
     EXPECT_EQ(r.white->GetScore(), outcome == kResultDecisive ? 2 : outcome == kResultDraw ? 1 : 0);
     EXPECT_EQ(r.black->GetScore(), outcome == kBlackWins ? 2 : outcome == kResultDraw ? 1 : 0);
   }
+}
+
+TEST_F(TourneyGameTest, StoppedGameIsAbortedWithoutPointsAndKeepsItsFiles) {
+  const Side silent{"xboard", {}};
+  std::unique_ptr<clsPlayer> white = MakePlayer("Silent White", silent);
+  std::unique_ptr<clsPlayer> black = MakePlayer("Silent Black", silent);
+  clsTourneyGame game(1, 0, 60000, 0, white.get(), black.get(), clsString(Path("aborted.pgn").c_str()));
+  ASSERT_TRUE(game.Start());
+  game.Stop();
+  game.Join();
+  EXPECT_TRUE(game.finished);
+  EXPECT_EQ(game.resultFlags, kResultAborted);
+  EXPECT_EQ(Text(game.ReasonText()), "game aborted");
+  EXPECT_EQ(white->GetScore() + black->GetScore(), 0);
+  EXPECT_NE(ReadFile(Path("aborted.pgn")).find("[Result \"*\"]"), std::string::npos);
+  EXPECT_NE(ReadFile(Path("aborted.log")).find("-\t* game aborted\r\n"), std::string::npos);
+}
+
+TEST_F(TourneyGameTest, MissingPlayerPlaysNothing) {
+  std::unique_ptr<clsPlayer> white = MakePlayer("Alone", {"xboard", {}});
+  clsTourneyGame game(1, 0, 60000, 0, white.get(), nullptr, clsString(Path("none.pgn").c_str()));
+  EXPECT_FALSE(game.Run());
+  EXPECT_FALSE(game.finished);
+  EXPECT_TRUE(ReadFile(Path("none.pgn")).empty());
 }
 
 }  // namespace
