@@ -10,6 +10,7 @@ packages=(
   stockfish fairymax hoichess xboard xvfb
   python3
   libmuparser-dev
+  polyglot pgn-extract
 )
 
 missing=()

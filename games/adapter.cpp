@@ -1,0 +1,204 @@
+#include "games/adapter.h"
+
+#include "base/startup.h"
+#include "games/tourneygame.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+namespace {
+
+bool IsWord(const clsString& word, const char* expected) {
+  return zorbbase::CompareNoCase(word.CharAt(0), expected) == 0;
+}
+
+int ReadNumber(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
+
+// Index of the first c at or after from, or the length when there is none.
+int FindChar(const clsString& text, char c, int from) {
+  int i = from;
+  while (i < text.GetLength() && text.data[i] != c) ++i;
+  return i;
+}
+
+clsString Number(int64_t value) { return clsString(value); }
+
+}  // namespace
+
+clsLineWords SplitFirstWord(const clsString& line) {
+  clsLineWords words;
+  const int blank = FindChar(line, ' ', 0);
+  words.word = line.Mid(0, blank);
+  words.rest = line.Tail(blank + 1);
+  return words;
+}
+
+clsString LowerCase(const clsString& text) {
+  clsString lower(text);
+  for (int i = 0; i < lower.GetLength(); ++i) {
+    if (lower.data[i] >= 'A' && lower.data[i] <= 'Z') lower.data[i] = static_cast<char>(lower.data[i] + 32);
+  }
+  return lower;
+}
+
+clsString LevelBaseText(int32_t ms) {
+  const int32_t seconds = ms / 1000;
+  clsString text = Number(seconds / 60);
+  if (seconds % 60 != 0) text = text + ":" + clsString(seconds % 60, 2);
+  return text;
+}
+
+clsEngineInterface::clsEngineInterface(const clsString& engineName, clsTourneyGame* owner)
+    : game(owner), name(engineName) {}
+
+void clsEngineInterface::Log(const clsString& text) {
+  if (game != nullptr) {
+    game->LogLine(side, text);
+  } else {
+    zorbbase::Console().Print(clsString("# =====>\t") + name + ":\t" + text);
+  }
+}
+
+void clsEngineInterface::Handshake() {
+  if (protocol == kXboard) {
+    pingSupported = false;
+    WriteLine("xboard");
+    WriteLine("protover 2");
+    ready = true;
+  } else if (protocol == kUci) {
+    WriteLine("uci");
+  }
+}
+
+void clsEngineInterface::NewGame() {
+  moveList = clsString();
+  if (protocol == kXboard) {
+    WriteLine("new");
+    WriteLine("post");
+    WriteLine(clsString("level 0 ") + LevelBaseText(ownTimeMs) + " " + Number(ownIncrementMs / 1000));
+  } else if (protocol == kUci) {
+    WriteLine("ucinewgame");
+    WriteLine("position startpos");
+    Sync();
+  }
+}
+
+void clsEngineInterface::SendClocks() {
+  WriteLine(clsString("time ") + Number(ownTimeMs / 10));
+  WriteLine(clsString("otim ") + Number(opponentTimeMs / 10));
+}
+
+void clsEngineInterface::Go() {
+  if (protocol == kUci) {
+    const bool white = side == 0;
+    const int32_t w = white ? ownTimeMs : opponentTimeMs;
+    const int32_t b = white ? opponentTimeMs : ownTimeMs;
+    const int32_t wi = white ? ownIncrementMs : opponentIncrementMs;
+    const int32_t bi = white ? opponentIncrementMs : ownIncrementMs;
+    WriteLine(clsString("go wtime ") + Number(w) + " btime " + Number(b) + " winc " + Number(wi) + " binc " +
+              Number(bi));
+  } else if (protocol == kXboard) {
+    SendClocks();
+    WriteLine("go");
+  }
+}
+
+void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
+  moveList.Append(move).Append(" ", 1);
+  if (moverSide == side) return;
+  if (protocol == kXboard) {
+    SendClocks();
+    WriteLine(move);
+  } else if (protocol == kUci) {
+    clsString line("position startpos");
+    if (moveList.HasText()) line = line + " moves " + moveList;
+    WriteLine(line);
+    Go();
+  }
+}
+
+void clsEngineInterface::Sync() {
+  ready = false;
+  if (protocol == kXboard) {
+    if (pingSupported) {
+      ++pingCounter;
+      WriteLine(clsString("ping ") + Number(pingCounter));
+    } else {
+      ready = true;
+    }
+  } else if (protocol == kUci) {
+    WriteLine("isready");
+  }
+}
+
+void clsEngineInterface::Quit() {
+  WriteLine("quit");
+  ready = false;
+}
+
+clsString clsEngineInterface::ParseReply(const clsString& line) {
+  if (!line.HasText()) return clsString();
+  const clsLineWords words = SplitFirstWord(line);
+  if (protocol == kUci) return ParseUciReply(words);
+  if (protocol == kXboard) return ParseXboardReply(words);
+  return clsString();
+}
+
+clsString clsEngineInterface::ParseUciReply(const clsLineWords& words) {
+  if (IsWord(words.word, "readyok") || IsWord(words.word, "uciok")) {
+    ready = true;
+  } else if (IsWord(words.word, "bestmove")) {
+    return clsString("move ") + LowerCase(words.rest);
+  }
+  return clsString();
+}
+
+clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
+  const clsString& word = words.word;
+  if (IsWord(word, "pong")) {
+    ready = ReadNumber(words.rest) == pingCounter;
+  } else if (IsWord(word, "move")) {
+    return clsString("move ") + LowerCase(words.rest);
+  } else if (IsWord(word, "feature")) {
+    ParseFeatures(words.rest);
+  } else if (IsWord(word, "resign")) {
+    return clsString("resign");
+  } else if (word.GetLength() >= 2 && word.data[0] >= '0' && word.data[0] <= '9' &&
+             (word.data[1] == '-' || word.data[1] == '/')) {
+    return clsString("result ") + word;
+  }
+  return clsString();
+}
+
+// name=value pairs: a name runs to the next "=", its value to the next
+// blank; quotes are not special.
+void clsEngineInterface::ParseFeatures(const clsString& text) {
+  pingSupported = false;
+  ready = true;
+  const int length = text.GetLength();
+  int pos = 0;
+  while (pos < length) {
+    const int eq = FindChar(text, '=', pos);
+    const clsString featureName = text.Mid(pos, eq - pos);
+    clsString value;
+    if (eq >= length) {
+      pos = length;
+    } else {
+      const int blank = FindChar(text, ' ', eq + 1);
+      value = text.Mid(eq + 1, blank - eq - 1);
+      pos = blank + 1;
+    }
+    if (!featureName.HasText()) continue;
+    features.Put(featureName, value, false);
+    if (IsWord(featureName, "done")) {
+      ready = ReadNumber(value) != 0;
+    } else if (IsWord(featureName, "ping")) {
+      pingSupported = ReadNumber(value) != 0;
+      ready = !pingSupported;
+    }
+  }
+  if (pingSupported) Sync();
+}
+
+}  // namespace zrbChess

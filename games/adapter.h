@@ -1,0 +1,88 @@
+// clsEngineInterface: what a game keeps of one playing engine (its name,
+// protocol, side, both clocks as that engine sees them and the moves so
+// far), the UCI and xboard dialogues that turn the game's events into
+// protocol lines, and the reading of the engine's replies into the few
+// commands a game understands ("move ...", "resign", "result ...").
+// How a line travels is left to the concrete players (games/player.h).
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "base/console.h"
+#include "base/string.h"
+#include "base/strings.h"
+
+namespace zrbChess {
+
+class clsTourneyGame;
+
+// The two words of an engine line: the text before the first blank and the
+// text after it.
+struct clsLineWords {
+  zorbbase::clsString word;
+  zorbbase::clsString rest;
+};
+clsLineWords SplitFirstWord(const zorbbase::clsString& line);
+
+// ASCII lower case of a text.
+zorbbase::clsString LowerCase(const zorbbase::clsString& text);
+
+// "level" BASE text: whole seconds as minutes, or minutes:ss.
+zorbbase::clsString LevelBaseText(int32_t ms);
+
+class clsEngineInterface : public zorbbase::clsOutBuffer {
+ public:
+  static constexpr int32_t kXboard = 0;
+  static constexpr int32_t kUci = 1;
+
+  clsEngineInterface(const zorbbase::clsString& engineName, clsTourneyGame* owner);
+  ~clsEngineInterface() override = default;
+
+  virtual bool Launch() = 0;
+  virtual bool Shutdown() = 0;
+  // The next command from the engine, empty when there is none; sets
+  // lineTaken when an engine line was consumed (command or not).
+  virtual zorbbase::clsString ReadLine() = 0;
+  virtual void WriteLine(const zorbbase::clsString& line) = 0;
+  // Records one protocol line: into the owning game's log, else on the
+  // console.
+  virtual void Log(const zorbbase::clsString& text);
+
+  // The dialogues.
+  void Handshake();
+  void NewGame();
+  void Go();
+  void SendMove(const zorbbase::clsString& move, int32_t moverSide);
+  void Sync();
+  void Quit();
+  zorbbase::clsString ParseReply(const zorbbase::clsString& line);
+
+  clsTourneyGame* game;
+  zorbbase::clsString moveList;
+  zorbbase::clsString name;
+  int32_t pingCounter = 0;
+  bool pingSupported = false;
+  bool ready = false;
+  std::atomic<bool> ended{true};  // written by the engine's own thread
+  int32_t side = 0;
+  zorbbase::clsStrings features;
+  int32_t ownTimeMs = 0;
+  int32_t ownIncrementMs = 0;
+  int32_t opponentTimeMs = 0;
+  int32_t opponentIncrementMs = 0;
+  int32_t protocol = kXboard;
+  // Set by ReadLine when it consumed a line of the engine.
+  bool lineTaken = false;
+  // Milliseconds spent in the pauses after lines sent; the game takes them
+  // off the clock of the engine to move.
+  int64_t pausedMs = 0;
+
+ protected:
+  // The "time" and "otim" lines of xboard.
+  void SendClocks();
+  void ParseFeatures(const zorbbase::clsString& text);
+  zorbbase::clsString ParseUciReply(const clsLineWords& words);
+  zorbbase::clsString ParseXboardReply(const clsLineWords& words);
+};
+
+}  // namespace zrbChess

@@ -1,0 +1,308 @@
+// PGN reading and writing. The reader takes the PGN that game databases and
+// other tools write (SAN moves, brace and line comments, numeric annotation
+// glyphs, nested variations, move numbers anywhere) and the PGN of the
+// program's own tournaments (coordinate moves); it replays every move on an
+// engine's board and stores it in coordinate form.
+#include "games/pgn.h"
+
+#include <string_view>
+
+#include "chess/engine.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view View(const clsString& s) { return {s.data ? s.data : "", static_cast<size_t>(s.GetLength())}; }
+clsString ToString(std::string_view s) { return clsString(s.data(), static_cast<int>(s.size())); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
+bool EndsWord(char c) { return IsBlank(c) || c == '{' || c == '(' || c == ')' || c == ';'; }
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Splits text into lines at LF; a CR before the LF is dropped.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : text(text) {}
+  bool Next(std::string_view& line) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    return true;
+  }
+  size_t Offset() const { return pos < text.size() ? pos : text.size(); }
+
+ private:
+  std::string_view text;
+  size_t pos = 0;
+};
+
+// The movetext tokens that matter: move numbers, comments and moves.
+// Variations, line comments, escape lines, annotation glyphs, runs of dots
+// and game-termination tokens are skipped here.
+class MoveTextScanner {
+ public:
+  enum class Kind { kEnd, kMoveNumber, kComment, kMove };
+  struct Token {
+    Kind kind = Kind::kEnd;
+    std::string_view text;
+  };
+
+  explicit MoveTextScanner(std::string_view text) : text(text) {}
+
+  Token Next() {
+    for (;;) {
+      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      if (pos >= text.size()) return {};
+      const char c = text[pos];
+      if (c == '{') return {Kind::kComment, ReadComment()};
+      if (c == ';' || (c == '%' && (pos == 0 || text[pos - 1] == '\n'))) {
+        SkipLine();
+      } else if (c == '(') {
+        SkipVariation();
+      } else if (c == ')' || c == '.') {
+        ++pos;
+      } else if (IsDigit(c) && IsMoveNumber()) {
+        return {Kind::kMoveNumber, ReadMoveNumber()};
+      } else {
+        const std::string_view word = ReadWord();
+        if (c != '$' && !IsTermination(word)) return {Kind::kMove, word};
+      }
+    }
+  }
+
+ private:
+  std::string_view text;
+  size_t pos = 0;
+
+  static bool IsTermination(std::string_view w) {
+    return w == "*" || w == "1-0" || w == "0-1" || w == "1/2-1/2" || w == "1/2";
+  }
+  bool IsMoveNumber() const {
+    size_t j = pos;
+    while (j < text.size() && IsDigit(text[j])) ++j;
+    return j < text.size() && text[j] == '.';
+  }
+  std::string_view ReadMoveNumber() {
+    const size_t start = pos;
+    while (IsDigit(text[pos])) ++pos;
+    const std::string_view digits = text.substr(start, pos - start);
+    while (pos < text.size() && text[pos] == '.') ++pos;
+    return digits;
+  }
+  std::string_view ReadWord() {
+    const size_t start = pos++;
+    while (pos < text.size() && !EndsWord(text[pos])) ++pos;
+    return text.substr(start, pos - start);
+  }
+  // From "{" to the next "}" (or the end): the text between them.
+  std::string_view ReadComment() {
+    const size_t start = pos + 1;
+    size_t end = text.find('}', start);
+    if (end == std::string_view::npos) end = text.size();
+    pos = end + 1;
+    return text.substr(start, end - start);
+  }
+  void SkipLine() {
+    const size_t end = text.find('\n', pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  // A variation with the variations nested in it; a ")" inside a comment
+  // does not close it.
+  void SkipVariation() {
+    int depth = 0;
+    while (pos < text.size()) {
+      const char c = text[pos];
+      if (c == '{') {
+        ReadComment();
+        continue;
+      }
+      if (c == ';') {
+        SkipLine();
+        continue;
+      }
+      ++pos;
+      if (c == '(') ++depth;
+      if (c == ')' && --depth == 0) return;
+    }
+  }
+};
+
+// A comment with its runs of white space written as one blank, trimmed.
+clsString CleanComment(std::string_view raw) {
+  std::string_view s = TrimBlanks(raw);
+  clsString out;
+  bool blank = false;
+  for (char c : s) {
+    if (IsBlank(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank) out.Append(" ", 1);
+    blank = false;
+    out.Append(&c, 1);
+  }
+  return out;
+}
+
+// The tag pair of a line "[Name "value"]"; the value's \" and \\ escapes
+// are undone, and a missing value is empty.
+void ReadTag(std::string_view line, clsString& name, clsString& value) {
+  line.remove_prefix(1);
+  size_t nameEnd = 0;
+  while (nameEnd < line.size() && !IsBlank(line[nameEnd]) && line[nameEnd] != '"' && line[nameEnd] != ']') ++nameEnd;
+  name = ToString(line.substr(0, nameEnd));
+  value = clsString();
+  size_t pos = line.find('"', nameEnd);
+  if (pos == std::string_view::npos) return;
+  for (++pos; pos < line.size() && line[pos] != '"'; ++pos) {
+    if (line[pos] == '\\' && pos + 1 < line.size()) ++pos;
+    value.Append(&line[pos], 1);
+  }
+}
+
+// "e2e4", "e7e8q", "e7e8=Q": a coordinate move, written back as "e7e8q";
+// empty for anything else.
+clsString CoordinateMove(std::string_view w) {
+  if (w.size() < 4 || !IsFile(w[0]) || !IsRank(w[1]) || !IsFile(w[2]) || !IsRank(w[3])) return clsString();
+  std::string_view rest = w.substr(4);
+  if (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+  while (!rest.empty() && (rest.back() == '+' || rest.back() == '#')) rest.remove_suffix(1);
+  clsString move = ToString(w.substr(0, 4));
+  if (rest.empty()) return move;
+  if (rest.size() != 1) return clsString();
+  const char letter = static_cast<char>(rest[0] | 0x20);
+  if (letter != 'q' && letter != 'r' && letter != 'b' && letter != 'n') return clsString();
+  return move.Append(&letter, 1);
+}
+
+// Castling written with zeros ("0-0", "0-0-0") reads as with letters.
+clsString SanText(std::string_view w) {
+  clsString s = ToString(w);
+  if (w.starts_with("0-0")) {
+    for (int i = 0; i < s.GetLength() && (s.data[i] == '0' || s.data[i] == '-'); ++i) {
+      if (s.data[i] == '0') s.data[i] = 'O';
+    }
+  }
+  return s;
+}
+
+// The FEN record of a position before a move, counting the game's result.
+void AddFenRecord(FenList& list, const clsString& fen, int32_t flags) {
+  auto* record = new clsFENResult();
+  switch (flags & (kResultAborted | kResultDraw | 0x0F)) {
+    case kWhiteWins: record->whiteWins = 1; break;
+    case kResultDraw: record->draws = 1; break;
+    case kBlackWins: record->blackWins = 1; break;
+    case kResultAborted: record->aborted = 1; break;
+    default: break;
+  }
+  list.AddByName(fen, record);
+}
+
+// Plays one move token: a coordinate move first, then SAN matched against
+// the legal moves. False when it matches no legal move.
+bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* fenList) {
+  const clsString before = fenList ? board.GetFEN() : clsString();
+  clsString move = CoordinateMove(word);
+  if (!move.HasText() || !board.PlayMove(move)) {
+    board.ResetPlyStack();
+    move = board.MatchMoveText(clsEngine::NormalizeMoveText(SanText(word)));
+    if (!move.HasText() || !board.PlayMove(move)) return false;
+  }
+  ++game.plyCount;
+  game.moveText.Append(move).Append(" ", 1);
+  if (fenList) AddFenRecord(*fenList, before, game.resultFlags);
+  return true;
+}
+
+}  // namespace
+
+bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList, int maxPlies) {
+  firstMoveNumber = 0;
+  plyCount = 0;
+  resultFlags = kResultUnknown;
+  std::string_view all = View(text);
+  if (all.starts_with(kByteOrderMark)) all.remove_prefix(kByteOrderMark.size());
+
+  // Tag pairs up to the first line that is not one.
+  LineReader lines(all);
+  std::string_view line;
+  size_t moveStart = all.size();
+  for (size_t offset = 0; lines.Next(line); offset = lines.Offset()) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.starts_with('%')) continue;
+    if (!trimmed.starts_with('[')) {
+      moveStart = offset;
+      break;
+    }
+    clsString name, value;
+    ReadTag(trimmed, name, value);
+    tags.Put(name, value, false);
+    if (name.HasText() && name.Compare("RESULT", zorbbase::cmpEqual)) ResultFromText(value);
+  }
+
+  const clsString fen = tags.GetValue(clsString("FEN"));
+  if (!board.LoadFEN(fen)) return false;
+  board.ResetPlyStack();
+
+  MoveTextScanner scanner(all.substr(moveStart));
+  for (;;) {
+    const MoveTextScanner::Token token = scanner.Next();
+    switch (token.kind) {
+      case MoveTextScanner::Kind::kEnd:
+        return true;
+      case MoveTextScanner::Kind::kMoveNumber:
+        if (firstMoveNumber == 0) firstMoveNumber = zorbbase::TextToInt(ToString(token.text).data);
+        break;
+      case MoveTextScanner::Kind::kComment:
+        comments.Put(clsString(plyCount), CleanComment(token.text), false);
+        break;
+      case MoveTextScanner::Kind::kMove:
+        if (maxPlies > 0 && plyCount >= maxPlies) return true;
+        if (!PlayToken(*this, token.text, board, fenList)) return false;
+        break;
+    }
+  }
+}
+
+clsString clsGame::WritePGN() const {
+  clsString out;
+  for (int i = 0; i < tags.count; ++i) {
+    out.Append("[", 1).Append(tags.GetKeyText(i)).Append(" ", 1).Append(QuoteTagValue(tags.GetAt(i))).Append("]\r\n");
+  }
+  out.Append("\r\n").Append(moveText);
+  if (moveText.HasText() && moveText.data[moveText.GetLength() - 1] != ' ') out.Append(" ", 1);
+  return out.Append(TerminationToken(ResultText())).Append("\r\n");
+}
+
+clsString QuoteTagValue(const clsString& value) {
+  clsString out("\"");
+  for (char c : View(value)) {
+    if (c == '"' || c == '\\') out.Append("\\", 1);
+    out.Append(&c, 1);
+  }
+  return out.Append("\"", 1);
+}
+
+clsString TerminationToken(const clsString& resultText) {
+  const std::string_view text = View(resultText);
+  return text == "1-0" || text == "0-1" || text == "1/2-1/2" ? resultText : clsString("*");
+}
+
+}  // namespace zrbChess

@@ -1,0 +1,328 @@
+#include "games/tourneygame.h"
+
+#include <memory>
+
+#include "base/clock.h"
+#include "base/spawn.h"
+#include "base/startup.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+
+namespace {
+
+constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// Lines taken in one go before the clock is looked at again.
+constexpr int kDrainCheckLines = 256;
+// Plies without a pawn move or capture after which a draw may be claimed.
+constexpr int32_t kFiftyMovePlies = 100;
+
+bool IsWord(const clsString& word, const char* expected) {
+  return zorbbase::CompareNoCase(word.CharAt(0), expected) == 0;
+}
+
+bool BeginsWith(const clsString& text, const char* prefix) {
+  const int length = static_cast<int>(strlen(prefix));
+  return text.GetLength() >= length && zorbbase::CompareBytesNoCase(text.data, prefix, length) == 0;
+}
+
+clsString Quoted(const clsString& text) { return text.Quoted('\''); }
+
+}  // namespace
+
+clsTourneyGame::clsTourneyGame(int32_t number, int32_t moves, int32_t gameMs, int32_t incrementMs,
+                               clsPlayer* whitePlayer, clsPlayer* blackPlayer, const clsString& pgnPath)
+    : zorbbase::clsThread(zorbbase::GlobalEmptyString),
+      gameNumber(number),
+      clockMoves(moves),
+      clockGameMs(gameMs),
+      clockIncrementMs(incrementMs),
+      white(whitePlayer),
+      black(blackPlayer),
+      pgnFile(pgnPath) {
+  referee.LoadFEN(kStartFen);
+}
+
+clsTourneyGame::~clsTourneyGame() {
+  Stop();
+  Join();
+}
+
+bool clsTourneyGame::Stop() {
+  abortRequested = true;
+  return zorbbase::clsThread::Stop();
+}
+
+void clsTourneyGame::Clear(bool keepTags) {
+  clsGame::Clear(keepTags);
+  positionHashes.clear();
+  gameLog.Clear(false);
+  finished = false;
+  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = 0;
+  sideToMove = 0;
+  moveNumber = 0;
+}
+
+void clsTourneyGame::LogLine(int32_t logSide, const clsString& text) {
+  static const char* const kLetters[3] = {"W", "B", "-"};
+  const char* letter = logSide >= 0 && logSide <= 2 ? kLetters[logSide] : "-";
+  const clsString line = clsString(letter) + "\t" + text;
+  gameLog.Add(line);
+  if (echo || text.Compare("forfeit", zorbbase::cmpContains) == 1) {
+    zorbbase::Console().Print(clsString("#\tG") + clsString(gameNumber) + "\t" + line);
+  }
+}
+
+bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSide) {
+  adapter.side = adapterSide;
+  adapter.ownTimeMs = adapter.opponentTimeMs = clockGameMs;
+  adapter.ownIncrementMs = adapter.opponentIncrementMs = clockIncrementMs;
+  if (!adapter.ready) {
+    adapter.Launch();
+    LogLine(adapterSide, clsString("waiting for ") + Quoted(adapter.name) + " initialization...");
+    PauseUnlessAborted(kLaunchPauseMs);
+    adapter.Handshake();
+    // An engine that has ended with nothing left to read will never answer.
+    for (int pass = 0; pass < kHandshakePasses && !adapter.ready && !abortRequested; ++pass) {
+      const bool ended = adapter.ended;
+      if (adapter.ReadLine().HasText()) break;
+      if (ended && !adapter.lineTaken) break;
+      if (!adapter.lineTaken) zorbbase::SleepMs(1);
+    }
+  }
+  if (adapter.ready) adapter.NewGame();
+  return adapter.ready;
+}
+
+void clsTourneyGame::PauseUnlessAborted(int ms) {
+  const int64_t until = zorbbase::NowMs() + ms;
+  while (!abortRequested && zorbbase::NowMs() < until) zorbbase::SleepMs(5);
+}
+
+clsEngineInterface* clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adapterSide) {
+  clsEngineInterface* adapter = nullptr;
+  if (zorbbase::CompareNoCase(player.protocol.CharAt(0), "embedded") == 0) {
+    adapter = new clsEmbeddedEngine(player.name, this);
+  } else {
+    auto* external = new clsExternalEngine(player.name, this);
+    external->programPath = player.filename;
+    external->parameters = player.parameters;
+    adapter = external;
+  }
+  const bool uci = zorbbase::CompareNoCase(player.protocol.CharAt(0), "uci") == 0;
+  adapter->protocol = uci ? clsEngineInterface::kUci : clsEngineInterface::kXboard;
+  adapter->side = adapterSide;
+  return adapter;
+}
+
+bool clsTourneyGame::Run() {
+  std::unique_ptr<clsEngineInterface> owned[2];
+  try {
+    Clear(true);
+    referee.LoadFEN(kStartFen);
+    if (white == nullptr || black == nullptr) return false;
+    LogLine(kGameSide, clsString("new match: ") + Quoted(white->name) + " vs " + Quoted(black->name));
+    clsPlayer* players[2] = {white, black};
+    for (int32_t s = 0; s < 2; ++s) {
+      owned[s].reset(BuildAdapter(*players[s], s));
+      adapters[s] = owned[s].get();
+      StartEngine(*adapters[s], s);
+    }
+    PlayMoves();
+    ScorePoints();
+  } catch (...) {
+    LogLine(kGameSide, "game aborted do to software exception!");
+    SetResult(kResultAborted);
+  }
+  current = adapters[0] = adapters[1] = nullptr;
+  owned[0].reset();  // each engine program gets "quit" and is ended
+  owned[1].reset();
+  SaveGame();
+  finished = true;
+  return (resultFlags & (kResultUnknown | kResultAborted)) == 0;
+}
+
+void clsTourneyGame::RestartMoveClock() {
+  moveStart = zorbbase::NowMs();
+  pausedAtStart = current->pausedMs;
+}
+
+int64_t clsTourneyGame::Elapsed() const {
+  return zorbbase::NowMs() - moveStart - (current->pausedMs - pausedAtStart);
+}
+
+void clsTourneyGame::PlayMoves() {
+  halfMoveCount = 0;
+  startKey = RepetitionKeyOf(referee);
+  sideToMove = 0;
+  moveNumber = 0;
+  current = adapters[0];
+  RestartMoveClock();
+  current->Go();
+  while (GetState() == 1 && resultFlags == kResultUnknown && current != nullptr) {
+    if (!PollTurn()) zorbbase::SleepMs(1);
+  }
+  if (resultFlags == kResultUnknown && abortRequested) EndGame(kResultAborted);
+  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs;
+}
+
+// One pass of the game loop: the clock, then every line the side to move
+// has written. False when nothing happened.
+bool clsTourneyGame::PollTurn() {
+  const int32_t mover = sideToMove;
+  if (abortRequested) {
+    EndGame(kResultAborted);
+    return true;
+  }
+  const int64_t elapsed = Elapsed();
+  if (elapsed > current->ownTimeMs) {
+    const clsString overrun = clsString(elapsed) + ">" + clsString(current->ownTimeMs);
+    tags.Put("Forfeit_ms", overrun, true);
+    LogLine(mover, current->name + " forfeits on time (" + overrun + ")");
+    EndGame(SideFlags(kBlackWins | kReasonForfeit, kWhiteWins | kReasonForfeit));
+    return true;
+  }
+  // The end is noted before the read: a program that had ended by then has
+  // left everything it wrote in the buffer, so an empty read means that
+  // nothing more will come (a last "move" or "resign" still counts).
+  const bool ended = current->ended;
+  const clsString command = DrainCommand();
+  if (command.HasText()) {
+    HandleCommand(command);
+    return true;
+  }
+  if (ended && !current->lineTaken) {
+    LogLine(mover, current->name + " has crashed!");
+    EndGame(SideFlags(kBlackWins | kReasonCrash, kWhiteWins | kReasonCrash));
+    return true;
+  }
+  return current->lineTaken;
+}
+
+// Takes lines of the side to move until one is a command or none is left.
+clsString clsTourneyGame::DrainCommand() {
+  for (int taken = 1;; ++taken) {
+    clsString command = current->ReadLine();
+    if (command.HasText() || !current->lineTaken) return command;
+    if (taken % kDrainCheckLines == 0 && Elapsed() > current->ownTimeMs) return clsString();
+  }
+}
+
+void clsTourneyGame::HandleCommand(const clsString& command) {
+  const clsLineWords words = SplitFirstWord(command);
+  clsString rest = words.rest;
+  rest.Trim(' ');
+  LogLine(sideToMove, command);
+  if (IsWord(words.word, "move")) {
+    HandleMove(rest);
+  } else if (IsWord(words.word, "resign")) {
+    EndGame(SideFlags(kBlackWins | kReasonResign, kWhiteWins | kReasonResign));
+  } else if (IsWord(words.word, "result")) {
+    HandleClaim(rest);
+  }
+}
+
+// The result for the side to move losing (White to move: whiteLoses).
+int32_t clsTourneyGame::SideFlags(int32_t whiteLoses, int32_t blackLoses) const {
+  return sideToMove == 0 ? whiteLoses : blackLoses;
+}
+
+// A draw is accepted only when the rules say so; a side may concede, but
+// never claim its own win.
+void clsTourneyGame::HandleClaim(const clsString& rest) {
+  if (BeginsWith(rest, "1/2-1/2")) {
+    if (IsInsufficientMaterial(referee.position)) {
+      EndGame(kResultDraw | kReasonMaterial);
+    } else if (!positionHashes.empty() &&
+               CountOccurrences(positionHashes, positionHashes.back()) + (startKey == positionHashes.back()) >= 3) {
+      EndGame(kResultDraw | kReasonRepetition);
+    } else if (halfMoveCount >= kFiftyMovePlies) {
+      EndGame(kResultDraw | kReasonFiftyMoves);
+    }
+  } else if (sideToMove == 1 && BeginsWith(rest, "1-0")) {
+    EndGame(kResultDecisive | kReasonResign);
+  } else if (sideToMove == 0 && BeginsWith(rest, "0-1")) {
+    EndGame(kBlackWins | kReasonResign);
+  }
+}
+
+void clsTourneyGame::HandleMove(const clsString& rest) {
+  const int64_t elapsed = Elapsed();
+  chargedMs[sideToMove] += elapsed;
+  current->ownTimeMs += static_cast<int32_t>(clockIncrementMs - elapsed);
+  clsString move = rest.Before(' ');
+  move.RemoveChar('=');
+  const bool resets = ResetsFiftyMoveCount(referee, move);
+  if (!move.HasText() || !referee.PlayMove(move)) {
+    EndGame(SideFlags(kBlackWins | kReasonIllegalMove, kResultDecisive | kReasonIllegalMove));
+    return;
+  }
+  halfMoveCount = resets ? 0 : halfMoveCount + 1;
+  if (sideToMove == 0) {
+    ++moveNumber;
+    moveText.Append(clsString(static_cast<int64_t>(moveNumber))).Append(". ", 2);
+  }
+  moveText.Append(move).Append(" ", 1);
+  positionHashes.push_back(RepetitionKeyOf(referee));
+  const int32_t verdict = BoardVerdict();
+  if (verdict != 0) {
+    EndGame(verdict);
+  } else {
+    PassMoveOn(move);
+  }
+}
+
+// Repetition counts the earlier positions from the second entry on and ends
+// the game at the fourth occurrence.
+int32_t clsTourneyGame::BoardVerdict() {
+  const clsRepetitionKey& now = positionHashes.back();
+  int repeats = 0;
+  for (size_t i = 1; i + 1 < positionHashes.size(); ++i) repeats += positionHashes[i] == now ? 1 : 0;
+  if (repeats > 2) return kResultDraw | kReasonRepetition;
+  if (IsInsufficientMaterial(referee.position)) return kResultDraw | kReasonMaterial;
+  if (HasLegalMove(referee)) return 0;
+  if (!IsInCheck(referee)) return kResultDraw | kReasonStalemate;
+  // The side now to move is mated: the mover wins.
+  return sideToMove == 0 ? kResultDecisive | kReasonMate : kBlackWins | kReasonMate;
+}
+
+void clsTourneyGame::PassMoveOn(const clsString& move) {
+  const int32_t mover = sideToMove;
+  current->SendMove(move, mover);
+  sideToMove = mover ^ 1;
+  clsEngineInterface* previous = current;
+  current = adapters[mover ^ 1];
+  current->opponentTimeMs = previous->ownTimeMs;
+  current->opponentIncrementMs = previous->ownIncrementMs;
+  RestartMoveClock();
+  current->SendMove(move, mover);
+}
+
+void clsTourneyGame::EndGame(int32_t flags) {
+  SetResult(flags);
+  LogLine(kGameSide, ResultText() + " " + ReasonText());
+}
+
+void clsTourneyGame::ScorePoints() {
+  if (resultFlags == kResultUnknown) return;
+  const int32_t outcome = resultFlags & 0x820B;
+  const int32_t whitePoints = outcome == kResultDecisive ? 2 : outcome == kResultDraw ? 1 : 0;
+  const int32_t blackPoints = outcome == kBlackWins ? 2 : outcome == kResultDraw ? 1 : 0;
+  const int32_t points[2] = {whitePoints, blackPoints};
+  clsPlayer* players[2] = {white, black};
+  for (int s = 0; s < 2; ++s) {
+    const int32_t total = players[s]->AddScore(points[s]);
+    LogLine(kGameSide, Quoted(players[s]->name) + " result " + clsString(points[s]) + " score " + clsString(total));
+  }
+}
+
+void clsTourneyGame::SaveGame() {
+  if (!pgnFile.HasText()) return;
+  clsString logPath(pgnFile);
+  logPath.SetExtension(".log");
+  gameLog.SaveToFile(logPath, "\r\n");
+  WritePGN().SaveToFile(pgnFile, true);
+}
+
+}  // namespace zrbChess

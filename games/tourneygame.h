@@ -1,0 +1,101 @@
+// clsTourneyGame: one refereed game between two engines on a thread of its
+// own. It starts both players through their adapters, keeps both clocks,
+// reads only from the side to move, checks every move on a board of its own,
+// detects the end of the game, scores it and writes the game's log and PGN
+// files.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "base/string.h"
+#include "base/textlists.h"
+#include "base/thread.h"
+#include "chess/engine.h"
+#include "games/adapter.h"
+#include "games/game.h"
+#include "games/player.h"
+#include "games/referee.h"
+
+namespace zrbChess {
+
+class clsTourneyGame : public zorbbase::clsThread, public clsGame {
+ public:
+  // Pause between launching an engine program and its handshake.
+  static constexpr int kLaunchPauseMs = 1500;
+  // Most passes (of about 1 ms) an engine gets to answer its handshake.
+  static constexpr int kHandshakePasses = 20000;
+  // Side number of the game's own log lines.
+  static constexpr int32_t kGameSide = 2;
+
+  clsTourneyGame(int32_t number, int32_t moves, int32_t gameMs, int32_t incrementMs, clsPlayer* whitePlayer,
+                 clsPlayer* blackPlayer, const zorbbase::clsString& pgnPath);
+  // Aborts a running game and joins its thread.
+  ~clsTourneyGame() override;
+
+  // Plays the game; true when it ended with a real result.
+  bool Run() override;
+  // Asks a running game to end as aborted; the game's thread sets the
+  // result itself at its next pass.
+  bool Stop() override;
+  void Clear(bool keepTags) override;
+  // Adds a line of the game log: the side letter (W, B or -), a tab, text.
+  void LogLine(int32_t logSide, const zorbbase::clsString& text);
+  // Launches an adapter and opens its dialogue; its readiness.
+  bool StartEngine(clsEngineInterface& adapter, int32_t adapterSide);
+  // Writes the game log and the PGN file (when a PGN path is set).
+  void SaveGame();
+
+  int32_t gameNumber;
+  std::atomic<int32_t> sideToMove{0};
+  std::atomic<int32_t> moveNumber{0};
+  std::atomic<bool> finished{false};
+  zorbbase::clsCStrings gameLog;
+  int32_t clockMoves;
+  int32_t clockGameMs;
+  int32_t clockIncrementMs;
+  clsEngine referee;
+  clsPlayer* white;
+  clsPlayer* black;
+  std::vector<clsRepetitionKey> positionHashes;  // after every accepted move
+  zorbbase::clsString pgnFile;
+  bool echo = false;
+  // Set by Stop (or by the tournament) to end the game as aborted.
+  std::atomic<bool> abortRequested{false};
+  // Per side, once the game has ended: the milliseconds charged to its
+  // clock for its moves, and those the runner spent pausing after the
+  // lines it sent to that engine.
+  int64_t chargedMs[2] = {0, 0};
+  int64_t linePauseMs[2] = {0, 0};
+
+ private:
+  // Sleeps, but ends early when the game is to be aborted.
+  void PauseUnlessAborted(int ms);
+  clsEngineInterface* BuildAdapter(clsPlayer& player, int32_t adapterSide);
+  void PlayMoves();
+  bool PollTurn();
+  // Charged milliseconds of the side to move: since the move clock started,
+  // less the pauses the runner made after lines sent to that engine.
+  int64_t Elapsed() const;
+  void RestartMoveClock();
+  zorbbase::clsString DrainCommand();
+  void HandleCommand(const zorbbase::clsString& command);
+  void HandleMove(const zorbbase::clsString& rest);
+  void HandleClaim(const zorbbase::clsString& rest);
+  // The result of the position on the referee after a move, 0 while the
+  // game goes on.
+  int32_t BoardVerdict();
+  void PassMoveOn(const zorbbase::clsString& move);
+  void EndGame(int32_t flags);
+  void ScorePoints();
+  int32_t SideFlags(int32_t whiteLoses, int32_t blackLoses) const;
+
+  clsEngineInterface* adapters[2] = {nullptr, nullptr};
+  clsEngineInterface* current = nullptr;
+  int64_t moveStart = 0;
+  int64_t pausedAtStart = 0;
+  clsRepetitionKey startKey;  // the start position, for draw claims
+  int32_t halfMoveCount = 0;  // plies since the last pawn move or capture
+};
+
+}  // namespace zrbChess

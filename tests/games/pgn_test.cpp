@@ -1,0 +1,151 @@
+// PGN reading (SAN and coordinate games, comments, annotations, variations,
+// illegal moves, FEN starts, byte-order marks) and writing, with the
+// written text checked by pgn-extract.
+#include "games/pgn.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "chess/engine.h"
+#include "tests/games/games_support.h"
+
+namespace zrbChess {
+namespace {
+
+using testsupport::Text;
+using zorbbase::clsString;
+
+clsString Str(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
+
+struct ReadCase {
+  const char* name;
+  std::string pgn;
+  bool complete;
+  const char* moves;
+  int plies;
+};
+
+const ReadCase kReadCases[] = {
+    {"comments, glyphs, nested variations, number after a comment, promotion with check",
+     "[Event \"Fixture\"]\n[Result \"1-0\"]\n\n"
+     "1. e4 {King's pawn; a (note)} d5 $1 2. exd5 (2. e5 (2. Nc3 dxe4) c5 {inner)}) c6\n"
+     "; a line comment with 3. Zz9\n"
+     "3. dxc6 {black to move} 3... Qb6 4. cxb7 Nf6!? 5. bxc8=Q+ Qd8 6. Qxd8+ Kxd8 1-0\n",
+     true, "e2e4 d7d5 e4d5 c7c6 d5c6 d8b6 c6b7 g8f6 b7c8q b6d8 c8d8 e8d8 ", 12},
+    {"queen-side castling both ways, zeros too, CR LF lines",
+     "[Result \"1/2-1/2\"]\r\n\r\n1.d4 d5 2.Nc3 Nc6 3.Bf4 Bf5 4.Qd2 Qd7 5.O-O-O 0-0-0 1/2-1/2\r\n", true,
+     "d2d4 d7d5 b1c3 b8c6 c1f4 c8f5 d1d2 d8d7 e1c1 e8c8 ", 10},
+    {"en passant and king-side castling",
+     "[Result \"*\"]\n\n1. e4 d5 2. e5 f5 3. exf6 Nxf6 4. Nf3 e6 5. Bd3 Be7 6. O-O O-O *\n", true,
+     "e2e4 d7d5 e4e5 f7f5 e5f6 g8f6 g1f3 e7e6 f1d3 f8e7 e1g1 e8g8 ", 12},
+    {"an illegal move ends the game", "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nf6 3. Ke3 Nc6 4. Bb5 1-0\n", false,
+     "e2e4 e7e5 g1f3 g8f6 ", 4},
+    {"moves after mate", "1. f3 e5 2. g4 Qh4# 3. a3 0-1\n", false, "f2f3 e7e5 g2g4 d8h4 ", 4},
+    {"coordinate moves with numbers and an equals sign",
+     "[Result \"0-1\"]\n\n1. e2e4 f7f5 2. e4f5 g7g5 3. f5g6 e7e6 4. g6h7 f8e7 5. h7g8=Q h8g8\n", true,
+     "e2e4 f7f5 e4f5 g7g5 f5g6 e7e6 g6h7 f8e7 h7g8q h8g8 ", 10},
+    {"byte-order mark", "\xEF\xBB\xBF[Event \"E\"]\n\n1. Nf3 Nf6 *\n", true, "g1f3 g8f6 ", 2},
+    {"no tags", "1. e4\n", true, "e2e4 ", 1},
+    {"start from a FEN tag",
+     "[SetUp \"1\"]\n[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. a8=Q+ Kd7 *\n", true, "a7a8q e8d7 ", 2},
+    {"a FEN tag without a position", "[FEN \"nonsense\"]\n\n1. e4 *\n", false, "", 0},
+};
+
+TEST(PgnRead, FixtureGames) {
+  clsEngine board;
+  for (const ReadCase& c : kReadCases) {
+    clsGame game;
+    EXPECT_EQ(game.ParsePGN(Str(c.pgn), board, nullptr, 0), c.complete) << c.name;
+    EXPECT_EQ(Text(game.moveText), c.moves) << c.name;
+    EXPECT_EQ(game.plyCount, c.plies) << c.name;
+  }
+}
+
+TEST(PgnRead, TagsResultCommentsAndFirstMoveNumber) {
+  clsEngine board;
+  clsGame game;
+  ASSERT_TRUE(game.ParsePGN(Str(kReadCases[0].pgn), board, nullptr, 0));
+  EXPECT_EQ(game.resultFlags, 0x0006);
+  ASSERT_EQ(game.tags.count, 3);  // Event, Result, and the Reason that the result sets
+  EXPECT_EQ(Text(game.tags.GetValue(clsString("Event"))), "Fixture");
+  EXPECT_EQ(Text(game.tags.GetValue(clsString("Result"))), "1-0");
+  EXPECT_EQ(game.firstMoveNumber, 1);
+  ASSERT_EQ(game.comments.count, 2);
+  EXPECT_EQ(Text(game.comments.GetKeyText(0)), "1");
+  EXPECT_EQ(Text(game.comments.GetAt(0)), "King's pawn; a (note)");
+  EXPECT_EQ(Text(game.comments.GetKeyText(1)), "5");
+  EXPECT_EQ(Text(game.comments.GetAt(1)), "black to move");
+
+  clsGame later;
+  ASSERT_TRUE(later.ParsePGN(clsString("[Event \"a \\\"b\\\" \\\\ c\"]\n\n23. e4 *"), board, nullptr, 0));
+  EXPECT_EQ(Text(later.tags.GetValue(clsString("Event"))), "a \"b\" \\ c");
+  EXPECT_EQ(later.firstMoveNumber, 23);
+}
+
+TEST(PgnRead, PlyLimitAndFenRecords) {
+  clsEngine board;
+  clsGame game;
+  FenList fens;
+  EXPECT_TRUE(game.ParsePGN(Str(kReadCases[0].pgn), board, &fens, 3));
+  EXPECT_EQ(Text(game.moveText), "e2e4 d7d5 e4d5 ");
+  ASSERT_EQ(fens.count, 3);
+  EXPECT_EQ(Text(fens.GetKeyText(0)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  for (int i = 0; i < fens.count; ++i) {
+    const clsFENResult* r = fens.GetItem(i);
+    EXPECT_EQ(r->whiteWins * 1000 + r->draws * 100 + r->blackWins * 10 + r->aborted, 1000);
+  }
+}
+
+// Writes a tournament-style game (coordinate moves with numbers), reads
+// it back, and has pgn-extract check the file.
+class PgnWrite : public testsupport::TempDirTest {};
+
+TEST_F(PgnWrite, ExactTextEscapesAndTerminationToken) {
+  clsGame game;
+  game.tags.Put(clsString("Event"), clsString("T \"x\""), false);
+  game.SetResult(0x0012);
+  game.moveText = "1. e2e4 e7e5 ";
+  EXPECT_EQ(Text(game.WritePGN()),
+            "[Event \"T \\\"x\\\"\"]\r\n[Result \"1-0\"]\r\n[Reason \"mate\"]\r\n\r\n1. e2e4 e7e5 1-0\r\n");
+  clsGame empty;
+  EXPECT_EQ(Text(empty.WritePGN()), "\r\n*\r\n");
+}
+
+TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
+  clsEngine board;
+  std::string file;
+  clsGame played;
+  played.tags.Put(clsString("Event"), clsString("Round \"1\" \\ A"), false);
+  played.tags.Put(clsString("White"), clsString("tavolen"), false);
+  played.moveText = "1. e2e4 f7f5 2. e4f5 g7g5 3. f5g6 e7e6 4. g6h7 f8e7 5. h7g8q h8g8 ";
+  played.SetResult(0x000A);
+  file += Text(played.WritePGN()) + "\r\n";
+  clsGame unknown;  // result never set: written with "*"
+  unknown.moveText = "1. d2d4 ";
+  file += Text(unknown.WritePGN()) + "\r\n";
+  for (const ReadCase& c : kReadCases) {  // the SAN fixtures, as read and written back
+    clsGame game;
+    if (!game.ParsePGN(Str(c.pgn), board, nullptr, 0) || game.tags.FindByName(clsString("FEN")) >= 0) continue;
+    file += Text(game.WritePGN()) + "\r\n";
+  }
+  const std::string path = Path("out.pgn");
+  testsupport::WriteFile(path, file);
+
+  clsGame back;
+  ASSERT_TRUE(back.ParsePGN(played.WritePGN(), board, nullptr, 0));
+  EXPECT_EQ(Text(back.moveText), "e2e4 f7f5 e4f5 g7g5 f5g6 e7e6 g6h7 f8e7 h7g8q h8g8 ");
+  EXPECT_EQ(Text(back.tags.GetValue(clsString("Event"))), "Round \"1\" \\ A");
+  EXPECT_EQ(back.resultFlags, 0x000A);
+
+  const std::string log = Path("check.log");
+  const testsupport::ToolRun run =
+      testsupport::RunTool(testsupport::GamesTool("pgn-extract"), {"-r", "-l" + log, path});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string report = testsupport::ReadFile(log);
+  EXPECT_EQ(report.find("Line number"), std::string::npos) << report;
+  EXPECT_NE(report.find("8 games matched out of 8."), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace zrbChess
