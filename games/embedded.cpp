@@ -45,8 +45,10 @@ void clsEmbeddedEngine::StartSearch() {
   engine.StopSearch(true);
   engine.SetBestMove(nullptr);
   deadline = zorbbase::NowMs() + SearchTimeMs();
-  searching = engine.Start();
-  if (!searching) ended = true;
+  // A search may end before Start returns (a book or forced move); one that
+  // never ran leaves no move, which ReadLine finds out.
+  engine.Start();
+  searching = true;
 }
 
 void clsEmbeddedEngine::WriteLine(const clsString& line) {
@@ -72,7 +74,9 @@ clsString clsEmbeddedEngine::ReadLine() {
   int32_t score = 0;
   engine.BestMoveText(move, true, score);
   if (!move.HasText() || !engine.PlayMove(move)) {
-    ended = true;  // no move to give: the player can no longer play
+    // No move to give: the player can no longer play.
+    Log(clsString("# no move from the search (") + move + ") in " + engine.GetFEN());
+    ended = true;
     return clsString();
   }
   lineTaken = true;

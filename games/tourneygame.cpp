@@ -59,6 +59,7 @@ void clsTourneyGame::Clear(bool keepTags) {
   positionHashes.clear();
   gameLog.Clear(false);
   finished = false;
+  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = 0;
   sideToMove = 0;
   moveNumber = 0;
 }
@@ -80,7 +81,7 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   if (!adapter.ready) {
     adapter.Launch();
     LogLine(adapterSide, clsString("waiting for ") + Quoted(adapter.name) + " initialization...");
-    zorbbase::SleepMs(kLaunchPauseMs);
+    PauseUnlessAborted(kLaunchPauseMs);
     adapter.Handshake();
     // An engine that has ended with nothing left to read will never answer.
     for (int pass = 0; pass < kHandshakePasses && !adapter.ready && !abortRequested; ++pass) {
@@ -92,6 +93,11 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   }
   if (adapter.ready) adapter.NewGame();
   return adapter.ready;
+}
+
+void clsTourneyGame::PauseUnlessAborted(int ms) {
+  const int64_t until = zorbbase::NowMs() + ms;
+  while (!abortRequested && zorbbase::NowMs() < until) zorbbase::SleepMs(5);
 }
 
 clsEngineInterface* clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adapterSide) {
@@ -158,6 +164,7 @@ void clsTourneyGame::PlayMoves() {
     if (!PollTurn()) zorbbase::SleepMs(1);
   }
   if (resultFlags == kResultUnknown && abortRequested) EndGame(kResultAborted);
+  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs;
 }
 
 // One pass of the game loop: the clock, then every line the side to move
@@ -240,7 +247,9 @@ void clsTourneyGame::HandleClaim(const clsString& rest) {
 }
 
 void clsTourneyGame::HandleMove(const clsString& rest) {
-  current->ownTimeMs += static_cast<int32_t>(clockIncrementMs - Elapsed());
+  const int64_t elapsed = Elapsed();
+  chargedMs[sideToMove] += elapsed;
+  current->ownTimeMs += static_cast<int32_t>(clockIncrementMs - elapsed);
   clsString move = rest.Before(' ');
   move.RemoveChar('=');
   const bool resets = ResetsFiftyMoveCount(referee, move);

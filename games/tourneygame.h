@@ -62,8 +62,15 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   bool echo = false;
   // Set by Stop (or by the tournament) to end the game as aborted.
   std::atomic<bool> abortRequested{false};
+  // Per side, once the game has ended: the milliseconds charged to its
+  // clock for its moves, and those the runner spent pausing after the
+  // lines it sent to that engine.
+  int64_t chargedMs[2] = {0, 0};
+  int64_t linePauseMs[2] = {0, 0};
 
  private:
+  // Sleeps, but ends early when the game is to be aborted.
+  void PauseUnlessAborted(int ms);
   clsEngineInterface* BuildAdapter(clsPlayer& player, int32_t adapterSide);
   void PlayMoves();
   bool PollTurn();

@@ -1,0 +1,37 @@
+// Engine output lines through both protocols' reply parsing: every line of
+// the input goes to a UCI and to an xboard adapter whose sent lines are
+// dropped, as a game would pass them.
+#include <cstddef>
+#include <cstdint>
+
+#include "games/adapter.h"
+
+namespace {
+
+class DroppingAdapter : public zrbChess::clsEngineInterface {
+ public:
+  explicit DroppingAdapter(int32_t proto) : clsEngineInterface("fuzz", nullptr) { protocol = proto; }
+  bool Launch() override { return true; }
+  bool Shutdown() override { return true; }
+  zorbbase::clsString ReadLine() override { return zorbbase::clsString(); }
+  void WriteLine(const zorbbase::clsString&) override {}
+  void Log(const zorbbase::clsString&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  DroppingAdapter uci(zrbChess::clsEngineInterface::kUci);
+  DroppingAdapter xboard(zrbChess::clsEngineInterface::kXboard);
+  const char* text = reinterpret_cast<const char*>(data);
+  size_t start = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i < size && data[i] != '\n') continue;
+    const zorbbase::clsString line(text + start, static_cast<int>(i - start));
+    uci.ParseReply(line);
+    xboard.ParseReply(line);
+    zrbChess::SplitFirstWord(line);
+    start = i + 1;
+  }
+  return 0;
+}

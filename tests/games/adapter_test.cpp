@@ -1,0 +1,219 @@
+// The UCI and xboard dialogues through a recording transport: every line
+// sent, and what every engine reply turns into.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "games/adapter.h"
+#include "tests/games/games_support.h"
+
+namespace zrbChess {
+namespace {
+
+using testsupport::Text;
+using zorbbase::clsString;
+
+// Keeps the lines sent instead of delivering them.
+class RecordingAdapter : public clsEngineInterface {
+ public:
+  explicit RecordingAdapter(int32_t proto) : clsEngineInterface("Recorder", nullptr) { protocol = proto; }
+  bool Launch() override { return true; }
+  bool Shutdown() override { return true; }
+  clsString ReadLine() override { return clsString(); }
+  void WriteLine(const clsString& line) override { sent.push_back(Text(line)); }
+  void Log(const clsString&) override {}
+  std::vector<std::string> Take() { return std::exchange(sent, {}); }
+  std::vector<std::string> sent;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(AdapterTest, XboardWhiteDialogue) {
+  RecordingAdapter engine(clsEngineInterface::kXboard);
+  engine.side = 0;
+  engine.ownTimeMs = engine.opponentTimeMs = 300000;
+  engine.ownIncrementMs = engine.opponentIncrementMs = 2000;
+  engine.Handshake();
+  EXPECT_EQ(engine.Take(), (Lines{"xboard", "protover 2"}));
+  EXPECT_TRUE(engine.ready);
+  engine.NewGame();
+  EXPECT_EQ(engine.Take(), (Lines{"new", "post", "level 0 5 2"}));
+  engine.Go();
+  EXPECT_EQ(engine.Take(), (Lines{"time 30000", "otim 30000", "go"}));
+  // Its own move is only recorded; Black's reply is passed on with clocks.
+  engine.SendMove("e2e4", 0);
+  EXPECT_TRUE(engine.Take().empty());
+  engine.ownTimeMs = 297500;
+  engine.opponentTimeMs = 299990;
+  engine.SendMove("e7e5", 1);
+  EXPECT_EQ(engine.Take(), (Lines{"time 29750", "otim 29999", "e7e5"}));
+  EXPECT_EQ(Text(engine.moveList), "e2e4 e7e5 ");
+  engine.Quit();
+  EXPECT_EQ(engine.Take(), (Lines{"quit"}));
+  EXPECT_FALSE(engine.ready);
+}
+
+TEST(AdapterTest, XboardBlackGetsWhitesMoveAfterNew) {
+  RecordingAdapter engine(clsEngineInterface::kXboard);
+  engine.side = 1;
+  engine.ownTimeMs = engine.opponentTimeMs = 60000;
+  engine.NewGame();
+  EXPECT_EQ(engine.Take(), (Lines{"new", "post", "level 0 1 0"}));
+  engine.SendMove("g1f3", 0);
+  EXPECT_EQ(engine.Take(), (Lines{"time 6000", "otim 6000", "g1f3"}));
+  engine.NewGame();
+  engine.Take();
+  EXPECT_EQ(Text(engine.moveList), "");
+}
+
+TEST(AdapterTest, LevelBaseTexts) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {300000, "5"}, {150000, "2:30"}, {59000, "0:59"}, {0, "0"}, {60000, "1"}, {61500, "1:01"}, {3600000, "60"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(Text(LevelBaseText(ms)), text) << ms;
+}
+
+TEST(AdapterTest, UciDialogueForBothColours) {
+  RecordingAdapter black(clsEngineInterface::kUci);
+  black.side = 1;
+  black.ownTimeMs = 299000;
+  black.opponentTimeMs = 298000;
+  black.ownIncrementMs = 1000;
+  black.opponentIncrementMs = 2000;
+  black.Handshake();
+  EXPECT_EQ(black.Take(), (Lines{"uci"}));
+  EXPECT_FALSE(black.ready);
+  EXPECT_EQ(Text(black.ParseReply("uciok")), "");
+  EXPECT_TRUE(black.ready);
+  black.NewGame();
+  EXPECT_EQ(black.Take(), (Lines{"ucinewgame", "position startpos", "isready"}));
+  EXPECT_FALSE(black.ready);
+  black.ParseReply("readyok");
+  EXPECT_TRUE(black.ready);
+  black.SendMove("e2e4", 0);
+  EXPECT_EQ(black.Take(), (Lines{"position startpos moves e2e4 ",
+                                 "go wtime 298000 btime 299000 winc 2000 binc 1000"}));
+
+  RecordingAdapter white(clsEngineInterface::kUci);
+  white.side = 0;
+  white.ownTimeMs = 5000;
+  white.opponentTimeMs = 4000;
+  white.ownIncrementMs = 100;
+  white.opponentIncrementMs = 0;
+  white.Go();
+  EXPECT_EQ(white.Take(), (Lines{"go wtime 5000 btime 4000 winc 100 binc 0"}));
+  white.SendMove("e2e4", 0);
+  EXPECT_TRUE(white.Take().empty());
+  white.SendMove("c7c5", 1);
+  EXPECT_EQ(white.Take(), (Lines{"position startpos moves e2e4 c7c5 ", "go wtime 5000 btime 4000 winc 100 binc 0"}));
+  white.Quit();
+  EXPECT_EQ(white.Take(), (Lines{"quit"}));
+}
+
+TEST(AdapterTest, OtherProtocolSendsNothing) {
+  RecordingAdapter engine(7);
+  engine.Handshake();
+  engine.NewGame();
+  engine.Go();
+  engine.SendMove("e2e4", 1);
+  engine.Sync();
+  EXPECT_TRUE(engine.Take().empty());
+  EXPECT_EQ(Text(engine.ParseReply("move e2e4")), "");
+  engine.Quit();
+  EXPECT_EQ(engine.Take(), (Lines{"quit"}));
+}
+
+TEST(AdapterTest, RepliesBecomeCommands) {
+  struct Case {
+    int32_t protocol;
+    const char* line;
+    const char* command;
+  };
+  const Case cases[] = {
+      {clsEngineInterface::kUci, "bestmove e2e4 ponder e7e5", "move e2e4 ponder e7e5"},
+      {clsEngineInterface::kUci, "BESTMOVE E7E8Q", "move e7e8q"},
+      {clsEngineInterface::kUci, "info depth 12 score cp 31 pv e2e4", ""},
+      {clsEngineInterface::kUci, "id name Fake", ""},
+      {clsEngineInterface::kUci, "move e2e4", ""},
+      {clsEngineInterface::kXboard, "move E2E4", "move e2e4"},
+      {clsEngineInterface::kXboard, "Move e7e8=Q", "move e7e8=q"},
+      {clsEngineInterface::kXboard, "resign", "resign"},
+      {clsEngineInterface::kXboard, "1-0 {White mates}", "result 1-0"},
+      {clsEngineInterface::kXboard, "1/2-1/2 {Draw by repetition}", "result 1/2-1/2"},
+      {clsEngineInterface::kXboard, "0-1", "result 0-1"},
+      {clsEngineInterface::kXboard, "9 156 1084 48000 g1f3 g8f6", ""},
+      {clsEngineInterface::kXboard, "12 -5 30 1000", ""},
+      {clsEngineInterface::kXboard, " move e2e4", ""},
+      {clsEngineInterface::kXboard, "", ""},
+      {clsEngineInterface::kXboard, "Illegal move: e2e5", ""},
+      {clsEngineInterface::kXboard, "tellics hello", ""},
+  };
+  for (const Case& c : cases) {
+    RecordingAdapter engine(c.protocol);
+    EXPECT_EQ(Text(engine.ParseReply(c.line)), c.command) << c.line;
+    EXPECT_TRUE(engine.Take().empty()) << c.line;
+  }
+}
+
+TEST(AdapterTest, FeaturePingAndPong) {
+  RecordingAdapter engine(clsEngineInterface::kXboard);
+  engine.Handshake();
+  engine.Take();
+  EXPECT_EQ(Text(engine.ParseReply("feature ping=1 done=1")), "");
+  EXPECT_TRUE(engine.pingSupported);
+  EXPECT_FALSE(engine.ready);
+  EXPECT_EQ(engine.Take(), (Lines{"ping 1"}));
+  engine.ParseReply("pong 0");
+  EXPECT_FALSE(engine.ready);
+  engine.ParseReply("pong 1");
+  EXPECT_TRUE(engine.ready);
+  engine.Sync();
+  EXPECT_EQ(engine.Take(), (Lines{"ping 2"}));
+  engine.ParseReply("pong 1");
+  EXPECT_FALSE(engine.ready);
+  engine.ParseReply("pong x");
+  EXPECT_FALSE(engine.ready);
+  EXPECT_EQ(engine.features.count, 2);
+  EXPECT_EQ(Text(engine.features.GetValue("PING")), "1");
+}
+
+TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
+  RecordingAdapter engine(clsEngineInterface::kXboard);
+  engine.ParseReply("feature myname=\"Fairy Max 5.0b\" ping=1");
+  EXPECT_FALSE(engine.pingSupported);
+  EXPECT_TRUE(engine.ready);
+  EXPECT_TRUE(engine.Take().empty());
+  EXPECT_EQ(Text(engine.features.GetValue("myname")), "\"Fairy");
+  EXPECT_EQ(Text(engine.features.GetValue("Max 5.0b\" ping")), "1");
+  engine.ParseReply("feature done=1");
+  EXPECT_TRUE(engine.ready);
+
+  // A piece without "=" joins the next name: "foo done" is no "done".
+  RecordingAdapter other(clsEngineInterface::kXboard);
+  other.ParseReply("feature foo done=0");
+  EXPECT_TRUE(other.ready);
+  EXPECT_EQ(Text(other.features.GetValue("foo done")), "0");
+  other.ParseReply("feature done=0");
+  EXPECT_FALSE(other.ready);
+  // "=" first gives an empty name (not kept); a last piece without "=" is a
+  // name with an empty value.
+  RecordingAdapter third(clsEngineInterface::kXboard);
+  third.ParseReply("feature =x san=0 colors");
+  EXPECT_EQ(third.features.count, 2);
+  EXPECT_EQ(Text(third.features.GetValue("colors")), "");
+}
+
+TEST(AdapterTest, SyncWithoutPingIsReadyAtOnce) {
+  RecordingAdapter engine(clsEngineInterface::kXboard);
+  engine.Sync();
+  EXPECT_TRUE(engine.ready);
+  EXPECT_TRUE(engine.Take().empty());
+  RecordingAdapter uci(clsEngineInterface::kUci);
+  uci.ready = true;
+  uci.Sync();
+  EXPECT_FALSE(uci.ready);
+  EXPECT_EQ(uci.Take(), (Lines{"isready"}));
+}
+
+}  // namespace
+}  // namespace zrbChess
