@@ -55,10 +55,11 @@ clsTourneyBase* clsTourney::Create(int32_t tourneyNumber, const clsString& descr
   return new clsTourney(tourneyNumber, descriptionFile);
 }
 
+// The games belong to the tournament's thread: it sees the flag within a
+// pass of its round loop, aborts and joins its games and ends.
 bool clsTourney::Stop() {
   stopRequested.store(true);
   clsThread::Stop();
-  StopGames();
   Join();
   return true;
 }

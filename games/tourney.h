@@ -53,12 +53,12 @@ class clsTourney : public clsTourneyBase {
 
   // The thread body: set-up, rounds, standings, log file. True.
   bool Run() override;
-  // Asks the thread to end, aborts the running games, waits for all of it
-  // and writes the log file. True.
+  // Asks the thread to end and waits for it: the thread aborts its running
+  // games, joins them and writes the log file. True.
   bool Stop() override;
   bool Loaded() const override { return tourneyNode != nullptr; }
   // Asks every game to end as aborted; a game that has ended keeps its
-  // result.
+  // result. Only on the tournament's thread, which owns the games.
   void StopGames();
 
   // --- set-up, the steps of Run (public for the tests) ---------------------

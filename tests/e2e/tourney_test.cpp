@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,15 +148,15 @@ class TourneyE2eTest : public ::testing::Test {
     const std::vector<std::string> tagOrder = {"Event", "Site", "Date", "Round", "ZorbRound", "ZorbSoftware",
                                                "ZorbTimeControl", "TimeControl", "White", "Black",
                                                "Result"};
-    const std::regex tagLine("^\\[(\\w+) \"(.*)\"\\]$");
     for (int g = 1; g <= games; ++g) {
       const std::string pgn = dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g) + ".pgn");
       EXPECT_NE(std::find(pgnFiles.begin(), pgnFiles.end(), pgn), pgnFiles.end()) << pgn;
       EXPECT_TRUE(std::filesystem::exists(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g) + ".log")));
       std::vector<std::string> tags;
       for (const std::string& line : SplitLines(ReadWholeFile(pgn))) {
-        std::smatch m;
-        if (std::regex_match(line, m, tagLine)) tags.push_back(m[1]);
+        if (StartsWith(line, "[") && line.find(" \"") != std::string::npos) {
+          tags.push_back(line.substr(1, line.find(' ') - 1));
+        }
       }
       // The game adds "Reason" (after "Forfeit_ms" on a time loss).
       tags.resize(std::max(tags.size(), tagOrder.size()));
