@@ -49,12 +49,30 @@ inc=$(python3 -c "print($inc_ms/1000)")
 start=$(date +%s%N)
 (cd "$work" && DISPLAY=:$display "$xboard" -fcp "$fairymax" -scp "$hoichess" -tc "$tc" -inc "$inc" \
   -mg "$games" -sgf "$work/xboard.pgn" -xreuse -xreuse2 -xanimate -xponder -xexit \
-  -popupExitMessage false -autoCallFlag true >/dev/null 2>&1)
+  -popupExitMessage false -autoCallFlag true -debug -nameOfDebugFile "$work/xboard.debug" >/dev/null 2>&1)
 end=$(date +%s%N)
 
-python3 - "$work/runner.json" "$work/xboard.pgn" "$(( (end - start) / 1000000 ))" "$games" <<'PY'
+python3 - "$work/runner.json" "$work/xboard.pgn" "$(( (end - start) / 1000000 ))" "$games" "$work/xboard.debug" <<'PY'
 import json, re, sys
 runner = json.load(open(sys.argv[1]))["benchmarks"][0]
+# xboard's debug log stamps every line in ms: an engine thinks from the last
+# line sent to it until its move arrives; xboard relays a move from its
+# arrival until the first line sent to the other engine.
+thinking, relay, relayed, last_sent, pending = 0, 0, 0, {}, None
+for line in open(sys.argv[5], errors="replace"):
+    m = re.match(r"(\d+) ([<>])(first|second)\s*: ?(.*)", line)
+    if not m:
+        continue
+    t, direction, engine, text = int(m.group(1)), m.group(2), m.group(3), m.group(4)
+    if direction == ">":
+        last_sent[engine] = t
+        if pending is not None and engine != pending[0]:
+            relay += t - pending[1]
+            relayed += 1
+            pending = None
+    elif text.startswith("move ") and engine in last_sent:
+        thinking += t - last_sent[engine]
+        pending = (engine, t)
 pgn = open(sys.argv[2], errors="replace").read()
 xboard_ms, games = int(sys.argv[3]), int(sys.argv[4])
 plies = 0
@@ -77,6 +95,8 @@ print(f"         without line and launch pauses: {ours_less:.0f} ms/game, {ours_
       f"own cost {r['overhead_ms_per_ply']:.2f} ms/ply beyond thinking and pauses")
 print(f"xboard : {xboard_per_game:.0f} ms/game, {plies / max(games, 1):.1f} plies/game, "
       f"{xboard_per_ply:.1f} ms/ply, results {results}")
+print(f"         engines thinking {thinking / max(games, 1):.0f} ms/game; xboard's own cost "
+      f"{(xboard_ms - thinking) / max(plies, 1):.2f} ms/ply beyond thinking, relay {relay / max(relayed, 1):.2f} ms/move")
 print(f"ratio (runner without pauses / xboard), per game: {ours_less / xboard_per_game:.2f}, "
       f"per ply: {ours_less_per_ply / xboard_per_ply:.2f}")
 PY

@@ -183,8 +183,9 @@ bool clsTourneyGame::PollTurn() {
     EndGame(SideFlags(kBlackWins | kReasonForfeit, kWhiteWins | kReasonForfeit));
     return true;
   }
-  // Read before the engine's end is known: a program that has ended has
-  // left everything it wrote in the buffer.
+  // The end is noted before the read: a program that had ended by then has
+  // left everything it wrote in the buffer, so an empty read means that
+  // nothing more will come (a last "move" or "resign" still counts).
   const bool ended = current->ended;
   const clsString command = DrainCommand();
   if (command.HasText()) {

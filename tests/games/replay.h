@@ -3,7 +3,7 @@
 // move generator, with the end of the game judged from FEN texts (not from
 // the runner's position keys).
 #pragma once
-#include <map>
+#include <bit>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@ struct ReplayVerdict {
   int plies = 0;
   int32_t boardFlags = 0;    // mate, stalemate, material or repetition; 0 when none
   bool claimableRepetition = false;  // the last position occurred three times
+  int pliesSinceReset = 0;           // since the last pawn move or capture
 };
 
 // Board, side, castling and en-passant fields of the board's FEN.
@@ -69,11 +70,16 @@ inline ReplayVerdict ReplayPgn(const std::string& pgn) {
       return verdict;
     }
     if (token.back() == '\r') token.pop_back();
+    const uint64_t pawnsBefore = board.position.pawns;
+    const uint64_t occupiedBefore = board.position.occupied;
     if (!board.PlayMove(zorbbase::clsString(token.c_str()))) {
       verdict.ok = false;
       verdict.error = "illegal move " + token + " at ply " + std::to_string(verdict.plies + 1);
       return verdict;
     }
+    const bool reset = board.position.pawns != pawnsBefore ||
+                       std::popcount(board.position.occupied) < std::popcount(occupiedBefore);
+    verdict.pliesSinceReset = reset ? 0 : verdict.pliesSinceReset + 1;
     const int mover = verdict.plies % 2;
     ++verdict.plies;
     const std::string now = PositionText(board);
@@ -102,6 +108,7 @@ inline bool AgreesWithRunner(const ReplayVerdict& verdict, int32_t runnerFlags) 
   const int32_t boardReasons = kReasonMate | kReasonStalemate | kReasonMaterial | kReasonRepetition;
   if (!verdict.ok) return false;
   if (runnerFlags == (kResultDraw | kReasonRepetition) && verdict.boardFlags == 0) return verdict.claimableRepetition;
+  if (runnerFlags == (kResultDraw | kReasonFiftyMoves)) return verdict.boardFlags == 0 && verdict.pliesSinceReset >= 100;
   if (runnerFlags & boardReasons) return runnerFlags == verdict.boardFlags;
   return verdict.boardFlags == 0;
 }

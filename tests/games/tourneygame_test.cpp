@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chess/movetext.h"
 #include "games/tourneygame.h"
 #include "tests/games/games_support.h"
 #include "tests/games/replay.h"
@@ -137,6 +139,67 @@ const Scenario kScenarios[] = {
     {"missing_program", {"missing", {}}, {"xboard", {}}, 20000, 0x400A, "0-1", "engine crashed"},
 };
 
+// The legal moves of the side to move that neither move a pawn nor capture.
+std::vector<MoveRecord> QuietReplies(clsEngine& board) {
+  board.SavePly();
+  const int count = board.GenerateMoves(-1) > 0 ? board.FilterLegalMoves() : 0;
+  std::vector<MoveRecord> quiet;
+  for (const MoveRecord* m = board.currentPly->moves; m < board.currentPly->moves + count; ++m) {
+    if (m->MovingType() != kPawn && m->CapturedType() == 0) quiet.push_back(*m);
+  }
+  return quiet;
+}
+
+// Plies of quiet piece moves from the start (no pawn move, no capture), no
+// position more than twice: a game that reaches the fifty-move rule and
+// nothing else.
+std::vector<std::string> QuietMoves(int plies) {
+  clsEngine board;
+  board.LoadFEN(clsString());
+  std::vector<std::string> moves, seen{Text(board.GetFEN())};
+  for (int ply = 0; ply < plies; ++ply) {
+    const std::vector<MoveRecord> candidates = QuietReplies(board);
+    const Position before = board.position;
+    // The quiet move to the least seen position (the first among equals).
+    std::string best, bestPosition;
+    long bestSeen = 2;
+    for (const MoveRecord& m : candidates) {
+      const clsString text = MoveToText(&m, false);
+      if (!board.PlayMove(text)) continue;
+      const std::string now = Text(board.GetFEN());
+      const long timesSeen = std::count(seen.begin(), seen.end(), now);
+      if (timesSeen < bestSeen && !QuietReplies(board).empty()) {
+        bestSeen = timesSeen;
+        best = Text(text);
+        bestPosition = now;
+      }
+      board.position = before;
+    }
+    const bool moved = !best.empty() && board.PlayMove(best.c_str());
+    if (moved) {
+      seen.push_back(bestPosition);
+      moves.push_back(best);
+    }
+    if (!moved) break;
+  }
+  return moves;
+}
+
+Scenario FiftyMoveScenario() {
+  const std::vector<std::string> moves = QuietMoves(100);
+  Side white{"xboard", {}}, black{"uci", {}};
+  for (size_t i = 0; i < moves.size(); ++i) {
+    if (i % 2 == 0) {
+      white.replies.push_back("move " + moves[i]);
+    } else {
+      black.replies.push_back("bestmove " + moves[i]);
+    }
+  }
+  white.replies[10] = "1/2-1/2 {too early}|" + white.replies[10];
+  white.replies.push_back("1/2-1/2 {50 move rule}");
+  return {"fifty_moves", white, black, 60000, 0x600, "1/2-1/2", "50 moves"};
+}
+
 class TourneyGameTest : public testsupport::TempDirTest {
  protected:
   void SetUp() override {
@@ -166,9 +229,12 @@ TEST_F(TourneyGameTest, ScriptedGamesEndWithTheRightResult) {
     std::unique_ptr<clsPlayer> white, black;
     std::unique_ptr<clsTourneyGame> game;
   };
+  std::vector<Scenario> scenarios(std::begin(kScenarios), std::end(kScenarios));
+  scenarios.push_back(FiftyMoveScenario());
+  ASSERT_EQ(scenarios.back().white.replies.size(), 51u) << "no quiet game of 100 plies";
   std::vector<Running> games;
   int number = 0;
-  for (const Scenario& s : kScenarios) {
+  for (const Scenario& s : scenarios) {
     Running r{&s, MakePlayer(std::string(s.name) + "_w", s.white), MakePlayer(std::string(s.name) + "_b", s.black),
               nullptr};
     r.game = std::make_unique<clsTourneyGame>(++number, 0, s.gameMs, 0, r.white.get(), r.black.get(),

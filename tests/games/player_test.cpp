@@ -1,0 +1,117 @@
+// The two players on their own: an engine program on pipes (line reading,
+// a missing program, the pause after each line) and the in-process engine
+// (a timed search answered as a move, forced moves, no move at all).
+#include "games/player.h"
+
+#include <gtest/gtest.h>
+
+#include "base/clock.h"
+#include "base/spawn.h"
+#include "chess/movetext.h"
+#include "tests/games/games_support.h"
+
+namespace zrbChess {
+namespace {
+
+using testsupport::Text;
+using zorbbase::clsString;
+
+// Polls ReadLine until it gives a command or timeoutMs pass; counts the
+// lines taken on the way.
+clsString NextCommand(clsEngineInterface& engine, int timeoutMs, int* linesTaken = nullptr) {
+  const int64_t until = zorbbase::NowMs() + timeoutMs;
+  while (zorbbase::NowMs() < until) {
+    const clsString command = engine.ReadLine();
+    if (linesTaken != nullptr && engine.lineTaken) ++*linesTaken;
+    if (command.HasText()) return command;
+    if (!engine.lineTaken) zorbbase::SleepMs(2);
+  }
+  return clsString();
+}
+
+TEST(ExternalEngineTest, LinesOfABurstComeOneByOneAndPartialLinesWait) {
+  clsExternalEngine engine("sh", nullptr);
+  engine.programPath = "/bin/sh";
+  engine.parameters =
+      "-c \"printf 'move E2E4\\nresign\\nthinking'; read line; printf ' done\\n1-0 {mate}\\n'; read line\"";
+  ASSERT_TRUE(engine.Launch());
+  EXPECT_FALSE(engine.ended);
+  EXPECT_EQ(Text(NextCommand(engine, 5000)), "move e2e4");
+  EXPECT_EQ(Text(NextCommand(engine, 5000)), "resign");
+  // "thinking" has no line end yet: nothing to take.
+  EXPECT_EQ(Text(NextCommand(engine, 300)), "");
+  const int64_t before = zorbbase::NowMs();
+  engine.WriteLine("go");
+  EXPECT_GE(zorbbase::NowMs() - before, clsExternalEngine::kLinePauseMs);
+  EXPECT_GE(engine.pausedMs, clsExternalEngine::kLinePauseMs);
+  int taken = 0;
+  EXPECT_EQ(Text(NextCommand(engine, 5000, &taken)), "result 1-0");
+  EXPECT_EQ(taken, 2);  // "thinking done", then the claim
+  EXPECT_TRUE(engine.Close() || engine.ended);
+}
+
+TEST(ExternalEngineTest, MissingProgramEndsAndDropsLines) {
+  clsExternalEngine engine("ghost", nullptr);
+  engine.programPath = "/nonexistent/engine";
+  engine.Launch();
+  const int64_t until = zorbbase::NowMs() + 5000;
+  while (!engine.ended && zorbbase::NowMs() < until) zorbbase::SleepMs(5);
+  EXPECT_TRUE(engine.ended);
+  engine.Handshake();  // xboard: ready without an answer
+  EXPECT_TRUE(engine.ready);
+  EXPECT_EQ(Text(engine.ReadLine()), "");
+  EXPECT_FALSE(engine.lineTaken);
+  const int64_t start = zorbbase::NowMs();
+  engine.Shutdown();
+  EXPECT_LT(zorbbase::NowMs() - start, 3000);
+}
+
+TEST(EmbeddedEngineTest, AnswersWithTimedSearchesAndFollowsTheGame) {
+  clsEmbeddedEngine engine("inside", nullptr);
+  engine.Launch();
+  engine.ownTimeMs = 2000;
+  engine.WriteLine("new");
+  engine.WriteLine("go");
+  const clsString first = NextCommand(engine, 3000);
+  ASSERT_EQ(Text(first).rfind("move ", 0), 0u) << Text(first);
+  // Its own move is on its board; the opponent's reply starts the next search.
+  clsEngine board;
+  board.LoadFEN(clsString());
+  ASSERT_TRUE(board.PlayMove(first.Tail(5)));
+  board.SavePly();
+  ASSERT_GT(board.GenerateMoves(-1), 0);
+  ASSERT_GT(board.FilterLegalMoves(), 0);
+  const clsString reply = MoveToText(&board.currentPly->moves[0], false);
+  ASSERT_TRUE(board.PlayMove(reply));
+  engine.WriteLine("time 190");
+  engine.WriteLine(reply);
+  const clsString second = NextCommand(engine, 3000);
+  ASSERT_EQ(Text(second).rfind("move ", 0), 0u);
+  EXPECT_TRUE(board.PlayMove(second.Tail(5))) << Text(second);
+  EXPECT_EQ(Text(engine.engine.GetFEN()), Text(board.GetFEN()));
+  // An illegal move from the game is not played and starts nothing.
+  engine.WriteLine("e2e5");
+  EXPECT_EQ(Text(NextCommand(engine, 200)), "");
+  EXPECT_FALSE(engine.ended);
+}
+
+TEST(EmbeddedEngineTest, ForcedMoveComesBackAndNoMoveEndsThePlayer) {
+  for (int round = 0; round < 20; ++round) {
+    clsEmbeddedEngine engine("forced", nullptr);
+    engine.Launch();
+    engine.ownTimeMs = 4000;
+    ASSERT_TRUE(engine.engine.LoadFEN("8/1k6/p1p5/2K5/5r2/2r2P1R/8/8 w - - 0 1"));
+    engine.WriteLine("go");
+    EXPECT_EQ(Text(NextCommand(engine, 3000)), "move c5d6") << round;
+    EXPECT_FALSE(engine.ended);
+  }
+  clsEmbeddedEngine mated("mated", nullptr);
+  mated.Launch();
+  ASSERT_TRUE(mated.engine.LoadFEN("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
+  mated.WriteLine("go");
+  EXPECT_EQ(Text(NextCommand(mated, 1000)), "");
+  EXPECT_TRUE(mated.ended);
+}
+
+}  // namespace
+}  // namespace zrbChess
