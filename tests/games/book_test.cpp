@@ -19,11 +19,10 @@ namespace zrbChess {
 namespace {
 
 using testsupport::ReadFile;
+using testsupport::Str;
 using testsupport::Text;
 using testsupport::WriteFile;
 using zorbbase::clsString;
-
-clsString Str(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
 
 std::string LE(uint64_t v, int n) {
   std::string s;

@@ -15,11 +15,10 @@ namespace zrbChess {
 namespace {
 
 using testsupport::ReadFile;
+using testsupport::Str;
 using testsupport::Text;
 using testsupport::WriteFile;
 using zorbbase::clsString;
-
-clsString Str(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
 
 struct SplitCase {
   const char* name;
