@@ -290,27 +290,32 @@ int clsBook::AddGame(clsEngine& board, const clsString& moves, int whiteResult, 
 
 void clsBook::AddCounts(std::vector<BookCount>& counts) {
   std::sort(counts.begin(), counts.end(), [](const BookCount& a, const BookCount& b) { return a.key < b.key; });
-  // Present keys are counted in place; the others are merged in from the end.
-  std::vector<clsBookEntry> fresh;
-  for (const BookCount& c : counts) {
-    const clsBookEntry e(c.key, c.wins, c.losses, c.draws);
-    if (!fresh.empty() && fresh.back().key == e.key) {
-      fresh.back().Absorb(e);
-    } else if (clsBookEntry* present = FindEntry(e.key)) {
-      present->Absorb(e);
+  // Equal keys are summed into one count; keys the book holds are counted
+  // in place; the rest (kept at the front of counts) are merged in from
+  // the end.
+  size_t fresh = 0;
+  for (size_t i = 0; i < counts.size();) {
+    clsBookEntry sum(counts[i].key, 0, 0, 0);
+    for (; i < counts.size() && counts[i].key == sum.key; ++i) {
+      sum.Absorb(clsBookEntry(counts[i].key, counts[i].wins, counts[i].losses, counts[i].draws));
+    }
+    if (clsBookEntry* present = FindEntry(sum.key)) {
+      present->Absorb(sum);
     } else {
-      fresh.push_back(e);
+      counts[fresh++] = BookCount{sum.key, sum.wins, sum.losses, sum.draws};
     }
   }
-  if (fresh.empty()) return;
-  const int64_t total = int64_t{count} + static_cast<int64_t>(fresh.size());
+  if (fresh == 0) return;
+  const int64_t total = int64_t{count} + static_cast<int64_t>(fresh);
   if (total > INT32_MAX || !SetCapacity(static_cast<int32_t>(total))) return;
-  int64_t i = count - 1, j = static_cast<int64_t>(fresh.size()) - 1;
+  int64_t i = count - 1, j = static_cast<int64_t>(fresh) - 1;
   for (int64_t w = total - 1; j >= 0; --w) {
-    if (i >= 0 && items[i]->key > fresh[static_cast<size_t>(j)].key) {
+    const BookCount& c = counts[static_cast<size_t>(j)];
+    if (i >= 0 && items[i]->key > c.key) {
       items[w] = items[i--];
     } else {
-      items[w] = new clsBookEntry(fresh[static_cast<size_t>(j--)]);
+      items[w] = new clsBookEntry(c.key, c.wins, c.losses, c.draws);
+      --j;
     }
   }
   count = static_cast<int32_t>(total);

@@ -57,9 +57,12 @@ std::string CleanMoveText(std::string_view text) {
   for (char c : text) {
     if (c != '+' && c != '#' && c != '!' && c != '?') s += c;
   }
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  s = s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t first = 0, last = s.size();
+  while (first < last && blank(s[first])) ++first;
+  while (last > first && blank(s[last - 1])) --last;
+  if (first == last) return {};
+  s = s.substr(first, last - first);
   const size_t n = s.size();
   if (n >= 3 && s.find('=') == std::string::npos && IsRank(s[n - 2]) &&
       std::string_view("QRBNqrbn").find(s[n - 1]) != std::string_view::npos) {
@@ -206,13 +209,20 @@ clsString clsEngine::NormalizeMoveText(const clsString& text) {
   return FromStd(s);
 }
 
+// Only the moves that match are tested for legality, in generation order,
+// so the first legal match is the one the full legal list would give.
 const MoveRecord* clsEngine::FindMatchingMove(const clsString& pattern) {
-  if (!pattern.HasText()) return nullptr;
-  for (const MoveRecord& move : RootMoves(*this)) {
-    if (move.flags & kNoMove) continue;
+  if (!pattern.HasText() || rootPly == nullptr || currentPly != rootPly) return nullptr;
+  SavePly();
+  const int32_t count = GenerateMoves(-1);
+  for (MoveRecord* move = rootPly->moves; move < rootPly->moves + count; ++move) {
     char candidate[16];
-    const char* end = WriteMoveText(move, true, candidate);
-    if (Matches(View(pattern), std::string_view(candidate, static_cast<size_t>(end - candidate)))) return &move;
+    const char* end = WriteMoveText(*move, true, candidate);
+    if (!Matches(View(pattern), std::string_view(candidate, static_cast<size_t>(end - candidate)))) continue;
+    MakeMove(*move);
+    const bool legal = !IsAttacked(position.kings & position.own);
+    position = rootPly->saved;
+    if (legal) return move;
   }
   return nullptr;
 }

@@ -118,6 +118,7 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
   text.LoadFromFile(fileName);
   GameProgress progress(text.GetLength());
   std::vector<BookCount> positions;
+  positions.reserve(static_cast<size_t>(text.GetLength()) / 8);  // about one move per 8 bytes of PGN
   int games = 0;
   ForEachGame(text, [&](const clsString& game, int64_t offset, bool last) {
     ParseGame(game, board, maxPlies, fenMode, positions);
