@@ -57,9 +57,12 @@ std::string CleanMoveText(std::string_view text) {
   for (char c : text) {
     if (c != '+' && c != '#' && c != '!' && c != '?') s += c;
   }
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  s = s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t first = 0, last = s.size();
+  while (first < last && blank(s[first])) ++first;
+  while (last > first && blank(s[last - 1])) --last;
+  if (first == last) return {};
+  s = s.substr(first, last - first);
   const size_t n = s.size();
   if (n >= 3 && s.find('=') == std::string::npos && IsRank(s[n - 2]) &&
       std::string_view("QRBNqrbn").find(s[n - 1]) != std::string_view::npos) {
@@ -170,7 +173,11 @@ clsString SquareName(uint64_t square) {
 clsString MoveToText(const MoveRecord* move, bool longForm) {
   if (move == nullptr) return clsString("------");
   char buffer[16];
-  char* out = buffer;
+  return clsString(buffer, static_cast<int>(WriteMoveText(*move, longForm, buffer) - buffer));
+}
+
+char* WriteMoveText(const MoveRecord& record, bool longForm, char* out) {
+  const MoveRecord* move = &record;
   if (longForm) *out++ = kPieceLetters[move->MovingType() & 7];
   WriteSquareName(move->from, out);
   out += 2;
@@ -181,8 +188,7 @@ clsString MoveToText(const MoveRecord* move, bool longForm) {
   }
   WriteSquareName(move->to, out);
   out += 2;
-  out = WritePromotion(*move, out);
-  return clsString(buffer, static_cast<int>(out - buffer));
+  return WritePromotion(*move, out);
 }
 
 clsString clsEngine::LegalMovesText() {
@@ -203,14 +209,27 @@ clsString clsEngine::NormalizeMoveText(const clsString& text) {
   return FromStd(s);
 }
 
-clsString clsEngine::MatchMoveText(const clsString& pattern) {
-  if (!pattern.HasText()) return clsString();
-  for (const MoveRecord& move : RootMoves(*this)) {
-    if (move.flags & kNoMove) continue;
-    const clsString candidate = MoveToText(&move, true);
-    if (Matches(View(pattern), View(candidate))) return CoordinatesOf(View(candidate));
+// Only the moves that match are tested for legality, in generation order,
+// so the first legal match is the one the full legal list would give.
+const MoveRecord* clsEngine::FindMatchingMove(const clsString& pattern) {
+  if (!pattern.HasText() || rootPly == nullptr || currentPly != rootPly) return nullptr;
+  SavePly();
+  const int32_t count = GenerateMoves(-1);
+  for (MoveRecord* move = rootPly->moves; move < rootPly->moves + count; ++move) {
+    char candidate[16];
+    const char* end = WriteMoveText(*move, true, candidate);
+    if (!Matches(View(pattern), std::string_view(candidate, static_cast<size_t>(end - candidate)))) continue;
+    MakeMove(*move);
+    const bool legal = !IsAttacked(position.kings & position.own);
+    position = rootPly->saved;
+    if (legal) return move;
   }
-  return clsString();
+  return nullptr;
+}
+
+clsString clsEngine::MatchMoveText(const clsString& pattern) {
+  const MoveRecord* move = FindMatchingMove(pattern);
+  return move ? CoordinatesOf(View(MoveToText(move, true))) : clsString();
 }
 
 clsString clsEngine::ParseMoveText(const clsString& text) { return MatchMoveText(NormalizeMoveText(text)); }

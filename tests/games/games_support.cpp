@@ -15,6 +15,8 @@ namespace zrbChess::testsupport {
 
 std::string Text(const zorbbase::clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
 
+zorbbase::clsString Str(const std::string& s) { return zorbbase::clsString(s.data(), static_cast<int>(s.size())); }
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

@@ -13,6 +13,8 @@ namespace zrbChess::testsupport {
 constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string Text(const zorbbase::clsString& s);
+// A clsString holding exactly the bytes of s.
+zorbbase::clsString Str(const std::string& s);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 // The fixture file name under the project's test data.

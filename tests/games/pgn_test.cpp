@@ -13,10 +13,9 @@
 namespace zrbChess {
 namespace {
 
+using testsupport::Str;
 using testsupport::Text;
 using zorbbase::clsString;
-
-clsString Str(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
 
 struct ReadCase {
   const char* name;
