@@ -9,6 +9,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc
   stockfish fairymax hoichess xboard xvfb
   python3
+  clang libclang-rt-14-dev
 )
 
 missing=()
