@@ -130,12 +130,13 @@ TEST_F(ProtocolTest, DivideEndsWithTheNodeSummary) {
 // 32-byte entries and their size, also when the request exceeds the
 // machine's memory and is cut down.
 TEST_F(ProtocolTest, TableLineShowsTheAllocatedTable) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "sanitizer allocators touch every page of a machine-sized block";
-#endif
   const uint64_t physical = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
   const uint64_t aboveMiB = std::min<uint64_t>(physical / (1 << 20) * 4, INT_MAX);
-  for (const std::string& memory : {std::string("1"), std::string("64"), std::to_string(aboveMiB)}) {
+  std::vector<std::string> requests = {"1", "64"};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  requests.push_back(std::to_string(aboveMiB));  // sanitizer allocators touch every page of it
+#endif
+  for (const std::string& memory : requests) {
     SCOPED_TRACE(memory);
     Process tavolen(TAVOLEN_BINARY, {"memory=" + memory}, dir.path());
     const std::string line = tavolen.ReadUntilPrefix("# TT ", kWaitMs).value_or("");
