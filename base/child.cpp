@@ -18,8 +18,10 @@ namespace {
 constexpr int kPollMs = 10;
 // After the child has ended, output still arriving is read until the pipe
 // reports end of file or stays silent this long (a process that left the
-// child's group may hold the pipe open).
+// child's group may hold the pipe open), for at most kDrainMaxMs in all
+// and never after a stop request.
 constexpr int kDrainQuietMs = 500;
+constexpr int kDrainMaxMs = 2000;
 
 }  // namespace
 
@@ -106,8 +108,9 @@ bool clsRedirectedChild::ReadChunk(char* buffer) {
 void clsRedirectedChild::FinishEndedChild(char* buffer) {
   ReapProcessGroup(pid);
   pid = -1;
+  const int64_t drainEnd = NowMs() + kDrainMaxMs;
   int64_t quietUntil = NowMs() + kDrainQuietMs;
-  while (NowMs() < quietUntil) {
+  while (GetState() == 1 && NowMs() < quietUntil && NowMs() < drainEnd) {
     pollfd ready{outputReader, POLLIN, 0};
     if (poll(&ready, 1, kPollMs) <= 0) continue;
     if (!ReadChunk(buffer)) return;

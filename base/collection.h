@@ -99,12 +99,13 @@ class clsCollection {
     flags &= static_cast<uint8_t>(~(kSorted | kScoreOrder));
     return count++;
   }
-  // Adds the node's key and item; the node itself is not taken over. When
-  // the new node owns the item, the given node stops owning it, so that the
+  // Adds the node's key and item; the node itself is not taken over. The
+  // new node owns the item only when the given node did (and this
+  // collection owns its items); that node then stops owning it, so the
   // item never has two owners.
   virtual int AddNode(clsNodo<T>* node) {
     if (!node) return -1;
-    const int at = Add(node->key, node->item);
+    const int at = Add(node->key, node->item, !node->ownsItem);
     if (at >= 0 && items[at]->ownsItem) node->ownsItem = false;
     return at;
   }

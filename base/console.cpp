@@ -27,19 +27,45 @@ void clsTSafeOutput::Flush() {
   if (guard) fflush(stream);
 }
 
+clsString clsProtectedString::Get() {
+  clsString rest;
+  With([&](clsString& buffer) { rest = buffer.Tail(readOffset); });
+  return rest;
+}
+
+bool clsProtectedString::Set(const clsString& bytes) {
+  return With([&](clsString& buffer) {
+    buffer = bytes;
+    readOffset = 0;
+  });
+}
+
 bool clsProtectedString::Append(const char* bytes, int count) {
   return With([&](clsString& buffer) { buffer.Append(bytes, count); });
 }
+
+namespace {
+
+// Taken bytes are dropped once they are at least this many and at least
+// half of the buffer, so each byte is moved a bounded number of times.
+constexpr int kCompactBytes = 1 << 16;
+
+}  // namespace
 
 clsString clsProtectedString::ReadLine() {
   clsString line;
   With([&](clsString& buffer) {
     const int length = buffer.GetLength();
-    const void* end = length > 0 ? memchr(buffer.data, '\n', static_cast<size_t>(length)) : nullptr;
+    const char* start = buffer.data + readOffset;
+    const void* end = length > readOffset ? memchr(start, '\n', static_cast<size_t>(length - readOffset)) : nullptr;
     if (end == nullptr) return;
-    const int size = static_cast<int>(static_cast<const char*>(end) - buffer.data);
-    line = clsString(buffer.data, size);
-    buffer.DeleteLeft(size + 1);
+    const int size = static_cast<int>(static_cast<const char*>(end) - start);
+    line = clsString(start, size);
+    readOffset += size + 1;
+    if (readOffset == length || (readOffset >= kCompactBytes && readOffset >= length / 2)) {
+      buffer.DeleteLeft(readOffset);
+      readOffset = 0;
+    }
     line.TrimRight('\r');
   });
   return line;

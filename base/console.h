@@ -76,7 +76,15 @@ class clsProtectedString : public clsProtected<clsString> {
   // Takes the first complete line out of the buffer, without its line feed
   // and trailing carriage returns; empty when no line is complete (or the
   // line is empty). The scan covers the whole length, zero bytes included.
+  // Lines taken are skipped by an offset and dropped from the buffer only
+  // now and then, so a large backlog is read back in linear time.
   clsString ReadLine();
+  // The bytes not yet taken, and replacing them.
+  clsString Get();
+  bool Set(const clsString& bytes);
+
+ private:
+  int readOffset = 0;  // bytes of the buffer already taken; under the lock
 };
 
 // A guarded list of lines.

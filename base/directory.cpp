@@ -23,6 +23,15 @@ std::vector<std::string> SortedNames(const clsString& folder) {
   return names;
 }
 
+// The folder, '/' and the entry name as the file system gave it: a backslash in
+// the name is a character of the name there, not a separator.
+clsString EntryPath(const clsString& folder, const clsString& name) {
+  clsString path(folder);
+  if (path.GetLength() > 0 && path.data[path.length - 1] != '/') path.Append("/", 1);
+  path.Append(name);
+  return path;
+}
+
 }  // namespace
 
 clsFile::clsFile(const clsString& filePath, int64_t modifiedAt, int64_t bytes)
@@ -36,7 +45,7 @@ int clsFile::ReadDirectory(const clsString& directory, const clsString& pattern,
     for (const std::string& name : SortedNames(folder)) {
       const clsString fileName(name.c_str());
       if (pattern.HasText() && fileName.Compare(pattern, cmpPattern) != 1) continue;
-      const clsString fullPath = CombinePath(folder, fileName);
+      const clsString fullPath = EntryPath(folder, fileName);
       struct stat status;
       if (stat(fullPath.CharAt(0), &status) != 0 || !S_ISREG(status.st_mode)) continue;
       auto* file = new clsFile(fullPath, status.st_mtime, status.st_size);

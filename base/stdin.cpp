@@ -53,7 +53,7 @@ bool clsStdInThread::Run() {
 void clsStdInThread::QueueLine(clsString& line) {
   const int length = line.GetLength();
   if (length > 0 && line.data[length - 1] == '\r') line.Delete(length - 1, 1);
-  if (line.HasText()) queue.Add(line);
+  if (line.HasText()) queue.With([&](std::deque<clsString>& lines) { lines.push_back(line); });
   line = clsString();
 }
 
@@ -79,7 +79,12 @@ clsString clsStdInThread::GetLine(bool wait) {
     if (wait) SleepOneMs();
     // Read the state first: a reader that has ended queued its lines before.
     const bool ended = !reader.IsRunning();
-    clsString line = reader.queue.PopFirst();
+    clsString line;
+    reader.queue.With([&](std::deque<clsString>& lines) {
+      if (lines.empty()) return;
+      line = static_cast<clsString&&>(lines.front());
+      lines.pop_front();
+    });
     if (!wait || line.HasText() || ended) return line;
   }
 }

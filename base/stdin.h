@@ -3,6 +3,8 @@
 // takes them, oldest first, with GetLine.
 #pragma once
 
+#include <deque>
+
 #include "base/console.h"
 #include "base/thread.h"
 
@@ -28,7 +30,9 @@ class clsStdInThread : public clsThread {
   void QueueLine(clsString& line);
   void SplitLines(clsString& pending, const char* bytes, int count);
 
-  clsProtectedStrings queue;
+  // Lines not yet taken, oldest first; a deque, so taking the first is O(1)
+  // however long the backlog.
+  clsProtected<std::deque<clsString>> queue;
 };
 
 }  // namespace zorbbase

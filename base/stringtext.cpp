@@ -1,8 +1,11 @@
 // clsString text scanning, comparison, cleaning, quoting and number text.
 // Case folding touches the ASCII letters A-Z only; no locale is consulted.
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "base/string.h"
 
@@ -64,44 +67,54 @@ int CompareEmpty(int a, int b, unsigned flags) {
   return 0;
 }
 
-// Powers of ten that doubles hold exactly.
-double PowerOfTen(int n) {
-  static const double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  return n >= 0 && n <= 22 ? kExact[n] : std::pow(10.0, n);
+// Appends the run of decimal digits at p to digits and moves p past it.
+void TakeDigits(const char*& p, std::string& digits) {
+  const char* start = p;
+  while (IsDigit(*p)) ++p;
+  digits.append(start, static_cast<size_t>(p - start));
 }
 
-// Decimal fraction digits after the separator. At most 19 significant
-// digits are accumulated, so the accumulator never wraps; later digits are
-// consumed and ignored.
-double ReadFraction(const char*& p) {
-  uint64_t digits = 0;
-  int scale = 0;
-  int significant = 0;
-  for (; IsDigit(*p); ++p) {
-    if (significant >= 19) continue;
-    digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-    ++scale;
-    if (digits) ++significant;
-  }
-  return static_cast<double>(digits) / PowerOfTen(scale);
-}
-
-// Integer part: unsigned with "0x"/"0b" prefixes; a decimal run too long for
-// 64 bits continues in floating point instead of wrapping.
-double ReadIntegerPart(const char*& p) {
+// Integer part: unsigned with "0x"/"0b" prefixes, read into prefixed (true
+// returned); a decimal run is collected as text into digits instead.
+bool ReadIntegerPart(const char*& p, std::string& digits, double& prefixed) {
   const char* end = nullptr;
   const uint64_t v = static_cast<uint64_t>(ParseInteger(p, &end));
   const char* q = p;
   while (IsDigit(*q)) ++q;
-  if (q != end || end - p < 20) {  // prefixed, or fits in 64 bits
+  if (q != end) {
     p = end;
-    return static_cast<double>(v);
+    prefixed = static_cast<double>(v);
+    return true;
   }
-  double big = 0;
-  for (; p < end; ++p) big = big * 10 + (*p - '0');
-  return big;
+  TakeDigits(p, digits);
+  return false;
+}
+
+// Exponent of the first significant digit of "int.frac" (1 for "5.0", 0 for
+// "0.5", -1 for "0.05"); 0 when every digit is zero.
+int64_t LeadingOrder(const std::string& number) {
+  const size_t point = number.find('.');
+  const size_t first = number.find_first_not_of("0.");
+  if (first == std::string::npos) return 0;
+  return static_cast<int64_t>(point) - static_cast<int64_t>(first) + (first < point ? 0 : 1);
+}
+
+// The decimal number "int.frac" times 10^exponent. A whole exponent is read
+// together with the digits, so the result is correctly rounded (past the
+// range it is infinity or 0); any other exponent scales the rounded digits.
+double ScaledDecimal(std::string number, double exponent) {
+  const bool whole = exponent == std::trunc(exponent) && std::fabs(exponent) < 1e15;
+  if (whole) number += 'e' + std::to_string(static_cast<int64_t>(exponent));
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) {
+    const size_t e = number.find('e');
+    const int64_t order = LeadingOrder(number.substr(0, e)) + static_cast<int64_t>(exponent);
+    return order > 0 ? HUGE_VAL : 0.0;
+  }
+  if (whole || value == 0.0) return value;
+  const double scaled = value * std::pow(10.0, exponent);
+  return std::isnan(scaled) ? 0.0 : scaled;  // an infinite mantissa scaled to nothing
 }
 
 }  // namespace
@@ -229,7 +242,10 @@ clsString clsString::NextToken(char sep, int& pos, bool quoteAware, bool skipEmp
 
 clsString& clsString::GetField(clsString& result, char sep, int& pos, int n) const {
   result.AssignText(nullptr);
-  for (int k = 0; k <= n; ++k) NextToken(result, sep, pos, false, false);
+  for (int64_t k = 0; k <= n; ++k) {
+    if (k > 0 && pos < 0) return result.AssignText(nullptr);  // the text has ended
+    NextToken(result, sep, pos, false, false);
+  }
   return result;
 }
 
@@ -268,7 +284,7 @@ clsString& clsString::AssignClean(int count, const char* text, unsigned flags) {
   }
   if (Owns(text)) return AssignClean(static_cast<int>(n), clsString(text, static_cast<int>(n)).data, flags);
   SetEmpty();
-  if (n <= 0 || !Reserve(static_cast<int>(n) + 1)) return *this;
+  if (n <= 0 || n >= INT_MAX - 1 || !Reserve(static_cast<int>(n) + 1)) return *this;
   int64_t i = 0;
   if (flags & cleanTrim) {
     while (i < n && text[i] == ' ') ++i;
@@ -410,19 +426,21 @@ double ParseDoubleAt(const char* p, int depth) {
   if (!p || !*p) return 0.0;
   const bool negative = *p == '-';
   if (negative) ++p;
-  double value = ReadIntegerPart(p);
+  std::string number;
+  double prefixed = 0.0;
+  const bool hasPrefix = ReadIntegerPart(p, number, prefixed);
   double exponent = 0.0;
   if (*p == ',' || *p == '.') {
     ++p;
-    value += ReadFraction(p);
+    if (number.empty()) number.push_back('0');
+    number.push_back('.');
+    TakeDigits(p, number);
     if ((*p == 'E' || *p == 'e') && depth < 4) exponent = ParseDoubleAt(p + 1, depth + 1);
   }
-  if (negative) value = -value;
-  if (exponent == 0.0) return value;
-  const double size = std::fabs(exponent);
-  const double scale = size <= 22 && size == std::trunc(size) ? PowerOfTen(static_cast<int>(size))
-                                                               : std::pow(10.0, size);
-  return exponent > 0 ? value * scale : value / scale;
+  if (number.empty()) number.push_back('0');
+  double value = ScaledDecimal(number, exponent);
+  if (hasPrefix) value += exponent == 0.0 ? prefixed : ScaledDecimal("1", exponent) * prefixed;
+  return negative ? -value : value;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/textlists.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -144,7 +145,7 @@ clsString clsCInts::GetText(const clsString& separator, char quote, int first, i
 }
 
 void clsCInts::SetAt(int index, int value, int fill) {
-  if (index < 0) return;
+  if (index < 0 || index == INT32_MAX) return;  // a list holds at most INT32_MAX items
   if (index >= count && Add(fill, index - count + 1) < 0) return;
   if (index < count && items[index]) {
     *items[index] = value;

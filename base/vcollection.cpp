@@ -3,6 +3,7 @@
 #include "base/pcollection.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 namespace zorbbase {
@@ -18,6 +19,13 @@ clsVCollection::~clsVCollection() { Clear(true); }
 
 clsVCollection& clsVCollection::Assign(const clsVCollection& other) {
   if (&other == this) return *this;
+  // Entries the other holds too come straight back: they are not destroyed.
+  if (owns && destroy && count > 0 && other.count > 0) {
+    const std::unordered_set<void*> kept(other.items, other.items + other.count);
+    for (int i = 0; i < count; ++i) {
+      if (kept.count(items[i]) != 0) items[i] = nullptr;
+    }
+  }
   Clear(true);
   if (other.owns && other.destroy) owns = false;
   for (int i = 0; i < other.count; ++i) Add(other.items[i]);

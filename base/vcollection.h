@@ -26,7 +26,7 @@ class clsVCollection {
   // Drops the own entries, then shares the other's pointers (callback and
   // owns are not copied). Assigning to itself changes nothing. When the
   // other destroys its entries, this collection stops owning, so that no
-  // entry has two owners.
+  // entry has two owners; own entries the other holds too are kept.
   virtual clsVCollection& Assign(const clsVCollection& other);
   virtual ~clsVCollection();
   // Address of the slot at index, or null outside 0..count-1.

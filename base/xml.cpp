@@ -156,13 +156,24 @@ struct clsXMLToken {
   bool cdata = false;
 };
 
+// What the includes of one document have read so far: the chain of files
+// being read (a file cannot include itself, directly or not) and the count
+// of files and bytes, bounded so that includes fanning out cannot make a
+// document's reading endless.
+struct clsIncludeState {
+  std::vector<std::string> chain;
+  int files = 0;
+  int64_t bytes = 0;
+  bool overLimit = false;
+};
+
 // Reads the elements of one text into a node. Files named by processing
-// attributes are read by readers of their own that share the chain of
-// files being read, so a file cannot include itself, directly or not.
+// attributes are read by readers of their own that share the document's
+// include state.
 class clsXMLReader {
  public:
-  clsXMLReader(const clsString& baseDirectory, std::vector<std::string>& includeChain)
-      : base(baseDirectory), chain(includeChain) {}
+  clsXMLReader(const clsString& baseDirectory, clsIncludeState& includeState)
+      : base(baseDirectory), state(includeState), chain(includeState.chain) {}
 
   // Adds the elements of text to node (whose own depth is depth) without
   // removing its children; the parse result.
@@ -183,6 +194,7 @@ class clsXMLReader {
                 int depth);
 
   clsString base;
+  clsIncludeState& state;
   std::vector<std::string>& chain;
   std::vector<clsXMLToken> tokens;
   size_t pos = 0;
@@ -333,9 +345,16 @@ void clsXMLReader::ApplyProcessing(clsXML& element, const clsString& kind, const
 
 void clsXMLReader::ReadFile(clsXML& element, const clsString& kind, const clsString& path,
                             const clsString& option, int depth) {
+  if (state.overLimit) return;
   clsString fileText;
   if (!ReadDocument(path, fileText)) {
     Console().Print(clsString("# error loading ", path));
+    return;
+  }
+  state.bytes += fileText.GetLength();
+  if (++state.files > clsXML::kMaxIncludedFiles || state.bytes > clsXML::kMaxIncludedBytes) {
+    Console().Print(clsString("# error too many includes: ", path));
+    state.overLimit = true;
     return;
   }
   if (SameText(Extension(path), "dfm")) {
@@ -354,7 +373,7 @@ void clsXMLReader::ReadFile(clsXML& element, const clsString& kind, const clsStr
     return;
   }
   chain.push_back(canonical);
-  clsXMLReader reader(path.GetDirectory(), chain);
+  clsXMLReader reader(path.GetDirectory(), state);
   if (SameText(kind, "qz:include")) {
     reader.ReadInto(element, InnerText(fileText), depth);
   } else {
@@ -379,16 +398,19 @@ int clsXML::LoadFromFile(const clsString& path) {
   children.Clear(true);
   clsString fileText;
   if (!ReadDocument(path, fileText)) return kFileError;
-  std::vector<std::string> chain{CanonicalName(path)};
-  return clsXMLReader(path.GetDirectory(), chain).ReadInto(*this, fileText, 0);
+  clsIncludeState state;
+  state.chain.push_back(CanonicalName(path));
+  const int result = clsXMLReader(path.GetDirectory(), state).ReadInto(*this, fileText, 0);
+  return state.overLimit ? kIncludeLimit : result;
 }
 
 bool clsXML::SaveToFile(const clsString& path) const { return Write().SaveToFile(path, true); }
 
 int clsXML::Parse(const clsString& xmlText, const clsString& baseDirectory) {
   children.Clear(true);
-  std::vector<std::string> chain;
-  return clsXMLReader(baseDirectory, chain).ReadInto(*this, xmlText, 0);
+  clsIncludeState state;
+  const int result = clsXMLReader(baseDirectory, state).ReadInto(*this, xmlText, 0);
+  return state.overLimit ? kIncludeLimit : result;
 }
 
 clsString clsXML::Write(const clsString& indent, bool compact) const {

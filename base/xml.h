@@ -35,9 +35,13 @@ class clsXML {
   // Parse results besides a token index.
   static constexpr int kParsed = -1;     // the whole text was read
   static constexpr int kFileError = -2;  // LoadFromFile: file missing or unreadable
+  static constexpr int kIncludeLimit = -3;  // the includes went past the limits below
   // Deepest element nesting (includes count) and include chain accepted.
   static constexpr int kMaxDepth = 256;
   static constexpr int kMaxIncludeDepth = 32;
+  // Files and bytes all includes of one document may read together.
+  static constexpr int kMaxIncludedFiles = 1000;
+  static constexpr int64_t kMaxIncludedBytes = int64_t{64} << 20;
 
   clsXML* parent = nullptr;  // enclosing node, not owned; null for a root
   int type = kRoot;
@@ -62,8 +66,9 @@ class clsXML {
   // non-empty text was written.
   virtual bool SaveToFile(const clsString& path) const;
 
-  // Replaces the children by the elements of text: kParsed, or the index of
-  // the token where reading stopped (elements completed before it stay).
+  // Replaces the children by the elements of text: kParsed, the index of
+  // the token where reading stopped (elements completed before it stay), or
+  // kIncludeLimit when the includes read too much (what was read stays).
   int Parse(const clsString& xmlText, const clsString& baseDirectory);
   // This node and its subtree as text; compact: no indentation or line ends.
   clsString Write(const clsString& indent = GlobalEmptyString, bool compact = false) const;

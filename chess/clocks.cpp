@@ -49,15 +49,16 @@ int clsTavolen::OnOpponentTime(const clsString& arguments) {
 // The own clock, less a 50 ms margin, shared among the moves left in the
 // control (40 when the whole game is one control). The engine's move
 // counter only comes from position texts; one beyond the control counts
-// within the control it falls in, so the divisor stays positive. Never
-// less than kMinimumAllotMs.
+// within the control it falls in (41 under 40 moves is move 1), so the
+// divisor stays between 2 and movesPerControl + 2. Never less than
+// kMinimumAllotMs.
 int64_t clsTavolen::TimeAllotment() const {
   const int64_t usable = ownClock <= 100 ? ownClock : ownClock - 50;
   int64_t divisor = 40;
   if (movesPerControl > 0) {
-    const int64_t moveNumber = engine.fullMoveNumber;
+    int64_t moveNumber = engine.fullMoveNumber;
+    if (moveNumber > movesPerControl) moveNumber = (moveNumber - 1) % movesPerControl + 1;
     divisor = movesPerControl - moveNumber + 2;
-    if (divisor < 1) divisor = movesPerControl - ((moveNumber - 1) % movesPerControl + 1) + 2;
   }
   const int64_t allot = usable / divisor;
   return allot < kMinimumAllotMs ? kMinimumAllotMs : allot;

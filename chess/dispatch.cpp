@@ -136,9 +136,10 @@ int clsTavolen::OnProtover(const clsString&) {
 }
 
 // Answered at once when no search runs (after the move of a search that
-// has just ended), else after the search's move.
+// has just ended), else after the search's move. A ping without text gets
+// no answer.
 int clsTavolen::OnPing(const clsString& arguments) {
-  pendingPings.Add(arguments);
+  if (arguments.HasText()) pendingPings.Add(arguments);
   if (!engine.IsRunning()) FinishSearch(zorbbase::NowMs());
   return kCommandHandled;
 }
@@ -287,15 +288,12 @@ int clsTavolen::OnCores(const clsString& arguments) {
   return kCommandHandled;
 }
 
-// The depth is the text before the first blank.
-uint64_t clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
-  return engine.Perft(ReadInt(arguments.Before(' ')), divide);
-}
-
-int clsTavolen::OnPerft(const clsString& arguments) {
+// Counts the leaves to the depth before the first blank (divide prints the
+// count below each root move), then the summary line.
+int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
-  CountLeaves(arguments, false);
+  engine.Perft(ReadInt(arguments.Before(' ')), divide);
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const int64_t nodes = engine.nodeCount;
   const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));
@@ -304,11 +302,9 @@ int clsTavolen::OnPerft(const clsString& arguments) {
   return kCommandDone;
 }
 
-int clsTavolen::OnDivide(const clsString& arguments) {
-  HaltSearch(false);
-  CountLeaves(arguments, true);
-  return kCommandDone;
-}
+int clsTavolen::OnPerft(const clsString& arguments) { return CountLeaves(arguments, false); }
+
+int clsTavolen::OnDivide(const clsString& arguments) { return CountLeaves(arguments, true); }
 
 // The whole argument is the soul file; a missing file gives an empty soul.
 int clsTavolen::OnLoadSoul(const clsString& arguments) {

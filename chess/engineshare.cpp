@@ -33,8 +33,8 @@ void clsEngineShare::Release() {
 void clsEngineShare::SetSize(int mib) {
   Release();
   if (mib <= 0) return;
-  tableBytes = static_cast<uint64_t>(mib) << 20;
-  const uint64_t wanted = std::min(tableBytes, PhysicalMemoryBytes()) / sizeof(ShareEntry);
+  const uint64_t requested = static_cast<uint64_t>(mib) << 20;
+  const uint64_t wanted = std::min(requested, PhysicalMemoryBytes()) / sizeof(ShareEntry);
   uint64_t count = std::bit_floor(wanted);
   // calloc hands large blocks out as fresh zero pages without touching them.
   while (count > 0 && entries == nullptr) {
@@ -42,6 +42,7 @@ void clsEngineShare::SetSize(int mib) {
     if (entries == nullptr) count /= 2;
   }
   entryCount = count;
+  tableBytes = count * sizeof(ShareEntry);
 }
 
 }  // namespace zrbChess

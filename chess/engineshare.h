@@ -27,7 +27,7 @@ class clsEngineShare {
   void SetSize(int mib);
 
   uint64_t entryCount = 0;  // entries of the table, 0 when there is none
-  uint64_t tableBytes = 0;  // the requested size in bytes
+  uint64_t tableBytes = 0;  // bytes of the table allocated, 0 when there is none
   ShareEntry* entries = nullptr;
 
  private:

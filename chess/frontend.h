@@ -143,7 +143,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   void WriteLog(const zorbbase::clsString& command, const zorbbase::clsString& arguments);
   int PlayUserMove(const zorbbase::clsString& text);
   zorbbase::clsString PopHistory();
-  uint64_t CountLeaves(const zorbbase::clsString& arguments, bool divide);
+  int CountLeaves(const zorbbase::clsString& arguments, bool divide);
 
   // Command handlers (dispatch.cpp; clock commands in clocks.cpp).
   int OnXboard(const zorbbase::clsString& arguments);

@@ -11,6 +11,7 @@ packages=(
   python3
   libmuparser-dev
   polyglot pgn-extract
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -318,6 +318,34 @@ TEST_F(ChildTest, StubbornChildAndItsFamilyAreEnded) {
   }
 }
 
+// A process that left the child's group keeps writing into the inherited
+// output pipe after the child has ended: the reader gives up draining it
+// after a bounded time, and Terminate and the destructor return at once.
+TEST_F(ChildTest, WriterLeftBehindHoldsUpNothing) {
+  const std::string program = Script("leaver.sh",
+                                     "setsid sh -c 'echo $$; while :; do echo chatter; sleep 0.05; done' &\n"
+                                     "sleep 0.3\n");
+  enum End { kTerminate, kDestroy, kWait };
+  for (End end : {kTerminate, kDestroy, kWait}) {
+    SCOPED_TRACE(end);
+    testing::internal::CaptureStdout();
+    auto child = Launch(program);
+    const std::string writer = NextLine(*child);
+    ASSERT_FALSE(writer.empty());
+    usleep(600 * 1000);  // the child has ended; the writer goes on
+    const int64_t start = NowMs();
+    if (end == kTerminate) child->Terminate();
+    if (end == kDestroy) child.reset();
+    if (end == kWait) {
+      EXPECT_TRUE(WaitUntil([&] { return !child->IsRunning(); }, 5000));
+    }
+    EXPECT_LT(NowMs() - start, 3000);
+    kill(std::stoi(writer), SIGKILL);
+    child.reset();
+    testing::internal::GetCapturedStdout();
+  }
+}
+
 TEST_F(ChildTest, WritesToAGoneChildFailWithoutHarm) {
   // One child has closed its input but still runs (EPIPE on write); the
   // other has ended.

@@ -144,6 +144,29 @@ TEST(Collection, AddNodeLeavesTheItemWithOneOwner) {
   EXPECT_EQ(deaths, 1);
 }
 
+// A node handed to two collections: only the first takes the item over.
+TEST(Collection, AddNodeTwiceGivesOneOwner) {
+  int deaths = 0;
+  {
+    Coll first;
+    Coll second;
+    clsNodo<Counted> outside;
+    const clsVariantString key(clsString("k"));
+    outside.Set(&key, new Counted(&deaths, 1), true);
+    ASSERT_EQ(first.AddNode(&outside), 0);
+    ASSERT_EQ(second.AddNode(&outside), 0);
+    EXPECT_TRUE(first.items[0]->ownsItem);
+    EXPECT_FALSE(second.items[0]->ownsItem);
+    EXPECT_EQ(second.GetItem(0), first.GetItem(0));
+    // A node that owns it passes it on from the second collection too.
+    Coll third;
+    ASSERT_EQ(third.AddNode(first.items[0]), 0);
+    EXPECT_TRUE(third.items[0]->ownsItem);
+    EXPECT_FALSE(first.items[0]->ownsItem);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
 TEST(Collection, ItemsOfANonOwningCollectionSurvive) {
   int deaths = 0;
   std::vector<Counted*> items;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -139,6 +140,27 @@ TEST(ProtectedString, ReadLineTakesOneCompleteLine) {
   }
   clsProtectedString never;
   EXPECT_EQ(Bytes(never.ReadLine()), "");
+}
+
+// A backlog far past the point where taken lines are dropped from the
+// buffer, with lines split over appends, reads back whole and in order.
+TEST(ProtectedString, LongBacklogKeepsItsLinesAndOrder) {
+  clsProtectedString buffer;
+  const auto text = [](int i) { return std::string("line ").append(std::to_string(i)).append(static_cast<size_t>(i % 97), 'x'); };
+  std::string all;
+  for (int i = 0; i < 20000; ++i) all.append(text(i)).append(i % 3 ? "\n" : "\r\n");
+  int next = 0;
+  for (size_t at = 0; at < all.size(); at += 777) {
+    const size_t size = std::min<size_t>(777, all.size() - at);
+    buffer.Append(all.data() + at, static_cast<int>(size));
+    for (clsString line; (line = buffer.ReadLine()).HasText(); ++next) {
+      ASSERT_EQ(Bytes(line), text(next));
+    }
+  }
+  EXPECT_EQ(next, 20000);
+  EXPECT_EQ(Bytes(buffer.Get()), "");
+  buffer.Append("tail", 4);
+  EXPECT_EQ(Bytes(buffer.Get()), "tail");
 }
 
 TEST(ProtectedStrings, PopsBothEnds) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,21 @@ TEST_F(DirectoryListing, EntriesCarrySizeAndTimeAndFollowExistingOnes) {
   ASSERT_EQ(stat((dir + "/b.pgn").c_str(), &status), 0);
   EXPECT_EQ(files.GetItem(1)->size, 12);
   EXPECT_EQ(files.GetItem(1)->modified, status.st_mtime);
+}
+
+// A backslash inside an entry name is part of the name.
+TEST_F(DirectoryListing, BackslashesInNamesAreKept) {
+  const std::string folder = dir + "/names";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const char* name : {"back\\slash.pgn", "\\lead.pgn", "plain.pgn"}) {
+    std::ofstream(folder + "/" + name) << "x";
+  }
+  EXPECT_EQ(List(folder, ""), (std::vector<std::string>{"\\lead.pgn", "back\\slash.pgn", "plain.pgn"}));
+  clsCollection<clsFile> files;
+  clsFile::ReadDirectory(clsString(folder.c_str()), clsString(), files);
+  ASSERT_EQ(files.count, 3);
+  EXPECT_EQ(Bytes(files.GetItem(0)->path), folder + "/\\lead.pgn");
+  EXPECT_EQ(files.GetItem(0)->size, 1);
 }
 
 TEST(Directory, NothingToListAddsNothing) {

@@ -159,6 +159,20 @@ TEST(StringScan, NextQuotedAndFindOutsideQuotes) {
   EXPECT_EQ(clsString().FindOutsideQuotes(clsString("a"), 0, '\'', '"'), -1);
 }
 
+// Counts at the top of the int range are checked before they are added.
+TEST(StringScan, HugeCountsDoNotOverflow) {
+  const clsString text("a,b");
+  int pos = 0;
+  EXPECT_EQ(Bytes(text.GetField(',', pos, INT_MAX)), "");
+  EXPECT_EQ(pos, -1);
+  pos = 0;
+  EXPECT_EQ(Bytes(text.GetField(',', pos, 1)), "b");
+  clsString cleaned("old");
+  EXPECT_EQ(Bytes(cleaned.AssignClean(INT_MAX, "abc", cleanLineEnds)), "");
+  EXPECT_EQ(Bytes(cleaned.AssignClean(INT_MAX - 1, "abc", cleanTrim)), "");
+  EXPECT_EQ(Bytes(cleaned.AssignClean(-1, " a\nb ", cleanLineEnds | cleanTrim)), "a b");
+}
+
 TEST(StringClean, AssignCleanFlags) {
   struct Case {
     const char* text;
@@ -321,4 +335,36 @@ TEST(NumberText, RoundTripThroughText) {
   const double values[] = {0.5, -123.25, 1e-5, 98765.4321, 42};
   clsString s;
   for (double v : values) EXPECT_NEAR(s.FromDouble(v, -1).ToDouble(), v, 1e-10) << v;
+  // Whole numbers of any size come back exactly from their own text.
+  const double whole[] = {1e20, 1e23, 1e300, -1.7976931348623157e308, 123456789012345678e10, 9007199254740993.0};
+  for (double v : whole) EXPECT_EQ(s.FromDouble(v, -1).ToDouble(), v) << Bytes(s);
+}
+
+// Digits are read into a correctly rounded value; an exponent past the
+// range gives infinity or zero, never NaN.
+TEST(NumberText, DoublesAreCorrectlyRounded) {
+  struct Case {
+    const char* text;
+    double want;
+  };
+  const Case cases[] = {
+      {"0.0e400", 0.0},
+      {"-0.0e400", -0.0},
+      {"0.0e-400", 0.0},
+      {"1.0e400", HUGE_VAL},
+      {"-1.0e400", -HUGE_VAL},
+      {"1.0e-400", 0.0},
+      {"1000.0e-310", 1e-307},
+      {"99999999999999999999999.0", 1e23},
+      {"100000000000000000000000000000000000000000000000000000000000", 1e59},
+      {"0.1e1", 1.0},
+      {"1.0e22", 1e22},
+      {"1.0e1.0e400", HUGE_VAL},
+      {"0.33333333333333333333", 1.0 / 3},
+  };
+  for (const Case& c : cases) {
+    const double got = ParseDouble(c.text);
+    EXPECT_EQ(got, c.want) << c.text;
+    EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.text;
+  }
 }

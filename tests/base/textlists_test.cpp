@@ -99,6 +99,8 @@ TEST(CInts, TextRoundTripsAndSetAtFills) {
   filled.PutAt(2, nullptr);
   filled.SetAt(2, 3, 0);  // a null slot gets a new item
   EXPECT_EQ(Ints(filled), (std::vector<int>{0, INT_MIN, 3, 0, 7}));
+  filled.SetAt(INT_MAX, 1, 0);  // past what a list can hold: nothing stored
+  EXPECT_EQ(Ints(filled), (std::vector<int>{0, INT_MIN, 3, 0, 7}));
 }
 
 using CStringsFiles = testsupport::TempDirTest;

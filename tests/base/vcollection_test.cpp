@@ -143,6 +143,21 @@ TEST_F(VCollectionTest, AssignSharesPointersWithoutTwoOwners) {
   EXPECT_EQ(g_destroyed, 4);
 }
 
+// Assigning a view back to the collection it shares: the entries stay
+// alive and owned once.
+TEST_F(VCollectionTest, AssignBackKeepsTheSharedEntries) {
+  for (int i = 0; i < 3; ++i) owned.Add(new int(i));
+  clsVCollection view;
+  view.Assign(owned);
+  owned.Add(new int(7));  // not in the view: destroyed by the assignment
+  owned.Assign(view);
+  EXPECT_EQ(g_destroyed, 1);
+  EXPECT_EQ(Values(owned), (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(owned.owns);
+  owned.Clear(true);
+  EXPECT_EQ(g_destroyed, 4);
+}
+
 // Sorts with the pointed-to values over short runs, many duplicates, and
 // long sorted and reversed inputs (which must not exhaust the stack).
 TEST_F(VCollectionTest, SortOrdersAscending) {

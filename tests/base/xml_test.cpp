@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -281,6 +282,28 @@ TEST_F(XmlFileTest, IncludesResolveAgainstTheIncludingFile) {
   std::vector<std::string> names;
   for (int i = 0; i < engines.count; ++i) names.push_back(Bytes(engines.items[i]->GetAttribute("name")));
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// Twenty files, each including the next one twice, would read 2^20 files:
+// the load stops at the include limit with a message.
+TEST_F(XmlFileTest, FanningIncludesStopAtTheLimit) {
+  for (int i = 0; i < 20; ++i) {
+    const std::string next = std::string("f").append(std::to_string(i + 1)).append(".xml");
+    Write(std::string("f").append(std::to_string(i)).append(".xml"),
+          std::string("<r><a qz:include=\"").append(next).append(",").append(next).append("\"/></r>"));
+  }
+  Write("f20.xml", "<r><leaf/></r>");
+  clsXML doc;
+  const std::string printed = Load(doc, "f0.xml", clsXML::kIncludeLimit);
+  EXPECT_EQ(printed.rfind("# error too many includes: ", 0), 0u) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+  clsXMLCollection leaves;
+  EXPECT_LE(doc.FindAll("leaf", leaves), clsXML::kMaxIncludedFiles);
+  // A document within the limit still loads.
+  Write("small.xml", "<r><a qz:include=\"f19.xml,f19.xml\"/></r>");
+  Load(doc, "small.xml");
+  clsXMLCollection fewLeaves;
+  EXPECT_EQ(doc.FindAll("leaf", fewLeaves), 4);
 }
 
 TEST_F(XmlFileTest, IncludeLoopsAndMissingFilesEndWithAnError) {

@@ -83,7 +83,7 @@ TEST(EngineShareTest, SizesArePowersOfTwoOfZeroedEntries) {
     uint64_t entries;
     uint64_t bytes;
   };
-  const Case cases[] = {{64, 2097152, 67108864}, {1, 32768, 1048576}, {3, 65536, 3145728}, {0, 0, 0}, {-5, 0, 0}};
+  const Case cases[] = {{64, 2097152, 67108864}, {1, 32768, 1048576}, {3, 65536, 2097152}, {0, 0, 0}, {-5, 0, 0}};
   clsEngineShare share;
   for (const Case& c : cases) {
     share.SetSize(c.mib);
@@ -104,7 +104,7 @@ TEST(EngineShareTest, NeverLargerThanPhysicalMemory) {
   const uint64_t physical = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
   clsEngineShare share;
   share.SetSize(2147483647);  // about 2 PiB
-  EXPECT_EQ(share.tableBytes, uint64_t{2147483647} << 20);
+  EXPECT_EQ(share.tableBytes, share.entryCount * sizeof(ShareEntry));  // what was allocated
   EXPECT_GT(share.entryCount, 0u);
   EXPECT_LE(share.entryCount * sizeof(ShareEntry), physical);
   EXPECT_EQ(share.entryCount & (share.entryCount - 1), 0u);

@@ -3,6 +3,11 @@
 // log, the clocks and the end of input.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,6 +105,55 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
   Quit(*tavolen);
 }
 
+TEST_F(ProtocolTest, PingWithoutTextGetsNoAnswer) {
+  auto tavolen = Launch();
+  tavolen->Send("ping");
+  tavolen->Send("ping ");
+  EXPECT_EQ(Reply(*tavolen, "ping 5"), "pong 5");
+  Quit(*tavolen);
+}
+
+// Divide prints a line per root move and then the same summary as perft.
+TEST_F(ProtocolTest, DivideEndsWithTheNodeSummary) {
+  auto tavolen = Launch();
+  tavolen->Send("divide 2");
+  const std::string summary = tavolen->ReadUntilPrefix("Nodes: ", kWaitMs).value_or("");
+  EXPECT_TRUE(StartsWith(summary, "Nodes: 400, Time: ")) << summary;
+  const std::vector<std::string>& lines = tavolen->transcript();
+  ASSERT_GE(lines.size(), 21u);
+  EXPECT_EQ(lines[lines.size() - 21], "Ng1-h3 20");
+  EXPECT_EQ(Reply(*tavolen, "divide 1").substr(0, 10), "Nodes: 20,");
+  Quit(*tavolen);
+}
+
+// The "# TT" line names the table that was allocated: a power of two of
+// 32-byte entries and their size, also when the request exceeds the
+// machine's memory and is cut down.
+TEST_F(ProtocolTest, TableLineShowsTheAllocatedTable) {
+  const uint64_t physical = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  const uint64_t aboveMiB = std::min<uint64_t>(physical / (1 << 20) * 4, INT_MAX);
+  std::vector<std::string> requests = {"1", "64"};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  requests.push_back(std::to_string(aboveMiB));  // sanitizer allocators touch every page of it
+#endif
+  for (const std::string& memory : requests) {
+    SCOPED_TRACE(memory);
+    Process tavolen(TAVOLEN_BINARY, {"memory=" + memory}, dir.path());
+    const std::string line = tavolen.ReadUntilPrefix("# TT ", kWaitMs).value_or("");
+    uint64_t entries = 0;
+    uint64_t mib = 0;
+    ASSERT_EQ(sscanf(line.c_str(), "# TT %lu entries - %lu MiB", &entries, &mib), 2) << line;
+    EXPECT_EQ(entries & (entries - 1), 0u);
+    EXPECT_EQ(mib, entries * 32 >> 20);
+    EXPECT_LE(entries * 32, physical);
+    if (memory != std::to_string(aboveMiB)) {
+      EXPECT_EQ(mib, std::stoull(memory));
+    }
+    tavolen.Send("quit");
+    EXPECT_EQ(tavolen.WaitExit(kWaitMs), 0);
+  }
+}
+
 // Counts the leaf nodes two plies below the current position.
 std::string PerftTwo(Process& tavolen) {
   tavolen.Send("perft 2");
@@ -164,9 +218,18 @@ TEST_F(ProtocolTest, TimeAllotment) {
       // A position text at the last move of the control starts a new one.
       {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 40|level 40 5 0|time 30000",
        "# moves 0/40 - time 14284/600000 ms"},
-      // Beyond the control: move 45 is move 5 of the second control.
+      // Beyond the control: move 45 is move 5 of the second control, 41
+      // and 81 are first moves of a control, 42 a second one.
       {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 45|level 40 5 0|time 30000",
        "# moves 45/40 - time 8106/300000 ms"},
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 41|level 40 5 0|time 30000",
+       "# moves 41/40 - time 7315/300000 ms"},
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 42|level 40 5 0|time 30000",
+       "# moves 42/40 - time 7498/300000 ms"},
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 81|level 40 5 0|time 30000",
+       "# moves 81/40 - time 7315/300000 ms"},
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 2|level 1 1 0",
+       "# moves 2/1 - time 29975/60000 ms"},
       // An empty or overdrawn clock still gives the minimum.
       {"level 0 0 0", "# moves 1/0 - time 10/0 ms"},
       {"time -500", "# moves 1/0 - time 10/-5000 ms"},

@@ -1,0 +1,22 @@
+// Soul text "name=v0 v1 ... v20": any bytes give a name and 21 weights; the
+// weights' own text must read back to the same weights.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "chess/engine.h"
+#include "chess/souls.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static zrbChess::clsEngine* const engine = new zrbChess::clsEngine();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  zrbChess::Soul soul{};
+  zrbChess::ParseSoulText(text, soul);
+  zrbChess::Soul again{};
+  zrbChess::ParseSoulText("x=" + zrbChess::SoulValuesText(soul), again);
+  if (again != soul) __builtin_trap();
+  engine->ParseSoul(zorbbase::clsString(text.data(), static_cast<int>(size)));
+  engine->SoulToText();
+  return 0;
+}
