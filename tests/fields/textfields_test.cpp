@@ -1,0 +1,136 @@
+// The delimited-text form of text fields and the formula field.
+#include "fields/textfields.h"
+
+#include <vector>
+
+#include "tests/fields/field_support.h"
+
+namespace {
+
+using namespace kelvora;
+using namespace kelvora::testsupport;
+
+TEST(TextField, ExportAndImportForms) {
+  const struct {
+    const char* text;
+    const char* token;
+    const char* exported;
+  } cases[] = {
+      {"a\r\nb", "|", "\"a|b\""},
+      {"\"", "|", "\"\"\"\""},
+      {"", "|", "\"\""},
+      {"a\rb\nc", "|", "\"a\rb\nc\""},
+      {"x\r\ny\r\n", "<br>", "\"x<br>y<br>\""},
+      {"it's", "|", "\"it's\""},
+      {"say \"hi\"", "", "\"say \"\"hi\"\"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FieldPtr f = MakeWith('T', c.text);
+    const clsString exported = f->GetText(c.token);
+    EXPECT_EQ(Bytes(exported), c.exported);
+    FieldPtr back = Make('T');
+    back->SetText(exported, c.token);
+    EXPECT_EQ(Bytes(back->AsString(0)), c.text);
+  }
+  // An empty token drops the line breaks on the way out.
+  EXPECT_EQ(Bytes(MakeWith('T', "a\r\nb")->GetText("")), "\"ab\"");
+  // The token is found without regard to case; single quotes unquote too.
+  FieldPtr f = Make('T');
+  f->SetText("'a<BR>b'", "<br>");
+  EXPECT_EQ(Bytes(f->AsString(0)), "a\r\nb");
+  f->SetText("plain", "|");
+  EXPECT_EQ(Bytes(f->AsString(0)), "plain");
+  // Other kinds take and give their plain text.
+  FieldPtr n = Make('L');
+  n->SetText("\"12\"", "|");
+  EXPECT_EQ(n->AsInt(0), 0);
+  n->SetText("12", "|");
+  EXPECT_EQ(Bytes(n->GetText("|")), "12");
+}
+
+TEST(TextField, SettersWriteTheValuesText) {
+  FieldPtr t = Make('T');
+  t->SetInt(-12, 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "-12");
+  t->SetChar('x', 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "x");
+  t->SetChar(0, 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "");
+  t->SetBool(true, 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "1");
+  t->SetUInt64(UINT64_MAX, 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "18446744073709551615");
+  t->SetDouble(2.0 / 3.0, 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "0.666666666");
+  t->SetCurrency(zorbbase::clsCurrency(-123456, 3), 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "-123.456");
+  t->SetDateTime(zorbbase::clsDateTime::Make(2000, 1, 1, 13, 5, 7250), 0);
+  EXPECT_EQ(Bytes(t->AsString(0)), "01/01/2000 13:05:07.250");
+}
+
+// Records every export the formula field asks of its row.
+class RecordingRow : public clsFieldOwner {
+ public:
+  void ExportRowVariables() override { ++exports; }
+  int exports = 0;
+};
+
+TEST(FormulaField, SetterMatrix) {
+  const struct {
+    const char* name;
+    void (*set)(clsField&);
+    bool storesText;
+  } setters[] = {
+      {"SetString", [](clsField& f) { f.SetString("new", 0); }, true},
+      {"SetCurrency", [](clsField& f) { f.SetCurrency(zorbbase::clsCurrency(5, 2), 0); }, true},
+      {"SetText", [](clsField& f) { f.SetText("\"new\"", "|"); }, true},
+      {"SetInt", [](clsField& f) { f.SetInt(5, 0); }, false},
+      {"SetChar", [](clsField& f) { f.SetChar('5', 0); }, false},
+      {"SetBool", [](clsField& f) { f.SetBool(true, 0); }, false},
+      {"SetUInt64", [](clsField& f) { f.SetUInt64(5, 0); }, false},
+      {"SetDouble", [](clsField& f) { f.SetDouble(5, 0); }, false},
+      {"SetDateTime",
+       [](clsField& f) { f.SetDateTime(zorbbase::clsDateTime::Make(2000, 1, 1), 0); }, false},
+  };
+  for (const auto& s : setters) {
+    SCOPED_TRACE(s.name);
+    RecordingRow row;
+    FieldPtr f(NewField('=', "A+B", &row));
+    f->SetString("old", 0);
+    s.set(*f);
+    FieldPtr copy(f->Clone());  // the stored text, as a plain text field
+    EXPECT_EQ(ClassOf(*copy), typeid(clsTField<clsString>));
+    const std::string stored = Bytes(copy->AsString(0));
+    if (s.storesText) {
+      EXPECT_NE(stored, "old");
+    } else {
+      EXPECT_EQ(stored, "old");
+    }
+    // Every read answers the cached result and lets the row export first.
+    const int before = row.exports;
+    EXPECT_EQ(Bytes(f->AsString(0)), "");
+    EXPECT_EQ(Bytes(f->GetText("|")), "\"\"");
+    EXPECT_EQ(f->AsInt(0), 0);
+    EXPECT_GE(row.exports, before + 3);
+    // The file keeps the formula, never the stored text.
+    EXPECT_EQ(ToHex(Saved(*f, 0)), "03 41 2B 42");
+  }
+}
+
+TEST(FormulaField, LoadReplacesTheFormulaAndComparesCachedResults) {
+  FieldPtr f(NewField('=', "old formula"));
+  ASSERT_EQ(LoadFrom(*f, FromHex("03 41 2B 42"), 0), "");
+  EXPECT_EQ(Bytes(dynamic_cast<clsTFormulaField<clsString>&>(*f).Formula()), "A+B");
+  EXPECT_EQ(ToHex(Saved(*f, 0)), "03 41 2B 42");
+  // Both sides read the (empty) cached result; a formula field is a text field.
+  FieldPtr other(NewField('=', "X"));
+  other->SetString("zzz", 0);
+  EXPECT_EQ(f->Compare(other.get()), 0);
+  EXPECT_EQ(MakeWith('T', "")->Compare(f.get()), 0);
+  EXPECT_EQ(MakeWith('T', "a")->Compare(f.get()), 1);
+  EXPECT_EQ(f->Compare(MakeWith('L', "").get()), 1);
+  EXPECT_EQ(f->Count(), 1);
+}
+
+}  // namespace
