@@ -67,7 +67,7 @@ TEST(Hostile, OddBytes) {
   const std::string samples[] = {
       std::string("1+\0+2", 5), "\xff\xfe(", "'", "''''", "\"\"\"", ",,,", "#", "#!", "<>", "~",
       "NOT", "AND", "OR OR", "NEG NEG", "(AND)", "1 AND", "F64(", "$", "_:", "a:b:c",
-      "0x", "0b", "1e999999", ".", "-", "--1", "1-", "(,)", "MIN(,,,)", "\t\r\n", "X(" ,
+      "0x", "0b", "1e999999", "1.5e99999999999999999999", "0x" + std::string(40, 'f'), ".", "-", "--1", "1-", "(,)", "MIN(,,,)", "\t\r\n", "X(" ,
       std::string(300, '9'),
   };
   for (const auto& s : samples) {

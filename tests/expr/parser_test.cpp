@@ -43,6 +43,8 @@ TEST(Parser, ErrorMessages) {
       {"1)", "Bad (((...))): 1)"},
       {"\"abc", "Missing last \": \"abc"},
       {"*", "Missing some parameter or bad )(: *"},
+      {"-", "Missing some parameter or bad )(: -"},
+      {"~", "Missing some parameter or bad )(: ~"},
       {"1 + (1/0)", "Error in Function: 1/0)"},
       {"1 2", "Missing operator or too many parameters: 1 2"},
       {"   ", "Missing operator or too many parameters:    "},
