@@ -12,6 +12,7 @@ packages=(
   libmuparser-dev
   polyglot pgn-extract
   clang libclang-rt-14-dev
+  libsqlite3-dev
 )
 
 missing=()

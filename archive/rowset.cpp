@@ -1,0 +1,353 @@
+#include "archive/rowset.h"
+
+#include <memory>
+#include <new>
+#include <typeinfo>
+#include <vector>
+
+#include "archive/archive.h"
+
+namespace kelvora {
+
+// --- linked lookup columns ----------------------------------------------------------------
+
+clsLinkedField::clsLinkedField(clsRowSet* rowset, const clsString& spec) : owner(rowset) {
+  int pos = 0;
+  column = spec.NextToken('=', pos);
+  if (pos >= spec.GetLength()) return;
+  if (spec.data[pos] == '|') {
+    enumeration = spec.From(pos + 1);
+    return;
+  }
+  table = spec.NextToken('.', pos);
+  const clsString keyPart = spec.NextToken(':', pos);
+  keyColumn = keyPart.Before('?');
+  keySuffix = keyPart.After('?');
+  descriptionColumn = spec.NextToken(',', pos);
+}
+
+// --- construction ------------------------------------------------------------------------------
+
+clsRowSet::clsRowSet(clsArchivio* owner) : archive(owner) {
+  number = archive ? archive->TakeRowId() : 0;
+  definition.owner = this;
+}
+
+clsRowSet::~clsRowSet() { Clear(); }
+
+void clsRowSet::Clear() {
+  rows.DeleteAll();
+  source = nullptr;
+  columnMap.DeleteAll();
+  sortKeys.DeleteAll();
+  elementIndexes.DeleteAll();
+  definition.Reset();
+  linkedFields.Clear(true);
+  currentRow_ = kBeforeFirst;
+}
+
+int clsRowSet::SetCurrentRow(int row) {
+  row = Resolve(row);
+  if (row == kBeforeFirst || row == kPastLast || HoldsRow(row)) {
+    currentRow_ = row;
+  } else {
+    currentRow_ = row < 0 ? kBeforeFirst : kPastLast;
+  }
+  return currentRow_;
+}
+
+// --- rows -----------------------------------------------------------------------------------------
+
+clsRowData* clsRowSet::NewRowData() {
+  if (archive && !archive->RowIdsLeft()) return nullptr;
+  clsRowData* row = nullptr;
+  try {
+    row = new clsRowData(this);
+    if (source) {
+      source->AutoNumber(row, true);
+    } else {
+      AutoNumber(row, true);
+    }
+  } catch (const std::bad_alloc&) {
+    delete row;
+    currentRow_ = kBeforeFirst;
+    return nullptr;
+  }
+  const int at = rows.Push(row);
+  if (at < 0) {
+    currentRow_ = kBeforeFirst;
+    delete row;
+    return nullptr;
+  }
+  currentRow_ = at;
+  return row;
+}
+
+clsRowSet* clsRowSet::Root() {
+  clsRowSet* root = this;
+  for (int guard = 0; root->source && guard < 1000000; ++guard) root = root->source;
+  return root;
+}
+
+clsRowData* clsRowSet::NewRootRowData() { return Root()->NewRowData(); }
+
+int clsRowSet::AddReference(clsRowData* data) {
+  if (!data) throw "Error in clsRowReference";
+  auto* view = new clsRowReference(this, data);
+  const int at = rows.Push(view);
+  if (at < 0) {
+    delete view;
+    return -1;
+  }
+  return at;
+}
+
+int clsRowSet::NewRow() {
+  int result = -1;
+  clsRowData* data = nullptr;
+  if (!source) {
+    data = NewRowData();
+    if (data) result = rows.count - 1;
+  } else {
+    data = source->source ? source->source->NewRootRowData() : source->NewRowData();
+    if (data) result = AddReference(data);
+  }
+  if (data) data->ClearNew();
+  currentRow_ = result >= 0 ? result : kBeforeFirst;
+  if (data) ApplyMasterLinks(data);
+  return result;
+}
+
+bool clsRowSet::DeleteRow(int row) {
+  row = Resolve(row);
+  if (definition.removesDeletedRows) {
+    rows.RemoveAt(row, false);
+    return true;
+  }
+  clsRow* target = RowAt(row);
+  if (!target) return false;
+  target->SetDeleted();
+  return true;
+}
+
+int clsRowSet::CopyRowTo(int from, int to) {
+  const clsRow* source_row = RowAt(from);
+  clsRow* destination = RowAt(to);
+  if (!source_row || !destination) return -1;
+  // Values are copied between the data rows so that a reordered view
+  // copies column to column of the one table.
+  clsRowData* target = destination->DataRow();
+  const clsRowData* origin = source_row->DataRow();
+  if (!target || !origin) return -1;
+  target->CopyFrom(origin, 0, false);
+  AutoNumber(target, false);
+  return 0;
+}
+
+clsRow* clsRowSet::RowAt(int row) const {
+  row = Resolve(row);
+  return HoldsRow(row) ? rows.items[row] : nullptr;
+}
+
+void clsRowSet::CompactRows() {
+  int kept = 0;
+  for (int i = 0; i < rows.count; ++i) {
+    clsRow* row = rows.items[i];
+    rows.items[i] = nullptr;
+    if (row) rows.items[kept++] = row;
+  }
+  rows.count = kept;
+}
+
+// --- values --------------------------------------------------------------------------------------
+
+int clsRowSet::ElementIndex(int column) const {
+  if (column < 0 || column >= elementIndexes.count || !elementIndexes.items[column]) return 0;
+  return *elementIndexes.items[column];
+}
+
+clsString clsRowSet::GetText(int column, int row) const {
+  const clsRow* r = column < 0 ? nullptr : RowAt(row);
+  return r ? r->GetString(column, ElementIndex(column)) : clsString();
+}
+
+clsString clsRowSet::GetTextByName(const clsString& name) const {
+  const int column = definition.ColumnIndex(name);
+  return column < 0 ? clsString() : GetText(column, kCurrentRow);
+}
+
+int32_t clsRowSet::GetInt(int column, int row, int elem) const {
+  const clsRow* r = RowAt(row);
+  if (!r) return 0;
+  return r->GetInt(column, elem < 0 ? ElementIndex(column) : elem);
+}
+
+int clsRowSet::SetText(int column, const clsString& text) {
+  clsRow* r = RowAt(kCurrentRow);
+  if (!r) return -1;
+  r->SetString(column, text, column < 0 ? 0 : ElementIndex(column));
+  return 0;
+}
+
+char clsRowSet::ColumnType(int column) const {
+  if (column < 0 || column >= definition.ColumnCount()) return 'T';
+  return column < definition.typeCodes.GetLength() ? definition.typeCodes.data[column] : '\0';
+}
+
+// --- navigation -------------------------------------------------------------------------------------
+
+int clsRowSet::Advance(int from) {
+  for (int i = from; i < rows.count; ++i) {
+    if (rows.items[i]) return currentRow_ = i;
+  }
+  return currentRow_ = kPastLast;
+}
+
+int clsRowSet::MoveFirst() { return Advance(0); }
+
+int clsRowSet::MoveNext() {
+  if (currentRow_ == kPastLast) return kPastLast;
+  return Advance(currentRow_ == kBeforeFirst ? 0 : currentRow_ + 1);
+}
+
+// --- numbering and links -------------------------------------------------------------------------------
+
+bool clsRowSet::AutoNumber(clsRow* row, bool increment) {
+  clsRowSet* root = Root();
+  const int k = root->definition.autoNumberColumn;
+  if (k < 0 || k >= root->definition.ColumnCount() || root->ColumnType(k) != 'L') return false;
+  if (increment) ++root->definition.lastAutoNumber;
+  if (row) row->SetInt(k, root->definition.lastAutoNumber, 0);
+  return true;
+}
+
+bool clsRowSet::ApplyMasterLinks(clsRow* row) {
+  for (int i = 0; i < masters.count; ++i) {
+    const clsMaster* master = masters.items[i];
+    if (!master) continue;
+    const int own = definition.ColumnIndex(master->ownColumn);
+    int32_t value = 0;
+    const clsRowSet* from = archive ? archive->RowSetAt(master->handle) : nullptr;
+    if (from) {
+      const int column = from->definition.ColumnIndex(master->masterColumn);
+      const clsRow* current = from->RowAt(kCurrentRow);
+      if (current && column >= 0) value = current->GetInt(column, from->ElementIndex(column));
+    }
+    row->SetInt(own, value, 0);
+  }
+  return true;
+}
+
+clsString clsRowSet::LookupText() const {
+  const clsRowSet* root = this;
+  while (root->source) root = root->source;
+  return root->definition.LookupList();
+}
+
+void clsRowSet::BuildLinkedFields() {
+  linkedFields.Clear(true);
+  if (!source) return;
+  const clsString text = source->LookupText() + "," + lookupText;
+  zorbbase::clsStrings pieces;
+  pieces.Split(text, ',');
+  for (int i = 0; i < pieces.count; ++i) {
+    const clsString piece = pieces.GetAt(i);
+    if (!piece.HasText()) continue;
+    auto* linked = new clsLinkedField(this, piece);
+    if (linkedFields.SetByName(linked->column, linked) < 0) delete linked;
+  }
+}
+
+// --- order ----------------------------------------------------------------------------------------------
+
+int clsRowSet::CompareRows(const clsRow* a, const clsRow* b) {
+  if (a == b) return 0;
+  const clsRowSet* owner = a ? a->GetRowSet() : nullptr;
+  if (!owner) return 0;
+  int result = 0;
+  for (int i = 0; i < owner->sortKeys.count && result == 0; ++i) {
+    const int k = owner->sortKeys.items[i] ? *owner->sortKeys.items[i] : 0;
+    const int column = k > 0 ? k - 1 : -k - 1;
+    const int d = b ? a->CompareColumns(column, b, column) : 1;
+    result = k < 0 ? -d : d;
+  }
+  return result;
+}
+
+namespace {
+
+// Two rows under the sort keys as CompareRows orders them, from the key
+// fields each row had when the sort began (slot i*keys + j: row i, key j).
+struct clsSortKeys {
+  const zorbbase::clsCInts& keys;
+  std::vector<clsRow*> rows;
+  std::vector<uint8_t> ranked;  // the row exists and has a rowset
+  std::vector<const clsField*> fields;
+  // Copies of the key fields made one after another, so that the
+  // comparisons read compact memory instead of every row's own objects;
+  // a field whose copy would be of another class is read in place.
+  std::vector<std::unique_ptr<clsField>> copies;
+
+  void AddKey(const clsField* field) {
+    if (field) {
+      std::unique_ptr<clsField> copy(field->Clone());
+      if (copy && typeid(*copy) == typeid(*field)) {
+        field = copy.get();
+        copies.push_back(std::move(copy));
+      }
+    }
+    fields.push_back(field);
+  }
+
+  int Compare(int a, int b) const {
+    if (rows[a] == rows[b] || !ranked[a]) return 0;
+    const size_t n = static_cast<size_t>(keys.count);
+    int result = 0;
+    for (size_t j = 0; j < n && result == 0; ++j) {
+      const int k = keys.items[j] ? *keys.items[j] : 0;
+      const clsField* fa = fields[a * n + j];
+      const clsField* fb = fields[b * n + j];
+      int d = 1;
+      if (rows[b]) d = fa ? fa->CompareValue(fb) : (fb ? -1 : 0);
+      result = k < 0 ? -d : d;
+    }
+    return result;
+  }
+};
+
+}  // namespace
+
+// A bottom-up merge sort over row numbers: stable, and every index it
+// touches comes from the run bounds, never from the comparator's answers.
+void clsRowSet::SortRows() {
+  const int n = rows.count;
+  if (n < 2 || sortKeys.count == 0) return;
+  clsSortKeys order{sortKeys, std::vector<clsRow*>(rows.items, rows.items + n), {}, {}, {}};
+  order.ranked.reserve(static_cast<size_t>(n));
+  order.fields.reserve(static_cast<size_t>(n) * static_cast<size_t>(sortKeys.count));
+  order.copies.reserve(order.fields.capacity());
+  for (int i = 0; i < n; ++i) {
+    order.ranked.push_back(rows.items[i] && rows.items[i]->GetRowSet());
+    for (int j = 0; j < sortKeys.count; ++j) {
+      const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
+      order.AddKey(rows.items[i] ? rows.items[i]->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
+    }
+  }
+  std::vector<int> from(static_cast<size_t>(n));
+  std::vector<int> to(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) from[i] = i;
+  for (int width = 1; width < n; width *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * width) {
+      const int mid = lo + width < n ? lo + width : n;
+      const int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      int i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) to[k++] = order.Compare(from[j], from[i]) < 0 ? from[j++] : from[i++];
+      while (i < mid) to[k++] = from[i++];
+      while (j < hi) to[k++] = from[j++];
+    }
+    from.swap(to);
+  }
+  for (int i = 0; i < n; ++i) rows.items[i] = order.rows[from[i]];
+}
+
+}  // namespace kelvora

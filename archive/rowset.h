@@ -1,0 +1,138 @@
+// clsRowSet: one table of the archive or one query result. It owns its rows
+// and its table definition and keeps a current-row position for
+// navigation; a view (a query result) also has a source rowset, a column
+// map, per-column element indexes and sort keys.
+//
+// Positions: the current row is -1 before the first row, -2 past the last,
+// otherwise a row index; -3 passed as a row stands for the current row.
+// A position that names no present slot reads as "no row".
+#pragma once
+#include <cstdint>
+
+#include "archive/row.h"
+#include "archive/tabledef.h"
+#include "base/collection.h"
+#include "base/pcollection.h"
+#include "base/string.h"
+#include "base/strings.h"
+#include "base/textlists.h"
+
+namespace kelvora {
+
+class clsArchivio;
+
+constexpr int kCurrentRow = -3;
+constexpr int kBeforeFirst = -1;
+constexpr int kPastLast = -2;
+
+// A master link: every new row takes the value of the master rowset's
+// current row in the master column.
+class clsMaster {
+ public:
+  int32_t handle = 0;
+  clsString masterColumn;
+  clsString ownColumn;
+};
+
+// One linked lookup column, parsed from "column=TABLE.key?suffix:description"
+// or "column=|enumeration".
+class clsLinkedField {
+ public:
+  clsLinkedField(clsRowSet* owner, const clsString& specification);
+
+  clsRowSet* owner;
+  bool flag = false;
+  clsString column;
+  clsString table;
+  clsString keyColumn;
+  clsString keySuffix;
+  clsString descriptionColumn;
+  clsString enumeration;
+  zorbbase::clsStrings values;
+};
+
+class clsRowSet {
+ public:
+  zorbbase::clsPCollection<clsRow> rows;  // owned; a slot may be null
+  zorbbase::clsCInts sortKeys;        // k > 0: column k-1 ascending; k < 0: -k-1 descending
+  zorbbase::clsCInts columnMap;       // view column i shows source column map[i]
+  zorbbase::clsCInts elementIndexes;  // element index per column
+  clsArchivio* archive;               // not owned
+  clsRowSet* source = nullptr;        // the rowset a view reads; not owned
+  clsString statement;                // the select that built a query result
+  zorbbase::clsPCollection<clsMaster> masters;
+  clsString lookupText;
+  zorbbase::clsCollection<clsLinkedField> linkedFields;  // keyed by column name
+  uint32_t number;
+  uint8_t queryFlag = 0;
+  clsTableDef definition;
+
+  explicit clsRowSet(clsArchivio* owner);
+  clsRowSet(const clsRowSet&) = delete;
+  clsRowSet& operator=(const clsRowSet&) = delete;
+  virtual ~clsRowSet();
+
+  void Clear();
+  int CurrentRow() const { return currentRow_; }
+  // Stores a position: -1 and -2 as given, an index that names a present
+  // slot as given; any other row -1 when negative, else -2.
+  int SetCurrentRow(int row);
+
+  // --- rows ---------------------------------------------------------------------------
+  // A new data row (auto-numbered), or null when no row can be made.
+  clsRowData* NewRowData();
+  clsRowData* NewRootRowData();
+  // Appends a view row on data; its index. Throws "Error in clsRowReference"
+  // for a null data row.
+  int AddReference(clsRowData* data);
+  int NewRow();
+  bool DeleteRow(int row);
+  int CopyRowTo(int from, int to);
+  // The row at a position (-3: the current one), or null.
+  clsRow* RowAt(int row) const;
+  // Drops the null slots, keeping the order of the rows.
+  void CompactRows();
+
+  // --- values ---------------------------------------------------------------------------
+  clsString GetText(int column, int row) const;
+  clsString GetTextByName(const clsString& name) const;
+  int32_t GetInt(int column, int row, int elem) const;
+  int SetText(int column, const clsString& text);
+  char ColumnType(int column) const;
+  int ElementIndex(int column) const;
+
+  // --- navigation ---------------------------------------------------------------------------
+  bool IsEof() const { return currentRow_ == kPastLast || rows.count == 0; }
+  int MoveFirst();
+  int MoveNext();
+
+  // --- numbering, links, order ------------------------------------------------------------------
+  bool AutoNumber(clsRow* row, bool increment);
+  bool ApplyMasterLinks(clsRow* row);
+  clsString LookupText() const;
+  void BuildLinkedFields();
+  // Sort-key order of two rows of this rowset.
+  static int CompareRows(const clsRow* a, const clsRow* b);
+  // Orders the rows by CompareRows, stably.
+  void SortRows();
+  clsRowSet* Root();
+
+  // --- export and utilities ----------------------------------------------------------------------
+  int RowToVariables(const clsString& prefix, int row);
+  int AnyRowMatches(const clsString& expression);
+  bool SearchText(const clsString& column, const zorbbase::clsStrings& words,
+                  zorbbase::clsCInts& rowIds, unsigned compareFlags);
+  int FindRowByField(int column, const clsField* field);
+  int AddColumn(const clsString& name, char letter);
+  bool SetDefinition(const clsTableDef& other);
+
+ private:
+  int Resolve(int row) const { return row == kCurrentRow ? currentRow_ : row; }
+  bool HoldsRow(int row) const { return row >= 0 && row < rows.count && rows.items[row]; }
+  // The first slot from `from` on that holds a row; -2 at the end.
+  int Advance(int from);
+
+  int32_t currentRow_ = kBeforeFirst;
+};
+
+}  // namespace kelvora
