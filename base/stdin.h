@@ -3,6 +3,8 @@
 // takes them, oldest first, with GetLine.
 #pragma once
 
+#include <atomic>
+
 #include "base/console.h"
 #include "base/thread.h"
 
@@ -24,11 +26,17 @@ class clsStdInThread : public clsThread {
   // running with its queue empty; then the result is empty.
   static clsString GetLine(bool wait);
 
+  // Raised, and never lowered, once a "quit" line or the end of input has
+  // been queued: long work on the front-end thread (a perft count) polls it
+  // to end early, since the front end reads no line until it is done.
+  const std::atomic<bool>& QuitQueued() const { return quitQueued; }
+
  private:
   void QueueLine(clsString& line);
   void SplitLines(clsString& pending, const char* bytes, int count);
 
   clsProtectedStrings queue;
+  std::atomic<bool> quitQueued{false};
 };
 
 }  // namespace zorbbase

@@ -72,8 +72,17 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"cores", &clsTavolen::OnCores},
     {"perft", &clsTavolen::OnPerft},
     {"divide", &clsTavolen::OnDivide},
+    {"\\", &clsTavolen::OnShowBoard},
+    {"\\dbg", &clsTavolen::OnDebug},
     {"\\loadsoul", &clsTavolen::OnLoadSoul},
+    {"\\epd", &clsTavolen::OnEpd},
+    {"\\moves", &clsTavolen::OnMoves},
     {"\\tourney", &clsTavolen::OnTourney},
+    {"\\soul", &clsTavolen::OnSoul},
+    {"\\testsouls", &clsTavolen::OnTestSouls},
+    {"\\learnt", &clsTavolen::OnLearnTourney},
+    {"\\learn", &clsTavolen::OnLearn},
+    {"\\play", &clsTavolen::OnPlay},
 };
 
 int clsTavolen::ExecuteCommand(const clsString& command, const clsString& arguments) {
@@ -291,6 +300,7 @@ int clsTavolen::OnPerft(const clsString& arguments) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
   CountLeaves(arguments, false);
+  if (CountWasStopped()) return kCommandDone;
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const int64_t nodes = engine.nodeCount;
   const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));
@@ -302,12 +312,13 @@ int clsTavolen::OnPerft(const clsString& arguments) {
 int clsTavolen::OnDivide(const clsString& arguments) {
   HaltSearch(false);
   CountLeaves(arguments, true);
+  CountWasStopped();
   return kCommandDone;
 }
 
 // The whole argument is the soul file; a missing file gives an empty soul.
 int clsTavolen::OnLoadSoul(const clsString& arguments) {
-  HaltSearch(false);
+  LeavePlay();
   clsString text;
   text.LoadFromFile(arguments);
   Print(clsString("# new soul: ") + text);

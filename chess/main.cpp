@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) AddArgument(arguments, zorbbase::clsString(argv[i]));
   {
     zrbChess::clsTavolen tavolen(arguments);
+    tavolen.hooks.learn = &zrbChess::clsTavolen::Learn;
     tavolen.Start();
     tavolen.Join();
     zorbbase::Console().Print("# stop");
