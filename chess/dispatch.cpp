@@ -327,9 +327,19 @@ int clsTavolen::OnLoadSoul(const clsString& arguments) {
 }
 
 // Tournaments are not run by this program yet: only the usage line.
-int clsTavolen::OnTourney(const clsString&) {
+// The whole argument text names the description file; the tournament then
+// runs on its own threads while the front end goes on.
+int clsTavolen::OnTourney(const clsString& arguments) {
   Print("# starting tourney...");
-  Print("# tavolen -use=tourney -ini=tourney_file.xml");
+  if (!arguments.HasText()) {
+    Print("# tavolen -use=tourney -ini=tourney_file.xml");
+    return kCommandDone;
+  }
+  if (makeTourney == nullptr) return kCommandDone;
+  clsTourneyBase* tourney = makeTourney(tourneys.count + 1, arguments);
+  tourneys.AddItem(tourney);
+  tourney->Start();
+  Print("wait please...");
   return kCommandDone;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/signals.h"
 #include "base/startup.h"
 #include "base/stdin.h"
 
@@ -37,6 +38,7 @@ clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
 clsTavolen::~clsTavolen() {
   Stop();  // the loop ends at its next pass; then nothing starts a search
   Join();
+  tourneys.Clear(true);  // each tournament stops and joins its games first
   engine.StopSearch(true);
   StopReader();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -60,9 +62,7 @@ bool clsTavolen::Run() {
   PrintBanner();
   const clsString use = options.GetValue("-use");
   if (use.HasText() && zorbbase::CompareNoCase(use.data, "tourney") == 0) {
-    // The tournament manager is not part of this program yet: "\tourney"
-    // prints its usage line and tournament mode ends here.
-    ExecuteLine(clsString("\\tourney ") + options.GetValue("-ini"));
+    RunTourneyMode();
   } else {
     RunProtocol();
   }
@@ -89,6 +89,26 @@ void clsTavolen::RunProtocol() {
     if (line.HasText() && ExecuteLine(line) == kCommandQuit) break;
   }
   StopReader();
+}
+
+// No input is read: the tournament runs on its own threads while this one
+// waits for its end (or a stop signal, which ends it early).
+void clsTavolen::RunTourneyMode() {
+  zorbbase::CatchStopSignals();
+  const int before = tourneys.count;
+  ExecuteLine(clsString("\\tourney ") + options.GetValue("-ini"));
+  clsTourneyBase* tourney = tourneys.count > before ? tourneys.GetItem(tourneys.count - 1) : nullptr;
+  if (tourney == nullptr) {
+    exitStatus = 1;
+    return;
+  }
+  while (GetState() == 1 && tourney->IsRunning() && zorbbase::CaughtStopSignal() == 0) SleepOneMs();
+  const int signal = zorbbase::CaughtStopSignal();
+  exitStatus = tourney->Loaded() ? 0 : 1;
+  if (signal == 0) return;
+  Print(clsString("# stopped by signal ") + clsString(signal));
+  tourneys.Clear(true);
+  exitStatus = 128 + signal;
 }
 
 void clsTavolen::StopReader() {

@@ -19,6 +19,7 @@
 #include "chess/engine.h"
 #include "chess/engineshare.h"
 #include "chess/toolhooks.h"
+#include "chess/tourneybase.h"
 
 namespace zrbChess {
 
@@ -109,6 +110,14 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsProtected<zorbbase::clsString> currentFen;
   zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first
   zorbbase::clsString icsText;
+  // Tournaments started by "\tourney", owned; built by makeTourney (none
+  // when it is not set).
+  zorbbase::clsCollection<clsTourneyBase> tourneys;
+  TourneyFactory makeTourney = nullptr;
+  // What the process returns: in tournament mode 0 after the tournament,
+  // 1 when its description could not be read, 128 + the signal when a stop
+  // signal ended it.
+  int exitStatus = 0;
 
   // --- tool commands (tools.cpp), EPD driver (epd.cpp), learning ---
   // Settings of the tool commands, relative to the working directory.
@@ -149,6 +158,9 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   void PrintBanner();
   void SizeShare();
   void RunProtocol();
+  // Tournament mode: runs the "-ini" tournament and waits until it ends,
+  // the thread is stopped or a stop signal arrives.
+  void RunTourneyMode();
   void StopReader();
   // One pass of the loop's search watch: deadline, thinking lines, and for
   // a finished search its move and the pending pings.

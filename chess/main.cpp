@@ -4,6 +4,7 @@
 #include "base/startup.h"
 #include "base/strings.h"
 #include "chess/frontend.h"
+#include "games/tourney.h"
 
 namespace {
 
@@ -18,12 +19,15 @@ int main(int argc, char** argv) {
   zorbbase::StartUp();
   zorbbase::clsStrings arguments;
   for (int i = 1; i < argc; ++i) AddArgument(arguments, zorbbase::clsString(argv[i]));
+  int status = 0;
   {
     zrbChess::clsTavolen tavolen(arguments);
     tavolen.hooks.learn = &zrbChess::clsTavolen::Learn;
+    tavolen.makeTourney = zrbChess::clsTourney::Create;
     tavolen.Start();
     tavolen.Join();
+    status = tavolen.exitStatus;
     zorbbase::Console().Print("# stop");
   }
-  return 0;
+  return status;
 }

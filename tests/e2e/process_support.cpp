@@ -1,6 +1,7 @@
 #include "tests/e2e/process_support.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,8 @@ std::optional<std::string> Process::ReadUntilPrefix(const std::string& prefix, i
 }
 
 void Process::CloseInput() { zorbbase::CloseDescriptor(input); }
+
+bool Process::Signal(int number) { return pid > 0 && kill(pid, number) == 0; }
 
 std::optional<int> Process::WaitExit(int timeoutMs) {
   const int64_t end = zorbbase::NowMs() + timeoutMs;

@@ -53,6 +53,8 @@ class Process {
   // Lines read so far (the one returned last included).
   const std::vector<std::string>& transcript() const { return lines; }
   void CloseInput();
+  // Sends a signal to the child; false when it is not running.
+  bool Signal(int number);
   // Reads the rest of the output and waits for the exit; the exit status
   // (or 128 + signal), or nothing when the child is still running after
   // timeoutMs.

@@ -279,10 +279,10 @@ TEST_F(ProtocolTest, LoadedSoulIsAnnounced) {
   Quit(*tavolen);
 }
 
-TEST_F(ProtocolTest, TournamentModePrintsItsUsageAndEnds) {
+TEST_F(ProtocolTest, TournamentModeWithoutDescriptionPrintsItsUsageAndFails) {
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=TOURNEY"}, dir.path());
   // Standard input stays open: the program must end by itself.
-  ASSERT_EQ(tavolen.WaitExit(kWaitMs), 0);
+  ASSERT_EQ(tavolen.WaitExit(kWaitMs), 1);
   const auto& lines = tavolen.transcript();
   const std::vector<std::string> tail(lines.end() - 5, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"# starting tourney...",

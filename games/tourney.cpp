@@ -1,0 +1,187 @@
+// Tournament set-up: loading the description, reading the settings and the
+// players, pairing them into games, and stopping.
+#include "games/tourney.h"
+
+#include "base/console.h"
+#include "base/startup.h"
+#include "games/tourneygame.h"
+
+namespace zrbChess {
+
+using zorbbase::clsString;
+using zorbbase::clsXML;
+
+namespace {
+
+bool SameText(const clsString& text, const char* word) {
+  return zorbbase::CompareNoCase(text.CharAt(0), word) == 0;
+}
+
+// The text of the first element of that name below node; empty when there
+// is none.
+clsString ChildText(clsXML& node, const char* childName) {
+  const clsXML* child = node.FindNode(childName);
+  return child ? child->text : clsString();
+}
+
+int32_t ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
+
+// A "clock" attribute: the fallback when it is absent or empty.
+int32_t ClockAttribute(const clsXML& clock, const char* attribute, int32_t fallback) {
+  const clsString text = clock.GetAttribute(attribute);
+  return text.HasText() ? ReadInt(text) : fallback;
+}
+
+int32_t KindOf(const clsString& text) {
+  if (SameText(text, "gauntlet")) return clsTourney::kGauntlet;
+  if (SameText(text, "learning")) return clsTourney::kLearning;
+  return clsTourney::kRoundRobin;
+}
+
+}  // namespace
+
+clsTourney::clsTourney(int32_t tourneyNumber, const clsString& descriptionFile)
+    : number(tourneyNumber), file(descriptionFile) {
+  if (settings.LoadFromFile(file) == clsXML::kParsed) tourneyNode = settings.FindNode("tourney");
+  if (tourneyNode == nullptr) zorbbase::Console().Print(clsString("# error loading ") + file);
+}
+
+clsTourney::~clsTourney() {
+  Stop();
+  games.Clear(true);
+}
+
+clsTourneyBase* clsTourney::Create(int32_t tourneyNumber, const clsString& descriptionFile) {
+  return new clsTourney(tourneyNumber, descriptionFile);
+}
+
+bool clsTourney::Stop() {
+  stopRequested.store(true);
+  clsThread::Stop();
+  StopGames();
+  Join();
+  return true;
+}
+
+void clsTourney::StopGames() {
+  for (int i = 0; i < games.count; ++i) {
+    if (clsTourneyGame* game = games.GetItem(i)) game->Stop();
+  }
+}
+
+bool clsTourney::Run() {
+  try {
+    if (ReadSettings() && ReadPlayers()) {
+      CreateGames();
+      if (type != kLearning) {
+        PlayRounds();
+        currentRound = rounds;
+        if (!Stopping()) LogStandings();
+      }
+      zorbbase::Console().Print("# end");
+    }
+  } catch (...) {
+    // The log collected so far is still written.
+  }
+  AbortAndJoinGames();  // nothing runs on once the body has ended
+  if (Stopping() && Loaded()) Log(0, "cancel");
+  FlushLog();
+  return true;
+}
+
+bool clsTourney::ReadSettings() {
+  threads = 1;
+  timer.Reset();
+  {
+    zorbbase::clsMutexGuard guard(logLock);
+    if (guard) logLines.Clear(true);
+  }
+  clockMoves = 0;
+  clockGameMs = kDefaultGameMs;
+  clockIncrementMs = 0;
+  currentRound = 0;
+  if (tourneyNode == nullptr) return false;
+  name = tourneyNode->GetAttribute("name");
+  rounds = 1;
+  type = KindOf(tourneyNode->GetAttribute("type"));
+  if (clsXML* options = tourneyNode->FindNode("options")) ReadOptions(*options);
+  return true;
+}
+
+void clsTourney::ReadOptions(clsXML& options) {
+  if (const clsXML* roundsNode = options.FindNode("rounds")) rounds = ReadInt(roundsNode->text);
+  echoGames = SameText(ChildText(options, "echo"), "true");
+  logFolder = ChildText(options, "logfolder");
+  if (logFolder.HasText()) logFile = zorbbase::CombinePath(logFolder, name) + ".log";
+  ReadClock();
+  if (const clsXML* threadsNode = options.FindNode("threads")) threads = ReadInt(threadsNode->text);
+  if (threads < 1) threads = 1;
+}
+
+void clsTourney::ReadClock() {
+  const clsXML* clock = tourneyNode->FindNode("clock");
+  if (clock == nullptr) return;
+  clockMoves = ClockAttribute(*clock, "moves_per_second", 0);
+  clockGameMs = ClockAttribute(*clock, "game_ms", kClockAttributeGameMs);
+  clockIncrementMs = ClockAttribute(*clock, "increment_ms", 0);
+}
+
+bool clsTourney::ReadPlayers() {
+  clsXML* engines = settings.FindNode("tourney/engines");
+  if (engines == nullptr) return false;
+  Log(0, clsString("tourney ") + name);
+  zorbbase::Console().Print(engines->Write(clsString(), true));
+  zorbbase::clsXMLCollection found;
+  engines->FindAll("engine", found);
+  for (int i = 0; i < found.count; ++i) {
+    clsXML* engine = found.items[i];
+    if (engine && SameText(engine->GetAttribute("active"), "true")) AddPlayer(*engine, i + 1);
+  }
+  pgnBase = zorbbase::CombinePath(logFolder, name) + ".T" + clsString(number);
+  return true;
+}
+
+void clsTourney::AddPlayer(clsXML& engine, int count) {
+  auto* player = new clsPlayer();
+  player->name = engine.GetAttribute("name");
+  player->protocol = engine.GetAttribute("protocol");
+  player->parameters = ChildText(engine, "parameters");
+  player->filename = ChildText(engine, "filename");
+  player->filename.Unquote();
+  Log(0, clsString("engine ") + clsString(count) + "\t" + player->name + "\t" + player->filename);
+  players.AddByName(player->name, player);
+}
+
+std::vector<std::pair<int, int>> clsTourney::Pairings(int count, int32_t kind) {
+  std::vector<std::pair<int, int>> pairs;
+  for (int white = 0; white < count; ++white) {
+    for (int black = 0; black < count; ++black) {
+      if (white == black) continue;
+      if (kind != kRoundRobin && white != 0 && black != 0) continue;
+      pairs.emplace_back(white, black);
+    }
+  }
+  return pairs;
+}
+
+clsString clsTourney::GamePgnPath(int32_t round, int32_t gameNumber) const {
+  return pgnBase + ".R" + clsString(round) + ".G" + clsString(gameNumber) + ".pgn";
+}
+
+void clsTourney::CreateGames() {
+  Log(0, "creating games");
+  for (const auto& [white, black] : Pairings(players.count, type)) {
+    const int32_t gameNumber = games.count + 1;
+    auto* game = new clsTourneyGame(gameNumber, clockMoves, clockGameMs, clockIncrementMs,
+                                    players.GetItem(white), players.GetItem(black),
+                                    GamePgnPath(currentRound, gameNumber));
+    game->echo = echoGames;
+    games.AddByName(clsString(white) + "-" + clsString(black), game);
+  }
+  Log(0, clsString(games.count) + " games created");
+  Log(0, clsString(' ', 10) + "-" + clsString(' ', 3) + "_");
+  Log(0, clsString(' ', 8) + "[(|) (|)]" + clsString(' ', 7) + "\"IN MOTO L'OROLOGIO DEL BIANCO!\"");
+  Log(0, clsString('_', 25));
+}
+
+}  // namespace zrbChess

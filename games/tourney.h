@@ -1,0 +1,136 @@
+// clsTourney: a tournament between engine programs on a thread of its own.
+// An XML description gives its name and kind (round robin or gauntlet), the
+// rounds, how many games run at once, the clock, the folder of its log and
+// PGN files, the engines and extra PGN tags. Run reads it, builds one
+// player per active engine and one game per pairing, plays the rounds,
+// logs every result and ends with the standings.
+//
+// Set-up and stopping are in tourney.cpp; the rounds, the log and the
+// scores in tourneyrounds.cpp.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "base/collection.h"
+#include "base/string.h"
+#include "base/strings.h"
+#include "base/textlists.h"
+#include "base/thread.h"
+#include "base/timer.h"
+#include "base/xml.h"
+#include "chess/tourneybase.h"
+#include "games/player.h"
+
+namespace zrbChess {
+
+class clsTourneyGame;
+
+class clsTourney : public clsTourneyBase {
+ public:
+  enum : int32_t { kRoundRobin = 0, kGauntlet = 1, kLearning = 2 };
+  // The clock without an "options" element, and for an absent or empty
+  // attribute of "clock".
+  static constexpr int32_t kDefaultGameMs = 60000;
+  static constexpr int32_t kClockAttributeGameMs = 300000;
+  // How often the round loop looks at its games, and how often it prints
+  // its status line.
+  static constexpr int kPassMs = 20;
+  static constexpr int kStatusMs = 1000;
+
+  // Loads the description; a file that is missing or not well-formed, or
+  // that has no "tourney" element, prints "# error loading <file>" and
+  // leaves the tournament with nothing to do.
+  clsTourney(int32_t number, const zorbbase::clsString& file);
+  // Stops the tournament (games aborted and joined), then frees it.
+  ~clsTourney() override;
+  clsTourney(const clsTourney&) = delete;
+  clsTourney& operator=(const clsTourney&) = delete;
+
+  // The factory the front end uses.
+  static clsTourneyBase* Create(int32_t number, const zorbbase::clsString& file);
+
+  // The thread body: set-up, rounds, standings, log file. True.
+  bool Run() override;
+  // Asks the thread to end, aborts the running games, waits for all of it
+  // and writes the log file. True.
+  bool Stop() override;
+  bool Loaded() const override { return tourneyNode != nullptr; }
+  // Asks every game to end as aborted; a game that has ended keeps its
+  // result.
+  void StopGames();
+
+  // --- set-up, the steps of Run (public for the tests) ---------------------
+  // Settings from the "tourney" element; false when there is none.
+  bool ReadSettings();
+  // Players from "engines" (logged and echoed); false without "engines".
+  bool ReadPlayers();
+  // One game per pairing, keyed "white-black" by player index.
+  void CreateGames();
+  // The pairings of a tournament of `count` players, white index first, in
+  // game-number order: every ordered pair in a round robin, only the pairs
+  // with player 0 in a gauntlet or learning tournament.
+  static std::vector<std::pair<int, int>> Pairings(int count, int32_t kind);
+  // pgnBase ".R" round ".G" game ".pgn".
+  zorbbase::clsString GamePgnPath(int32_t round, int32_t gameNumber) const;
+
+  // --- rounds, log and standings (tourneyrounds.cpp) -------------------------
+  bool PlayRounds();
+  // Prints the log line of a game (0: the tournament itself) and keeps it
+  // for the log file when there is one.
+  void Log(int32_t game, const zorbbase::clsString& text);
+  // Writes every line kept so far to the log file (CR LF after each).
+  void FlushLog();
+  // The kept log lines.
+  zorbbase::clsCStrings LogLines();
+  int32_t FirstPlayerScore();
+  // Fills tags with those of the k-th game (from 1) of the current round,
+  // in order, the description's extra tags applied.
+  void RoundTags(int32_t k, const clsPlayer& white, const clsPlayer& black,
+                 zorbbase::clsStrings& tags);
+  // The "TimeControl" tag of the clock.
+  zorbbase::clsString TimeControlTag() const;
+  // The standings lines: each player's name, ": " and score, in player order.
+  void LogStandings();
+
+  int32_t number;
+  std::atomic<int32_t> currentRound{0};
+  int32_t rounds = 1;
+  int32_t threads = 1;
+  bool echoGames = false;
+  zorbbase::clsString pgnBase;
+  int32_t clockMoves = 0;
+  int32_t clockGameMs = kDefaultGameMs;
+  int32_t clockIncrementMs = 0;
+  zorbbase::clsTimer timer;
+  zorbbase::clsXML settings;
+  zorbbase::clsXML* tourneyNode = nullptr;  // in settings, not owned
+  zorbbase::clsString logFolder;
+  zorbbase::clsString logFile;
+  zorbbase::clsString name;
+  zorbbase::clsCollection<clsPlayer> players;     // owned, keyed by name
+  zorbbase::clsCollection<clsTourneyGame> games;  // owned, keyed "white-black"
+  int32_t type = kRoundRobin;
+
+ private:
+  void ReadOptions(zorbbase::clsXML& options);
+  void ReadClock();
+  void AddPlayer(zorbbase::clsXML& engine, int count);
+  void PlayRound();
+  void PrepareRound();
+  // Starts the game, unless the tournament is stopping; true when it runs.
+  bool StartGame(clsTourneyGame& game);
+  // Logs a finished game's result line and writes the log file.
+  void ReportResult(clsTourneyGame& game);
+  // Aborts every running game and waits for each.
+  void AbortAndJoinGames();
+  bool Stopping() const { return stopRequested.load(); }
+
+  zorbbase::clsString file;
+  std::atomic<bool> stopRequested{false};
+  zorbbase::clsMutex logLock;  // guards logLines
+  zorbbase::clsCStrings logLines;
+};
+
+}  // namespace zrbChess

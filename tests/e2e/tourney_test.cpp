@@ -1,0 +1,270 @@
+// Tournaments run by the real program against real engine programs: a round
+// robin and a gauntlet to their end in tournament mode, engines that crash
+// or never answer, and stopping a running tournament by signal or "quit".
+// Every engine is started through a link in the test's scratch folder, so
+// that a process left behind is found by its command line.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "tests/e2e/process_support.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kStartMs = 20000;
+constexpr int kStopMs = 10000;
+
+struct Engine {
+  std::string name;
+  std::string program;  // linked into the scratch folder under `name`
+  std::string protocol;
+  std::string parameters;
+};
+
+const Engine kTavolen{"Tavolen", TAVOLEN_BINARY, "xboard", "memory=16"};
+const Engine kFairymax{"Fairymax", "/usr/games/fairymax", "xboard", ""};
+const Engine kHoichess{"HoiChess", "/usr/games/hoichess", "xboard", "--xboard"};
+const Engine kStockfish{"Stockfish", "/usr/games/stockfish", "uci", ""};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+class TourneyE2eTest : public ::testing::Test {
+ protected:
+  // Writes the description (engines linked into the scratch folder) and
+  // returns its path.
+  std::string Describe(const std::string& name, const std::string& type, int threads, int gameMs,
+                       const std::vector<Engine>& engines) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<tourney name=\"" + name + "\" type=\"" + type +
+                      "\">\n  <options><rounds>1</rounds><threads>" + std::to_string(threads) +
+                      "</threads><logfolder>" + dir.File("logs") + "</logfolder></options>\n" +
+                      "  <clock game_ms=\"" + std::to_string(gameMs) + "\" increment_ms=\"0\"/>\n" +
+                      "  <pgn><header><Site>e2e</Site></header></pgn>\n  <engines>\n";
+    for (const Engine& e : engines) {
+      const std::string link = dir.File(e.name);
+      std::error_code ignored;
+      std::filesystem::create_symlink(e.program, link, ignored);
+      xml += "    <engine active=\"true\" name=\"" + e.name + "\" protocol=\"" + e.protocol +
+             "\"><filename>" + link + "</filename><parameters>" + e.parameters +
+             "</parameters></engine>\n";
+    }
+    xml += "  </engines>\n</tourney>\n";
+    std::filesystem::create_directories(dir.File("logs"));
+    const std::string path = dir.File(name + ".xml");
+    WriteWholeFile(path, xml);
+    return path;
+  }
+
+  // Processes whose command line names something in the scratch folder.
+  std::vector<pid_t> Leftovers() const {
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return found;
+    while (dirent* entry = readdir(proc)) {
+      const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+      if (pid <= 0) continue;
+      const std::string cmdline = ReadWholeFile("/proc/" + std::string(entry->d_name) + "/cmdline");
+      if (cmdline.find(dir.path() + "/") != std::string::npos) found.push_back(pid);
+    }
+    closedir(proc);
+    return found;
+  }
+
+  // Waits until `count` engine processes of the scratch folder run.
+  bool WaitForEngines(size_t count) const {
+    const int64_t end = zorbbase::NowMs() + kStartMs;
+    while (zorbbase::NowMs() < end) {
+      if (Leftovers().size() >= count) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+
+  std::vector<std::string> LogLines(const std::string& name) const {
+    return SplitLines(ReadWholeFile(dir.File("logs/" + name + ".log")));
+  }
+
+  // The texts (sixth field on) of the tournament's log lines.
+  std::vector<std::string> LogTexts(const std::string& name) const {
+    std::vector<std::string> texts;
+    for (const std::string& line : LogLines(name)) {
+      const size_t at = line.find("\t-\t");
+      if (at != std::string::npos) texts.push_back(line.substr(at + 3));
+    }
+    return texts;
+  }
+
+  // Checks a finished tournament's files: every game's result line, PGN
+  // and game log, the tags in order, pgn-extract's verdict, and standings
+  // that add up to 2 points per game. Returns the standings.
+  std::map<std::string, int> CheckFinished(const std::string& name, int games) {
+    std::map<std::string, int> standings;
+    int results = 0;
+    bool inStandings = false;
+    std::vector<std::string> pgnFiles;
+    for (const std::string& text : LogTexts(name)) {
+      const std::vector<std::string> f = SplitTabs(text);
+      if (f[0] == "result") {
+        ++results;
+        EXPECT_EQ(f.size(), 6u) << text;
+        EXPECT_TRUE(f[1] == "1-0" || f[1] == "0-1" || f[1] == "1/2-1/2") << text;
+        EXPECT_FALSE(f[2].empty()) << text;
+        pgnFiles.push_back(f[5]);
+      } else if (text == "----------------- tournament has finished") {
+        inStandings = true;
+      } else if (inStandings && text != "-----------------") {
+        const size_t colon = text.rfind(": ");
+        standings[text.substr(0, colon)] = std::stoi(text.substr(colon + 2));
+      }
+    }
+    EXPECT_EQ(results, games);
+    int points = 0;
+    for (const auto& [player, score] : standings) points += score;
+    EXPECT_EQ(points, 2 * games);
+    const std::vector<std::string> tagOrder = {"Event", "Site", "Date", "Round", "ZorbRound", "ZorbSoftware",
+                                               "ZorbTimeControl", "TimeControl", "White", "Black",
+                                               "Result"};
+    const std::regex tagLine("^\\[(\\w+) \"(.*)\"\\]$");
+    for (int g = 1; g <= games; ++g) {
+      const std::string pgn = dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g) + ".pgn");
+      EXPECT_NE(std::find(pgnFiles.begin(), pgnFiles.end(), pgn), pgnFiles.end()) << pgn;
+      EXPECT_TRUE(std::filesystem::exists(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g) + ".log")));
+      std::vector<std::string> tags;
+      for (const std::string& line : SplitLines(ReadWholeFile(pgn))) {
+        std::smatch m;
+        if (std::regex_match(line, m, tagLine)) tags.push_back(m[1]);
+      }
+      // The game adds "Reason" (after "Forfeit_ms" on a time loss).
+      tags.resize(std::max(tags.size(), tagOrder.size()));
+      EXPECT_EQ(std::vector<std::string>(tags.begin(), tags.begin() + 11), tagOrder) << pgn;
+      EXPECT_NE(std::find(tags.begin() + 11, tags.end(), "Reason"), tags.end()) << pgn;
+      const std::string report = dir.File("pgn-extract.log");
+      Process check("/usr/games/pgn-extract", {"-r", "-l" + report, pgn});
+      EXPECT_EQ(check.WaitExit(kStopMs), 0);
+      const std::string verdict = ReadWholeFile(report);
+      EXPECT_NE(verdict.find("1 game matched out of 1."), std::string::npos) << verdict;
+      EXPECT_EQ(verdict.find("Line number"), std::string::npos) << verdict;
+    }
+    return standings;
+  }
+
+  // Runs the tournament in tournament mode to its end.
+  void RunToEnd(const std::string& description, int timeoutMs) {
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+    // Standard input stays open: the program must end by itself.
+    EXPECT_EQ(tavolen.WaitExit(timeoutMs), 0);
+    EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
+    EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
+  }
+
+  TempDir dir;
+};
+
+TEST_F(TourneyE2eTest, RoundRobinOfThreeEnginesTwoGamesAtOnce) {
+  RunToEnd(Describe("rr", "round robin", 2, 2000, {kTavolen, kFairymax, kHoichess}), 600000);
+  const auto standings = CheckFinished("rr", 6);
+  EXPECT_EQ(standings.size(), 3u);
+}
+
+TEST_F(TourneyE2eTest, GauntletOfStockfishTwoGamesAtOnce) {
+  RunToEnd(Describe("gauntlet", "gauntlet", 2, 2000, {kStockfish, kFairymax, kHoichess}), 600000);
+  const auto standings = CheckFinished("gauntlet", 4);
+  EXPECT_EQ(standings.size(), 3u);
+}
+
+TEST_F(TourneyE2eTest, CrashingAndSilentEnginesLoseAndTheTournamentGoesOn) {
+  const Engine crasher{"Crasher", "/bin/false", "xboard", ""};
+  const Engine silent{"Silent", "/bin/sleep", "xboard", "600"};
+  RunToEnd(Describe("bad", "gauntlet", 2, 2000, {kFairymax, crasher, silent}), 120000);
+  const auto standings = CheckFinished("bad", 4);
+  EXPECT_EQ(standings.at("Fairymax"), 8);
+  std::vector<std::string> reasons;
+  for (const std::string& text : LogTexts("bad")) {
+    const std::vector<std::string> f = SplitTabs(text);
+    if (f[0] == "result") reasons.push_back(f[3] + " " + f[4] + " " + f[2]);
+  }
+  ASSERT_EQ(reasons.size(), 4u);
+  for (const std::string& r : reasons) {
+    const bool crashed = r.find("Crasher") != std::string::npos;
+    EXPECT_NE(r.find(crashed ? "crash" : "forfeit"), std::string::npos) << r;
+  }
+}
+
+TEST_F(TourneyE2eTest, UnreadableDescriptionExitsWithOne) {
+  WriteWholeFile(dir.File("broken.xml"), "<tourney><options></engines></tourney>");
+  for (const std::string& file : {dir.File("broken.xml"), dir.File("missing.xml")}) {
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + file}, dir.path());
+    EXPECT_EQ(tavolen.WaitExit(kStopMs), 1);
+    EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error loading "),
+              std::vector<std::string>{"# error loading " + file});
+  }
+}
+
+// A stopped tournament: both running games aborted with their files
+// written, "cancel" logged, and nothing of it left running.
+void ExpectStopped(const std::vector<std::string>& texts) {
+  int aborted = 0;
+  for (const std::string& text : texts) {
+    if (text.rfind("result\t*\tgame aborted\t", 0) == 0) ++aborted;
+  }
+  EXPECT_EQ(aborted, 2);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "cancel");
+}
+
+TEST_F(TourneyE2eTest, StopSignalsEndTournamentModeWithinSeconds) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string name = "stop" + std::to_string(signal);
+    const std::string description = Describe(name, "", 2, 600000, {kFairymax, kHoichess, kTavolen});
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+    ASSERT_TRUE(WaitForEngines(4));
+    const int64_t start = zorbbase::NowMs();
+    ASSERT_TRUE(tavolen.Signal(signal));
+    EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + signal);
+    EXPECT_LT(zorbbase::NowMs() - start, kStopMs);
+    EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
+    ExpectStopped(LogTexts(name));
+  }
+}
+
+TEST_F(TourneyE2eTest, QuitWhileATournamentRunsEndsEveryGame) {
+  const std::string description = Describe("quit", "", 2, 600000, {kFairymax, kHoichess, kTavolen});
+  Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+  ASSERT_TRUE(tavolen.Send("\\tourney " + description));
+  ASSERT_TRUE(WaitForEngines(4));
+  const int64_t start = zorbbase::NowMs();
+  ASSERT_TRUE(tavolen.Send("quit"));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  EXPECT_LT(zorbbase::NowMs() - start, kStopMs);
+  EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
+  ExpectStopped(LogTexts("quit"));
+}
+
+}  // namespace
+}  // namespace tavtest

@@ -1,0 +1,255 @@
+// Tournament set-up from its XML description: settings and their defaults,
+// players, pairings, file names, tags, the log file and the standings.
+#include "games/tourney.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "games/tourneygame.h"
+#include "tests/games/games_support.h"
+
+namespace {
+
+using zorbbase::clsString;
+using zrbChess::clsTourney;
+
+class TourneySetupTest : public zrbChess::testsupport::TempDirTest {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = Path(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    zrbChess::testsupport::WriteFile(path, text);
+    return path;
+  }
+
+  // A tournament read from `xml` (set-up only, nothing played); what it
+  // printed goes to `printed`.
+  std::unique_ptr<clsTourney> Load(const std::string& xml, std::string* printed = nullptr,
+                                   const std::string& name = "t.xml") {
+    const std::string path = Write(name, xml);
+    testing::internal::CaptureStdout();
+    auto tourney = std::make_unique<clsTourney>(1, clsString(path.c_str()));
+    if (tourney->ReadSettings() && tourney->ReadPlayers()) tourney->CreateGames();
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (printed) *printed = out;
+    return tourney;
+  }
+
+  static std::string Engines(int count, const std::string& active = "true") {
+    std::string text = "<engines>";
+    for (int i = 0; i < count; ++i) {
+      text += "<engine active=\"" + active + "\" name=\"E" + std::to_string(i) +
+              "\" protocol=\"uci\"><filename>\"/bin/e" + std::to_string(i) +
+              "\"</filename><parameters>-x " + std::to_string(i) + "</parameters></engine>";
+    }
+    return text + "</engines>";
+  }
+
+  static std::vector<std::string> GameKeys(clsTourney& t) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < t.games.count; ++i) keys.emplace_back(t.games.GetKeyText(i).data);
+    return keys;
+  }
+
+};
+
+TEST(TourneyPairings, RoundRobinPairsEveryOrderedPairGauntletOnlyTheFirstPlayer) {
+  using Pairs = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(clsTourney::Pairings(3, clsTourney::kRoundRobin),
+            (Pairs{{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}}));
+  EXPECT_EQ(clsTourney::Pairings(4, clsTourney::kGauntlet),
+            (Pairs{{0, 1}, {0, 2}, {0, 3}, {1, 0}, {2, 0}, {3, 0}}));
+  EXPECT_EQ(clsTourney::Pairings(3, clsTourney::kLearning), (Pairs{{0, 1}, {0, 2}, {1, 0}, {2, 0}}));
+  EXPECT_TRUE(clsTourney::Pairings(1, clsTourney::kRoundRobin).empty());
+  EXPECT_TRUE(clsTourney::Pairings(0, clsTourney::kGauntlet).empty());
+  EXPECT_EQ(clsTourney::Pairings(8, clsTourney::kRoundRobin).size(), 56u);
+}
+
+TEST_F(TourneySetupTest, GamesPerKindAndPlayerCount) {
+  struct Case {
+    const char* type;
+    int engines;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"", 3, {"0-1", "0-2", "1-0", "1-2", "2-0", "2-1"}},
+      {"Round Robin", 2, {"0-1", "1-0"}},
+      {"GAUNTLET", 4, {"0-1", "0-2", "0-3", "1-0", "2-0", "3-0"}},
+      {"gauntlet", 1, {}},
+      {"", 1, {}},
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    auto t = Load(std::string("<tourney name=\"T\" type=\"") + c.type + "\"><options/>" +
+                      Engines(c.engines) + "</tourney>",
+                  &printed);
+    EXPECT_EQ(GameKeys(*t), c.keys) << c.type << " " << c.engines;
+    const std::string created = std::to_string(c.keys.size()).append(" games created\n");
+    EXPECT_NE(printed.find("\t-\t" + created), std::string::npos);
+    for (int i = 0; i < t->games.count; ++i) EXPECT_EQ(t->games.GetItem(i)->gameNumber, i + 1);
+  }
+}
+
+TEST_F(TourneySetupTest, PlayersComeFromActiveEnginesOnlyAndKeepTheirCount) {
+  std::string printed;
+  auto t = Load(
+      "<?xml version=\"1.0\"?><tourney name=\"Cup\"><engines>"
+      "<engine active=\"TRUE\" name=\"Alpha\" protocol=\"uci\"><filename>\"/opt/alpha engine\"</filename>"
+      "<parameters>-threads 1</parameters></engine>"
+      "<engine active=\"yes\" name=\"Skipped\"><filename>/bin/no</filename></engine>"
+      "<engine name=\"NoFlag\"/>"
+      "<group><engine active=\"true\" name=\"Beta\"><filename>beta</filename></engine></group>"
+      "</engines></tourney>",
+      &printed);
+  ASSERT_EQ(t->players.count, 2);
+  const zrbChess::clsPlayer& alpha = *t->players.GetItem(0);
+  EXPECT_STREQ(alpha.name.data, "Alpha");
+  EXPECT_STREQ(alpha.protocol.data, "uci");
+  EXPECT_STREQ(alpha.filename.data, "/opt/alpha engine");
+  EXPECT_STREQ(alpha.parameters.data, "-threads 1");
+  const zrbChess::clsPlayer& beta = *t->players.GetItem(1);
+  EXPECT_STREQ(beta.name.data, "Beta");
+  EXPECT_EQ(beta.protocol.GetLength(), 0);
+  EXPECT_EQ(t->players.FindByName("beta"), 1);
+  EXPECT_NE(printed.find("\t-\tengine 1\tAlpha\t/opt/alpha engine\n"), std::string::npos);
+  EXPECT_NE(printed.find("\t-\tengine 4\tBeta\tbeta\n"), std::string::npos);
+  EXPECT_EQ(printed.find("Skipped\t"), std::string::npos);
+  // The engines element is echoed as compact XML.
+  EXPECT_NE(printed.find("<engines><engine active=\"TRUE\""), std::string::npos);
+  EXPECT_EQ(t->games.count, 2);
+}
+
+TEST_F(TourneySetupTest, OptionsAndClockDefaults) {
+  struct Case {
+    const char* body;
+    int rounds, threads, moves, gameMs, incrementMs;
+    const char* timeControl;
+  };
+  const Case cases[] = {
+      // No options: the clock element is ignored.
+      {"<clock moves_per_second=\"40\" game_ms=\"1000\" increment_ms=\"5\"/>", 1, 1, 0, 60000, 0, "60"},
+      {"<options/>", 1, 1, 0, 60000, 0, "60"},
+      {"<options><rounds>3</rounds><threads>4</threads></options>"
+       "<clock moves_per_second=\"40\" game_ms=\"300000\" increment_ms=\"2000\"/>",
+       3, 4, 40, 300000, 2000, "40/300+2"},
+      // Absent or empty clock attributes take their own defaults.
+      {"<options><threads>0</threads></options><clock game_ms=\"\"/>", 1, 1, 0, 300000, 0, "300"},
+      {"<options><threads>-5</threads><rounds>x</rounds></options><clock increment_ms=\"999\" game_ms=\"9500\"/>",
+       0, 1, 0, 9500, 999, "9+0"},
+  };
+  for (const Case& c : cases) {
+    auto t = Load(std::string("<tourney name=\"T\">") + c.body + Engines(2) + "</tourney>");
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(t->rounds, c.rounds);
+    EXPECT_EQ(t->threads, c.threads);
+    EXPECT_EQ(t->clockMoves, c.moves);
+    EXPECT_EQ(t->clockGameMs, c.gameMs);
+    EXPECT_EQ(t->clockIncrementMs, c.incrementMs);
+    EXPECT_STREQ(t->TimeControlTag().data, c.timeControl);
+    EXPECT_FALSE(t->echoGames);
+  }
+  auto echo = Load("<tourney><options><echo>True</echo></options>" + Engines(2) + "</tourney>");
+  EXPECT_TRUE(echo->echoGames);
+  EXPECT_TRUE(echo->games.GetItem(0)->echo);
+}
+
+TEST_F(TourneySetupTest, FilePathsFollowTheLogFolder) {
+  auto t = Load("<tourney name=\"Cup\"><options><logfolder>" + dir +
+                "\\logs\\</logfolder></options>" + Engines(2) + "</tourney>");
+  EXPECT_EQ(std::string(t->logFile.data), dir + "/logs/Cup.log");
+  EXPECT_EQ(std::string(t->pgnBase.data), dir + "/logs/Cup.T1");
+  EXPECT_EQ(std::string(t->GamePgnPath(2, 6).data), dir + "/logs/Cup.T1.R2.G6.pgn");
+  EXPECT_EQ(std::string(t->games.GetItem(1)->pgnFile.data), dir + "/logs/Cup.T1.R0.G2.pgn");
+
+  auto bare = Load("<tourney name=\"Cup\"><options/>" + Engines(2) + "</tourney>");
+  EXPECT_EQ(bare->logFile.GetLength(), 0);
+  EXPECT_STREQ(bare->pgnBase.data, "Cup.T1");
+}
+
+TEST_F(TourneySetupTest, IncludedEnginesAndByteOrderMarkReadLikeInlineOnes) {
+  Write("sub/engines.xml", "<engines>" + Engines(3).substr(9));
+  auto included = Load("\xEF\xBB\xBF<tourney name=\"I\"><options/>"
+                       "<engines qz:include=\"sub/engines.xml\"/></tourney>");
+  EXPECT_EQ(included->players.count, 3);
+  EXPECT_EQ(included->games.count, 6);
+  EXPECT_STREQ(included->players.GetItem(2)->filename.data, "/bin/e2");
+}
+
+TEST_F(TourneySetupTest, UnreadableDescriptionsAreReported) {
+  const std::string cases[] = {"", "<tourney><options></option></tourney>",
+                               "<tourney></tourney><", "<other/>", "plain text"};
+  for (const std::string& text : cases) {
+    std::string printed;
+    auto t = Load(text, &printed);
+    EXPECT_FALSE(t->Loaded()) << text;
+    EXPECT_EQ(printed, "# error loading " + dir + "/t.xml\n") << text;
+    EXPECT_EQ(t->games.count, 0);
+  }
+  testing::internal::CaptureStdout();
+  clsTourney missing(1, clsString((dir + "/none.xml").c_str()));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# error loading " + dir + "/none.xml\n");
+  EXPECT_FALSE(missing.Loaded());
+  // Without engines nothing is logged or played.
+  std::string printed;
+  auto empty = Load("<tourney name=\"E\"><options/></tourney>", &printed);
+  EXPECT_TRUE(empty->Loaded());
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(empty->players.count, 0);
+}
+
+TEST_F(TourneySetupTest, RoundTagsInOrderWithDescriptionOverrides) {
+  auto t = Load(
+      "<tourney name=\"Cup\"><options/><clock game_ms=\"60000\" increment_ms=\"500\"/>"
+      "<pgn><header><Site>Lab</Site><ZorbRound>no</ZorbRound><Annotator>me</Annotator>"
+      "<Empty/><Nested><x>1</x></Nested></header></pgn>" +
+      Engines(2) + "</tourney>");
+  t->currentRound = 2;
+  zorbbase::clsStrings tags;
+  t->RoundTags(2, *t->players.GetItem(1), *t->players.GetItem(0), tags);
+  EXPECT_STREQ(tags.Join(clsString("|"), true).data,
+               "Event=Cup|Site=Lab|Date=|Round=2|ZorbRound=1:2:2|"
+               "ZorbSoftware=Tavolen 3.1.24 - https://github.com/tavolen/tavolen|"
+               "ZorbTimeControl=0:60000:500|TimeControl=60+0|White=E1|Black=E0|Result=*|Annotator=me");
+}
+
+TEST_F(TourneySetupTest, LogLinesGoToTheLogFileWithCrLf) {
+  auto t = Load("<tourney name=\"L\"><options><logfolder>" + dir + "</logfolder></options>" +
+                Engines(3) + "</tourney>");
+  t->players.GetItem(0)->AddScore(4);
+  t->players.GetItem(1)->AddScore(4);
+  t->players.GetItem(2)->AddScore(2);
+  testing::internal::CaptureStdout();
+  t->LogStandings();
+  t->FlushLog();
+  testing::internal::GetCapturedStdout();
+  const std::string log = zrbChess::testsupport::ReadFile(dir + "/L.log");
+  std::vector<std::string> texts;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    // number, milliseconds, round, game, "-", text
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+    ASSERT_GE(fields.size(), 6u) << line;
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[2], "0");
+    EXPECT_EQ(fields[3], "0");
+    EXPECT_EQ(fields[4], "-");
+    texts.push_back(line.substr(line.find("\t-\t") + 3));
+  }
+  ASSERT_GE(texts.size(), 6u);
+  EXPECT_EQ(texts[0], "tourney L");
+  EXPECT_EQ(texts[1], "engine 1\tE0\t/bin/e0");
+  const std::vector<std::string> tail(texts.end() - 5, texts.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"----------------- tournament has finished", "E0: 4", "E1: 4",
+                                            "E2: 2", "-----------------"}));
+  EXPECT_EQ(t->FirstPlayerScore(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Whole tournaments run in process: rounds, files and scores with engines
+// that crash at once, and a running tournament destroyed mid-game. After
+// each, no thread and no child process of ours may be left.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/spawn.h"
+#include "games/tourney.h"
+#include "games/tourneygame.h"
+#include "tests/games/games_support.h"
+
+namespace {
+
+using zorbbase::clsString;
+using zrbChess::clsTourney;
+
+int CountTasks() {
+  int n = 0;
+  DIR* dir = opendir("/proc/self/task");
+  while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
+  closedir(dir);
+  return n;
+}
+
+// A sanitizer runtime may start a helper thread with the first thread.
+int BaselineTasks() {
+  std::thread([] {}).join();
+  return CountTasks();
+}
+
+// Processes whose parent is this process (zombies included).
+int CountChildren() {
+  int n = 0;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = readdir(proc)) {
+    if (atoi(entry->d_name) <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    int parent = 0;
+    rest >> state >> parent;
+    n += parent == getpid();
+  }
+  closedir(proc);
+  return n;
+}
+
+class TourneyRunTest : public zrbChess::testsupport::TempDirTest {
+ protected:
+  std::unique_ptr<clsTourney> Start(const std::string& options, const std::vector<std::string>& programs) {
+    std::string xml = "<tourney name=\"run\"><options><logfolder>" + dir + "</logfolder>" + options +
+                      "</options><clock game_ms=\"600000\"/><engines>";
+    for (size_t i = 0; i < programs.size(); ++i) {
+      xml += "<engine active=\"true\" name=\"P" + std::to_string(i) + "\"><filename>" + programs[i] +
+             "</filename></engine>";
+    }
+    zrbChess::testsupport::WriteFile(Path("run.xml"), xml + "</engines></tourney>");
+    auto tourney = std::make_unique<clsTourney>(1, clsString(Path("run.xml").c_str()));
+    EXPECT_TRUE(tourney->Start());
+    return tourney;
+  }
+
+  std::vector<std::string> ResultLines(clsTourney& tourney) {
+    std::vector<std::string> found;
+    const zorbbase::clsCStrings lines = tourney.LogLines();
+    for (int i = 0; i < lines.count; ++i) {
+      const std::string line = zrbChess::testsupport::Text(lines.GetAt(i));
+      const size_t at = line.find("\t-\tresult\t");
+      if (at != std::string::npos) found.push_back(line.substr(at + 10));
+    }
+    return found;
+  }
+};
+
+TEST_F(TourneyRunTest, RoundsOfCrashingEnginesScoreEveryGameAndLeaveNothingBehind) {
+  const int tasks = BaselineTasks();
+  auto tourney = Start("<rounds>2</rounds><threads>4</threads>", {"/bin/false", "/bin/false", "/bin/false"});
+  const int64_t end = zorbbase::NowMs() + 120000;
+  while (tourney->IsRunning() && zorbbase::NowMs() < end) zorbbase::SleepMs(50);
+  ASSERT_FALSE(tourney->IsRunning());
+  // White is to move first and crashes: every game goes to Black.
+  const std::vector<std::string> results = ResultLines(*tourney);
+  ASSERT_EQ(results.size(), 12u);
+  for (const std::string& r : results) EXPECT_EQ(r.rfind("0-1\tengine crashed\tP", 0), 0u) << r;
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(tourney->players.GetItem(p)->GetScore(), 8);
+  for (int round = 1; round <= 2; ++round) {
+    for (int game = 1; game <= 6; ++game) {
+      const std::string base = Path("run.T1.R" + std::to_string(round) + ".G" + std::to_string(game));
+      EXPECT_TRUE(std::filesystem::exists(base + ".pgn")) << base;
+      EXPECT_TRUE(std::filesystem::exists(base + ".log")) << base;
+    }
+  }
+  const std::string log = zrbChess::testsupport::ReadFile(Path("run.log"));
+  EXPECT_NE(log.find("\t-\tP2: 8\r\n"), std::string::npos) << log;
+  EXPECT_EQ(CountTasks(), tasks);
+  EXPECT_EQ(CountChildren(), 0);
+  tourney.reset();
+  EXPECT_EQ(CountTasks(), tasks);
+}
+
+TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
+  const int tasks = BaselineTasks();
+  const std::string fairymax = zrbChess::testsupport::GamesTool("fairymax");
+  auto tourney = Start("<threads>2</threads>", {fairymax, fairymax});
+  const int64_t end = zorbbase::NowMs() + 20000;
+  while (CountChildren() < 4 && zorbbase::NowMs() < end) zorbbase::SleepMs(20);
+  ASSERT_EQ(CountChildren(), 4);
+  const int64_t start = zorbbase::NowMs();
+  tourney->Stop();
+  EXPECT_LT(zorbbase::NowMs() - start, 8000);
+  EXPECT_EQ(CountChildren(), 0);
+  EXPECT_EQ(CountTasks(), tasks);
+  EXPECT_EQ(ResultLines(*tourney),
+            (std::vector<std::string>{"*\tgame aborted\tP0\tP1\t" + Path("run.T1.R1.G1.pgn"),
+                                      "*\tgame aborted\tP1\tP0\t" + Path("run.T1.R1.G2.pgn")}));
+  const zorbbase::clsCStrings lines = tourney->LogLines();
+  EXPECT_NE(zrbChess::testsupport::Text(lines.GetAt(lines.count - 1)).find("\t-\tcancel"), std::string::npos);
+  EXPECT_NE(zrbChess::testsupport::ReadFile(Path("run.T1.R1.G2.pgn")).find("[Reason \"game aborted\"]"),
+            std::string::npos);
+  tourney.reset();
+  EXPECT_EQ(CountTasks(), tasks);
+}
+
+}  // namespace
