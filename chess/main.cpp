@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   {
     zrbChess::clsTavolen tavolen(arguments);
     tavolen.hooks.learn = &zrbChess::clsTavolen::Learn;
+    tavolen.hooks.trySouls = &zrbChess::clsTavolen::TrySouls;
     tavolen.makeTourney = zrbChess::clsTourney::Create;
     tavolen.Start();
     tavolen.Join();

@@ -4,6 +4,7 @@
 // parameter vectors by the tournament of the tournament file.
 #include "games/learning.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/startup.h"
 #include "chess/frontend.h"
 #include "games/player.h"
+#include "games/tourney.h"
 
 namespace zrbChess {
 
@@ -23,6 +25,10 @@ namespace {
 // The FEN list "\learn" draws its starting positions from, in the folder of
 // the report file.
 constexpr const char* kBookLinesFile = "ficsgamesdb_2014_standard2000_nomovetimes_1286521.txt";
+
+constexpr int kTrySoulsVectors = 10;
+constexpr int kTourneyVectors = 5;
+constexpr int kTourneyGenerations = 100;
 
 // Player i is named kPlayerNames[8 + i]: 72 players at most.
 constexpr const char* kPlayerNames[80] = {
@@ -51,6 +57,37 @@ clsString RandomStart(const zorbbase::clsStrings& lines) {
   const clsString& line = *node->item;
   int pos = 0;
   return line.GetField('\t', pos, 3);
+}
+
+// The number of soul values: the TABs of the soul text of the engine's
+// configured soul (each value is followed by one).
+int SoulValueCount(clsEngine& engine) {
+  engine.SetSoul(clsString());
+  const clsString text = engine.SoulToText();
+  int tabs = 0;
+  for (int i = 0; i < text.GetLength(); ++i) tabs += text.data[i] == '\t';
+  return tabs;
+}
+
+// count vectors of size random values from 0 to 99.
+std::vector<std::unique_ptr<clsPlayerT>> RandomVectors(int count, int size) {
+  std::vector<std::unique_ptr<clsPlayerT>> vectors;
+  for (int v = 0; v < count; ++v) {
+    vectors.push_back(std::make_unique<clsPlayerT>());
+    for (int k = 0; k < size; ++k) vectors.back()->values.Add(zorbbase::RandomInt(100));
+  }
+  return vectors;
+}
+
+// One chance in eight per value to move it toward the best vector's value
+// (by 100/105 of the gap), kept within 0..105.
+void MoveToward(clsPlayerT& vector, const clsPlayerT& best) {
+  for (int k = 0; k < vector.values.count && k < best.values.count; ++k) {
+    if (zorbbase::RandomInt(8) != 1) continue;
+    const int value = vector.values.GetAt(k);
+    const int delta = (best.values.GetAt(k) - value) * 100 / 105;
+    if (delta != 0) vector.values.SetAt(k, std::clamp(value + delta, 0, 105));
+  }
 }
 
 void ResetScore(clsPlayer& player) {
@@ -143,6 +180,43 @@ int clsTavolen::Learn(const clsString& reportFile, int generations, int playerCo
     ResetScore(last);
   }
   return 0;
+}
+
+void clsTavolen::TrySouls() {
+  const int size = SoulValueCount(engine) + 1;
+  auto vectors = RandomVectors(kTrySoulsVectors, size);
+  for (int k = 0; k < kTrySoulsVectors; ++k) {
+    clsPlayerT& vector = *vectors[static_cast<size_t>(k)];
+    vector.SaveSoul(soulFile);
+    {
+      clsTourney tourney(1, tourneyFile);
+      if (tourney.Start() && tourney.IsRunning()) tourney.Join();
+      vector.total += tourney.FirstPlayerScore();
+    }
+    Print(clsString("#=================> ") + Number(k) + " = " + Number(vector.total));
+  }
+}
+
+bool clsTourney::Learn() {
+  clsEngine counter(nullptr, zorbbase::GlobalEmptyOptions());
+  auto vectors = RandomVectors(kTourneyVectors, SoulValueCount(counter));
+  for (int g = 0; g < kTourneyGenerations && !Stopping(); ++g) {
+    Log(g, clsString("# learning generation ") + Number(g));
+    for (size_t v = 0; v < vectors.size() && !Stopping(); ++v) {
+      vectors[v]->SaveSoul(soulFile);
+      PlayRounds();
+      vectors[v]->total += FirstPlayerScore();
+      Log(g, clsString("player ") + Number(static_cast<int64_t>(v)) + " score\t" + Number(vectors[v]->total));
+    }
+    std::stable_sort(vectors.begin(), vectors.end(),
+                     [](const auto& a, const auto& b) { return a->total > b->total; });
+    for (const auto& vector : vectors) {
+      Log(g, clsString("#") + Number(vector->total) + "\t" + vector->values.GetText("\t"));
+      if (vector != vectors.front()) MoveToward(*vector, *vectors.front());
+      FlushLog();
+    }
+  }
+  return true;
 }
 
 }  // namespace zrbChess

@@ -77,6 +77,8 @@ bool clsTourney::Run() {
         PlayRounds();
         currentRound = rounds;
         if (!Stopping()) LogStandings();
+      } else {
+        Learn();
       }
       zorbbase::Console().Print("# end");
     }

@@ -148,6 +148,29 @@ TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   Quit(*again);
 }
 
+TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
+  // One engine: a tournament without games, so each vector scores 0.
+  WriteWholeFile(dir.File("tourney.xml"),
+                 "<?xml version=\"1.0\"?>\n<tourney name=\"solo\"><options><rounds>1</rounds>"
+                 "<threads>1</threads></options><clock game_ms=\"1000\" increment_ms=\"0\"/>"
+                 "<engines><engine active=\"true\" name=\"solo\" protocol=\"xboard\"><filename>" +
+                     std::string(TAVOLEN_BINARY) +
+                     "</filename><parameters>-load=soul.txt</parameters></engine></engines></tourney>\n");
+  auto tavolen = Launch();
+  const auto lines = Run(*tavolen, "\\learnt");
+  const auto scores = LinesWithPrefix(lines, "#=================> ");
+  ASSERT_EQ(scores.size(), 10u);
+  EXPECT_EQ(scores.front(), "#=================> 0 = 0");
+  EXPECT_EQ(scores.back(), "#=================> 9 = 0");
+  // The last vector's soul file: an id, "=" and 22 values 0..99 between TABs.
+  const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+  const size_t equals = soul.find('=');
+  ASSERT_NE(equals, std::string::npos) << soul;
+  EXPECT_GT(std::stoi(soul.substr(0, equals)), 0);
+  EXPECT_EQ(std::count(soul.begin(), soul.end(), '\t'), 21) << soul;
+  Quit(*tavolen);
+}
+
 TEST_F(ToolsTest, LongCountsEndWithTheInput) {
   for (const char* count : {"perft 8", "divide 8"}) {
     SCOPED_TRACE(count);
