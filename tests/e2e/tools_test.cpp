@@ -186,13 +186,22 @@ TEST_F(ToolsTest, LongCountsEndWithTheInput) {
   }
 }
 
-TEST_F(ToolsTest, QuitStopsADebugSearch) {
+TEST_F(ToolsTest, DeadlineAndQuitStopADebugSearch) {
   auto tavolen = Launch();
   tavolen->Send("\\dbg 2");
-  tavolen->Send("sd 60");
-  const int64_t start = zorbbase::NowMs();
+  tavolen->Send("new");
+  tavolen->Send("level 0 0:1 0");  // about 25 ms a move
+  tavolen->Send("go");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kWaitMs));
+  int64_t start = zorbbase::NowMs();
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  EXPECT_LT(zorbbase::NowMs() - start, 2000);
+  tavolen->Send("level 0 60 0");  // a search of a minute and a half
+  tavolen->Send("go");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kWaitMs));
+  start = zorbbase::NowMs();
   Quit(*tavolen);
-  EXPECT_LT(zorbbase::NowMs() - start, 3000);
+  EXPECT_LT(zorbbase::NowMs() - start, 2000);
 }
 
 }  // namespace
