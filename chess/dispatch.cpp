@@ -220,10 +220,15 @@ int clsTavolen::OnIcs(const clsString& arguments) {
   return kCommandHandled;
 }
 
-// The engine has no opening book yet, so no position has book moves.
+// The best-scoring book move of the position (the list is sorted best last).
 int clsTavolen::OnBook(const clsString&) {
   HaltSearch(false);
-  Print(" no book moves found\n\n");
+  zorbbase::clsPCollection<clsBookEntryExt> entries;
+  if (engine.ProbeBook(entries) > 0) {
+    Print(clsString(" best book move: ") + entries.items[entries.count - 1]->move + clsString("\n\n"));
+  } else {
+    Print(" no book moves found\n\n");
+  }
   return kCommandHandled;
 }
 

@@ -32,21 +32,23 @@ bool clsEngine::Init(clsEngineShare* table, const zorbbase::clsStrings& options)
   ClearBestMove();
   ParseSoul(zorbbase::clsString(BuiltInSouls[kStartSoulIndex]));
   ClearMoveState();
-  AnnounceBook();
+  LoadBook();
   LoadFEN(zorbbase::GlobalEmptyString);
   return share != nullptr;
 }
 
-void clsEngine::AnnounceBook() {
+void clsEngine::LoadBook() {
   zorbbase::clsString name = OptionValue("book");
   if (!name.HasText()) name = "tavolen.tbk";
-  FILE* file = std::fopen(name.data, "rb");
+  FILE* file = zorbbase::OpenRegularFile(name);
   if (file == nullptr) {
     zorbbase::Console().Print(zorbbase::clsString("# no book ") + name, true);
     return;
   }
   std::fclose(file);
   zorbbase::Console().Print(zorbbase::clsString("# loading book ") + name, true);
+  book.DeleteAll();
+  book.Load(name, 0);
 }
 
 bool clsEngine::Start() {

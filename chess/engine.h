@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "base/timer.h"
 #include "chess/bitboards.h"
+#include "chess/book.h"
 #include "chess/engineshare.h"
 #include "chess/position.h"
 #include "chess/souls.h"
@@ -61,6 +62,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // false (position unchanged) for a text under four characters or a move
   // that is not legal here.
   bool PlayMove(const zorbbase::clsString& text);
+  // Plays a legal record generated for this position as the game's next
+  // move.
+  void PlayGenerated(const MoveRecord& move);
   // Records the position in the current ply (castling, lastMoveRecord, copy).
   void SavePly();
   void ResetPlyStack();
@@ -127,6 +131,20 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // random value with 3 chances in 100.
   void CrossSoul(const clsEngine& other);
 
+  // --- book moves (bookmoves.cpp) ---
+  // The opening book, loaded by Init from the option "book".
+  clsBook book;
+  // The book entry of every legal move whose position is in the book, the
+  // best score last; the position is unchanged, the current ply holds the
+  // generated moves. Returns the count.
+  int ProbeBook(zorbbase::clsPCollection<clsBookEntryExt>& results);
+  // Picks one of the book moves at random (moves played in under 2% of the
+  // games, by square roots, left out) and stores it as the best move.
+  bool ChooseBookMove();
+  // Prints the key, move and book statistics of every legal move and the
+  // best entry.
+  bool ListBook();
+
   // --- perft (perft.cpp) ---
   // Leaf count of the legal move tree to depth; divide prints one line per
   // root move. Depth above kMaxPerftDepth is refused (returns 0).
@@ -167,6 +185,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Coordinates of the first legal root move matching the pattern (e7e8q),
   // or the empty text.
   zorbbase::clsString MatchMoveText(const zorbbase::clsString& pattern);
+  // The record of that move in the root list (valid until the list is
+  // generated again), or null.
+  const MoveRecord* FindMatchingMove(const zorbbase::clsString& pattern);
   zorbbase::clsString ParseMoveText(const zorbbase::clsString& text);
 
   MoveRecord lastMoveRecord;
@@ -197,16 +218,15 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   bool HasOption(const char* name) const;
   zorbbase::clsString OptionValue(const char* name) const;
   zorbbase::clsString EngineOptionValue(const char* name) const;
-  // Prints whether the opening book file (option "book", else
-  // "tavolen.tbk") can be read.
-  void AnnounceBook();
+  // Loads the opening book file (option "book", else "tavolen.tbk") when
+  // it can be read.
+  void LoadBook();
   void ClearBestMove();
   // A copy of bestMove read under resultMutex (no move when the lock
   // fails): the owner may take the move while the search runs.
   MoveRecord BestMoveCopy();
   void ResetSearchTimer();
   void StopSearchTimer();
-  bool ChooseBookMove();
   void Deepen(int depthLimit);
   // Records the root position in the root ply; PrepareRootList also
   // generates its legal moves, largest gain first.
@@ -214,6 +234,8 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int32_t PrepareRootList();
   void ClearRootScores();
   MoveRecord* RootEnd() const { return rootPly[1].moves; }
+  // End of the current ply's generated list.
+  const MoveRecord* ListEnd() const { return currentPly->moves + currentPly->moveCount; }
   void CountNode() { nodeCount.store(nodeCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
   void EnterPly();
   bool GenerateStage(PlyRecord& ply);

@@ -97,11 +97,16 @@ bool clsEngine::PlayMove(const zorbbase::clsString& text) {
     }
   }
   if (chosen == nullptr) return false;
-  MakeMove(*chosen);
-  SetEnPassant(*chosen);
+  PlayGenerated(*chosen);
+  return true;
+}
+
+void clsEngine::PlayGenerated(const MoveRecord& move) {
+  const MoveRecord played = move;  // the record may live in the list being overwritten
+  MakeMove(played);
+  SetEnPassant(played);
   SwapSides();
   FillShareSlot();
-  return true;
 }
 
 // Points the current ply at the shared-table entry of the new position and

@@ -170,7 +170,11 @@ clsString SquareName(uint64_t square) {
 clsString MoveToText(const MoveRecord* move, bool longForm) {
   if (move == nullptr) return clsString("------");
   char buffer[16];
-  char* out = buffer;
+  return clsString(buffer, static_cast<int>(WriteMoveText(*move, longForm, buffer) - buffer));
+}
+
+char* WriteMoveText(const MoveRecord& record, bool longForm, char* out) {
+  const MoveRecord* move = &record;
   if (longForm) *out++ = kPieceLetters[move->MovingType() & 7];
   WriteSquareName(move->from, out);
   out += 2;
@@ -181,8 +185,7 @@ clsString MoveToText(const MoveRecord* move, bool longForm) {
   }
   WriteSquareName(move->to, out);
   out += 2;
-  out = WritePromotion(*move, out);
-  return clsString(buffer, static_cast<int>(out - buffer));
+  return WritePromotion(*move, out);
 }
 
 clsString clsEngine::LegalMovesText() {
@@ -203,14 +206,20 @@ clsString clsEngine::NormalizeMoveText(const clsString& text) {
   return FromStd(s);
 }
 
-clsString clsEngine::MatchMoveText(const clsString& pattern) {
-  if (!pattern.HasText()) return clsString();
+const MoveRecord* clsEngine::FindMatchingMove(const clsString& pattern) {
+  if (!pattern.HasText()) return nullptr;
   for (const MoveRecord& move : RootMoves(*this)) {
     if (move.flags & kNoMove) continue;
-    const clsString candidate = MoveToText(&move, true);
-    if (Matches(View(pattern), View(candidate))) return CoordinatesOf(View(candidate));
+    char candidate[16];
+    const char* end = WriteMoveText(move, true, candidate);
+    if (Matches(View(pattern), std::string_view(candidate, static_cast<size_t>(end - candidate)))) return &move;
   }
-  return clsString();
+  return nullptr;
+}
+
+clsString clsEngine::MatchMoveText(const clsString& pattern) {
+  const MoveRecord* move = FindMatchingMove(pattern);
+  return move ? CoordinatesOf(View(MoveToText(move, true))) : clsString();
 }
 
 clsString clsEngine::ParseMoveText(const clsString& text) { return MatchMoveText(NormalizeMoveText(text)); }

@@ -18,5 +18,8 @@ void WriteSquareName(uint64_t square, char* buffer);
 // Long form when longForm is set, else the coordinate form; a null move
 // gives "------".
 zorbbase::clsString MoveToText(const MoveRecord* move, bool longForm);
+// The same text written at out (at most 12 bytes, no terminator); returns
+// its end.
+char* WriteMoveText(const MoveRecord& move, bool longForm, char* out);
 
 }  // namespace zrbChess

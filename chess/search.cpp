@@ -162,9 +162,6 @@ int32_t clsEngine::SearchRoot(bool first) {
   return root.best;
 }
 
-// Book moves come with the opening book; without one the search always runs.
-bool clsEngine::ChooseBookMove() { return false; }
-
 void clsEngine::EnterPly() {
   PlyRecord& ply = *currentPly;
   ply.saved = position;

@@ -5,6 +5,7 @@
 // from it and fills it while the game is played.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "base/collection.h"
 #include "base/string.h"
@@ -81,6 +82,9 @@ class clsGame {
   // to their end or to the limit; false when a move token matched no legal
   // move (the game ends there) or the FEN tag held no valid position.
   bool ParsePGN(const zorbbase::clsString& text, clsEngine& board, FenList* fenList, int maxPlies);
+  // The same, calling afterMove(board) after every move played.
+  bool ParsePGN(const zorbbase::clsString& text, clsEngine& board, FenList* fenList, int maxPlies,
+                const std::function<void(clsEngine&)>& afterMove);
   // The tag pairs, an empty line, the move text and the result token, with
   // CR LF line ends.
   zorbbase::clsString WritePGN() const;

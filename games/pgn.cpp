@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "chess/engine.h"
+#include "chess/movetext.h"
 
 namespace zrbChess {
 
@@ -191,6 +192,17 @@ clsString CoordinateMove(std::string_view w) {
   return move.Append(&letter, 1);
 }
 
+// "e2e4", "e7e8q": the squares and the promotion letter.
+clsString CoordinateText(const MoveRecord& move) {
+  char text[16];
+  char* end = WriteMoveText(move, false, text);
+  if (end - text > 4 && text[4] == '=') {
+    text[4] = text[5];
+    end = text + 5;
+  }
+  return clsString(text, static_cast<int>(end - text));
+}
+
 // Castling written with zeros ("0-0", "0-0-0") reads as with letters.
 clsString SanText(std::string_view w) {
   clsString s = ToString(w);
@@ -221,9 +233,10 @@ bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* 
   const clsString before = fenList ? board.GetFEN() : clsString();
   clsString move = CoordinateMove(word);
   if (!move.HasText() || !board.PlayMove(move)) {
-    board.ResetPlyStack();
-    move = board.MatchMoveText(clsEngine::NormalizeMoveText(SanText(word)));
-    if (!move.HasText() || !board.PlayMove(move)) return false;
+    const MoveRecord* matched = board.FindMatchingMove(clsEngine::NormalizeMoveText(SanText(word)));
+    if (!matched) return false;
+    move = CoordinateText(*matched);
+    board.PlayGenerated(*matched);
   }
   ++game.plyCount;
   game.moveText.Append(move).Append(" ", 1);
@@ -234,6 +247,11 @@ bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* 
 }  // namespace
 
 bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList, int maxPlies) {
+  return ParsePGN(text, board, fenList, maxPlies, [](clsEngine&) {});
+}
+
+bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList, int maxPlies,
+                       const std::function<void(clsEngine&)>& afterMove) {
   firstMoveNumber = 0;
   plyCount = 0;
   resultFlags = kResultUnknown;
@@ -259,7 +277,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
 
   const clsString fen = tags.GetValue(clsString("FEN"));
   if (!board.LoadFEN(fen)) return false;
-  board.ResetPlyStack();
+  board.ResetPlyStack();  // the moves are matched and played at the root ply
 
   MoveTextScanner scanner(all.substr(moveStart));
   for (;;) {
@@ -276,6 +294,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
       case MoveTextScanner::Kind::kMove:
         if (maxPlies > 0 && plyCount >= maxPlies) return true;
         if (!PlayToken(*this, token.text, board, fenList)) return false;
+        afterMove(board);
         break;
     }
   }

@@ -1,0 +1,113 @@
+// PGN collections: cutting files into games, the book they give, the FEN
+// list file and the loader's progress lines.
+#include "games/pgnfile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chess/engine.h"
+#include "tests/games/games_support.h"
+
+namespace zrbChess {
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::Text;
+using testsupport::WriteFile;
+using zorbbase::clsString;
+
+clsString Str(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
+
+struct SplitCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> games;
+};
+
+TEST(PgnCollection, CutsFilesIntoGames) {
+  const SplitCase cases[] = {
+      {"two games; the second's tags end the first",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n[Event \"b\"]\n\n1. d4\n2. c4 *\n",
+       {"[Event \"a\"]\n[Result \"1-0\"]\n1. e4 1-0\n", "[Event \"b\"]\n1. d4\n2. c4 *\n"}},
+      {"CR LF lines, leading blanks, no line end at the end",
+       "  [Event \"a\"]\r\n\r\n 1. e4 e5\r\n\t[Event \"b\"]\r\n1. d4", {"[Event \"a\"]\n1. e4 e5\n", "[Event \"b\"]\n1. d4\n"}},
+      {"text before the first tag line is no game",
+       "\xEF\xBB\xBF" "Exported by some tool\nsecond line\n[Event \"a\"]\n\n1. e4 *\n", {"[Event \"a\"]\n1. e4 *\n"}},
+      {"moves without tags", "1. e4 e5\n2. Nf3\n", {"1. e4 e5\n2. Nf3\n"}},
+      {"empty", "", {}},
+  };
+  for (const SplitCase& c : cases) {
+    std::vector<std::string> games;
+    int lasts = 0;
+    const int n = clsPGNFile::ForEachGame(Str(c.text), [&](const clsString& game, int64_t, bool last) {
+      games.push_back(Text(game));
+      lasts += last;
+    });
+    EXPECT_EQ(n, static_cast<int>(c.games.size())) << c.name;
+    EXPECT_EQ(games, c.games) << c.name;
+    EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
+  }
+}
+
+class PgnFileTest : public testsupport::TempDirTest {};
+
+TEST_F(PgnFileTest, ResultsCountForTheSideThatMoved) {
+  WriteFile(Path("g.pgn"),
+            "[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n[Result \"*\"]\n\n1. d4 *\n\n[Event \"no result\"]\n\n1. d4 *\n"
+            "\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O *\n");
+  clsEngine board;
+  clsPGNFile file;
+  EXPECT_EQ(file.Load(Str(Path("g.pgn")), board, 0, false), 4);
+  ASSERT_EQ(file.book.count, 3);  // the game set up from a FEN is not counted
+  clsEngine e4;
+  ASSERT_TRUE(e4.PlayMove(clsString("e2e4")));
+  const clsBookEntry* afterE4 = file.book.Find(BookKey(e4.position));
+  ASSERT_NE(afterE4, nullptr);
+  EXPECT_EQ(afterE4->wins, 1);
+  ASSERT_TRUE(e4.PlayMove(clsString("e7e5")));
+  EXPECT_EQ(file.book.Find(BookKey(e4.position))->losses, 1);
+  clsEngine d4;
+  ASSERT_TRUE(d4.PlayMove(clsString("d2d4")));
+  EXPECT_EQ(file.book.Find(BookKey(d4.position))->draws, 2);
+}
+
+TEST_F(PgnFileTest, FenListMergesEqualPositionsAndIsReplaced) {
+  WriteFile(Path("games.pgn"),
+            "[Result \"1-0\"]\n\n1. e4 1-0\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n[Result \"1/2-1/2\"]\n\n1. e4 1/2-1/2\n");
+  WriteFile(Path("games.txt"), "stale");
+  clsEngine board;
+  clsPGNFile file;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(file.Load(Str(Path("games.pgn")), board, 0, true), 3);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string list = ReadFile(Path("games.txt"));
+  EXPECT_NE(list.find("2\t1\t0\trnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("1\t0\t0\trnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq "), std::string::npos) << list;
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
+  EXPECT_EQ(file.fenList.count, 2);
+  for (const char* line : {"# pgn file loaded\n", "# sorting FEN(s) book...\n", "# applying limit 0 to 4 fen strings\n",
+                           "...->2\n", "# saving FENs book (2)\n", "# saved 2 fens - cleaning up...\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  EXPECT_NE(out.find("# game 3 - 100% done   \r"), std::string::npos) << out;
+}
+
+TEST_F(PgnFileTest, MissingFileAndSingleProgressLine) {
+  clsEngine board;
+  clsPGNFile missing;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(missing.Load(Str(Path("none.pgn")), board, 0, false), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "#\n# pgn file loaded\n");
+  WriteFile(Path("one.pgn"), "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1");
+  clsPGNFile one;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(one.Load(Str(Path("one.pgn")), board, 0, false), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# game 1 - 100% done   \r#\n# pgn file loaded\n");
+  EXPECT_EQ(one.book.count, 4);
+}
+
+}  // namespace
+}  // namespace zrbChess
