@@ -82,7 +82,13 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"\\testsouls", &clsTavolen::OnTestSouls},
     {"\\learnt", &clsTavolen::OnLearnTourney},
     {"\\learn", &clsTavolen::OnLearn},
+    {"\\mergebooks", &clsTavolen::OnMergeBooks},
+    {"\\cvbooks", &clsTavolen::OnConvertBooks},
     {"\\play", &clsTavolen::OnPlay},
+    {"\\buildbooks", &clsTavolen::OnBuildBooks},
+    {"\\loadbook", &clsTavolen::OnLoadBook},
+    {"\\savebook", &clsTavolen::OnSaveBook},
+    {"\\listbook", &clsTavolen::OnListBook},
 };
 
 int clsTavolen::ExecuteCommand(const clsString& command, const clsString& arguments) {

@@ -8,6 +8,8 @@
 
 namespace zrbChess {
 
+class clsBook;
+class clsEngine;
 class clsTavolen;
 
 struct clsToolHooks {
@@ -16,6 +18,11 @@ struct clsToolHooks {
                            int msPerMove, int maxPlies) = nullptr;
   // "\learnt": clsTavolen::TrySouls.
   void (clsTavolen::*trySouls)() = nullptr;
+  // "\buildbooks": reads the games of a PGN file onto board (at most
+  // maxPlies plies each, with fenMode also its FEN list file) into book;
+  // the number of games read.
+  int (*readPgn)(const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode,
+                 clsBook& book) = nullptr;
 };
 
 }  // namespace zrbChess

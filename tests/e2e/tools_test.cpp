@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "tests/e2e/process_support.h"
+#include "tests/e2e/tools_support.h"
 
 namespace tavtest {
 namespace {
@@ -18,28 +19,11 @@ constexpr int kWaitMs = 20000;
 
 class ToolsTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Process> Launch(std::vector<std::string> args = {"memory=1"}) {
-    auto process = std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path());
-    EXPECT_TRUE(process->started());
-    EXPECT_TRUE(process->ReadUntilPrefix("# xorshift", kWaitMs)) << "no banner";
-    return process;
+  std::unique_ptr<Process> Launch(const std::vector<std::string>& args = {"memory=1"}) {
+    return LaunchTavolen(dir.path(), args);
   }
-
-  // Sends the line and a ping; the lines printed up to the pong.
-  static std::vector<std::string> Run(Process& tavolen, const std::string& line) {
-    const size_t first = tavolen.transcript().size();
-    tavolen.Send(line);
-    tavolen.Send("ping 99");
-    EXPECT_TRUE(tavolen.ReadUntilPrefix("pong 99", kWaitMs)) << line;
-    const auto& all = tavolen.transcript();
-    return std::vector<std::string>(all.begin() + static_cast<long>(first), all.end() - 1);
-  }
-
-  static void Quit(Process& tavolen) {
-    tavolen.Send("quit");
-    EXPECT_EQ(tavolen.WaitExit(kWaitMs), 0);
-    EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
-  }
+  static std::vector<std::string> Run(Process& tavolen, const std::string& line) { return RunCommand(tavolen, line); }
+  static void Quit(Process& tavolen) { QuitTavolen(tavolen); }
 
   TempDir dir;
 };
