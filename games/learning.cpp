@@ -198,8 +198,9 @@ void clsTavolen::TrySouls() {
 }
 
 bool clsTourney::Learn() {
-  clsEngine counter(nullptr, zorbbase::GlobalEmptyOptions());
-  auto vectors = RandomVectors(kTourneyVectors, SoulValueCount(counter));
+  // On the heap: an engine is too large for a thread's stack.
+  auto counter = std::make_unique<clsEngine>(nullptr, zorbbase::GlobalEmptyOptions());
+  auto vectors = RandomVectors(kTourneyVectors, SoulValueCount(*counter));
   for (int g = 0; g < kTourneyGenerations && !Stopping(); ++g) {
     Log(g, clsString("# learning generation ") + Number(g));
     for (size_t v = 0; v < vectors.size() && !Stopping(); ++v) {
