@@ -53,7 +53,10 @@ bool clsStdInThread::Run() {
 void clsStdInThread::QueueLine(clsString& line) {
   const int length = line.GetLength();
   if (length > 0 && line.data[length - 1] == '\r') line.Delete(length - 1, 1);
-  if (line.HasText()) queue.With([&](std::deque<clsString>& lines) { lines.push_back(line); });
+  if (line.HasText()) {
+    queue.With([&](std::deque<clsString>& lines) { lines.push_back(line); });
+    if (CompareNoCase(line.Before(' ').CharAt(0), "quit") == 0) quitQueued = true;
+  }
   line = clsString();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <atomic>
 
 #include "base/console.h"
 #include "base/thread.h"
@@ -26,6 +27,11 @@ class clsStdInThread : public clsThread {
   // running with its queue empty; then the result is empty.
   static clsString GetLine(bool wait);
 
+  // Raised, and never lowered, once a "quit" line or the end of input has
+  // been queued: long work on the front-end thread (a perft count) polls it
+  // to end early, since the front end reads no line until it is done.
+  const std::atomic<bool>& QuitQueued() const { return quitQueued; }
+
  private:
   void QueueLine(clsString& line);
   void SplitLines(clsString& pending, const char* bytes, int count);
@@ -33,6 +39,7 @@ class clsStdInThread : public clsThread {
   // Lines not yet taken, oldest first; a deque, so taking the first is O(1)
   // however long the backlog.
   clsProtected<std::deque<clsString>> queue;
+  std::atomic<bool> quitQueued{false};
 };
 
 }  // namespace zorbbase

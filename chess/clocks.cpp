@@ -12,14 +12,13 @@ namespace {
 
 int64_t ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
 
-// "5" is five minutes, "0:30" thirty seconds; in ms.
+}  // namespace
+
 int64_t ReadBaseTime(const clsString& text) {
   const int64_t minutes = ReadInt(text.Before(':'));
   const int64_t seconds = ReadInt(text.After(':'));
   return (minutes * 60 + seconds) * 1000;
 }
-
-}  // namespace
 
 // "level MPS BASE INC": moves per control, base time in minutes or
 // minutes:seconds, increment in whole seconds; both clocks get the base.
@@ -73,10 +72,13 @@ bool clsTavolen::StartThinking() {
   currentFen.Set(engine.GetFEN());
   const int64_t now = zorbbase::NowMs();
   lastThinking = startTime = now;
-  const int64_t allot = TimeAllotment();
+  // An EPD test gives every position the same time.
+  const bool testing = mode == ModeEpdTest;
+  const int64_t allot = testing ? baseTime : TimeAllotment();
+  if (testing) ownClock = allot * 100;
   deadline = now + allot;
   hasDeadline = true;
-  Print(clsString("# moves ") + clsString(static_cast<int64_t>(engine.fullMoveNumber)) + "/" +
+  if (!testing) Print(clsString("# moves ") + clsString(static_cast<int64_t>(engine.fullMoveNumber)) + "/" +
         clsString(movesPerControl) + " - time " + clsString(allot) + "/" + clsString(ownClock) + " ms");
   engine.SetBestMove(nullptr);  // only this search's move may be played
   return engine.Start();

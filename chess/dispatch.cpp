@@ -72,8 +72,23 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"cores", &clsTavolen::OnCores},
     {"perft", &clsTavolen::OnPerft},
     {"divide", &clsTavolen::OnDivide},
+    {"\\", &clsTavolen::OnShowBoard},
+    {"\\dbg", &clsTavolen::OnDebug},
     {"\\loadsoul", &clsTavolen::OnLoadSoul},
+    {"\\epd", &clsTavolen::OnEpd},
+    {"\\moves", &clsTavolen::OnMoves},
     {"\\tourney", &clsTavolen::OnTourney},
+    {"\\soul", &clsTavolen::OnSoul},
+    {"\\testsouls", &clsTavolen::OnTestSouls},
+    {"\\learnt", &clsTavolen::OnLearnTourney},
+    {"\\learn", &clsTavolen::OnLearn},
+    {"\\mergebooks", &clsTavolen::OnMergeBooks},
+    {"\\cvbooks", &clsTavolen::OnConvertBooks},
+    {"\\play", &clsTavolen::OnPlay},
+    {"\\buildbooks", &clsTavolen::OnBuildBooks},
+    {"\\loadbook", &clsTavolen::OnLoadBook},
+    {"\\savebook", &clsTavolen::OnSaveBook},
+    {"\\listbook", &clsTavolen::OnListBook},
 };
 
 int clsTavolen::ExecuteCommand(const clsString& command, const clsString& arguments) {
@@ -294,6 +309,7 @@ int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
   engine.Perft(ReadInt(arguments.Before(' ')), divide);
+  if (CountWasStopped()) return kCommandDone;
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const int64_t nodes = engine.nodeCount;
   const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));
@@ -308,7 +324,7 @@ int clsTavolen::OnDivide(const clsString& arguments) { return CountLeaves(argume
 
 // The whole argument is the soul file; a missing file gives an empty soul.
 int clsTavolen::OnLoadSoul(const clsString& arguments) {
-  HaltSearch(false);
+  LeavePlay();
   clsString text;
   text.LoadFromFile(arguments);
   Print(clsString("# new soul: ") + text);

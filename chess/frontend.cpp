@@ -32,6 +32,7 @@ clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
   SetBoard(kStartPositionFen);
   const clsString soul = options.GetValue("-soul");
   if (soul.HasText()) engine.SetSoul(soul);
+  engine.countStop = &zorbbase::StdIn().QuitQueued();
 }
 
 clsTavolen::~clsTavolen() {
@@ -133,6 +134,9 @@ void clsTavolen::FinishSearch(int64_t now) {
   if (mode == ModeEngineWhite || mode == ModeEngineBlack) {
     PrintThinking();
     PlayEngineMove(now);
+  } else if (mode == ModeEpdTest) {
+    PrintThinking();
+    ScoreTestMove();
   }
   SendPong();
 }
@@ -170,9 +174,9 @@ void clsTavolen::LeavePlay() {
 }
 
 bool clsTavolen::SetBoard(const clsString& fen) {
-  engine.LoadFEN(fen);
+  const bool loaded = engine.LoadFEN(fen);
   currentFen.Set(engine.GetFEN());
-  return true;
+  return loaded;
 }
 
 clsString clsTavolen::GetCurrentFen() { return currentFen.Get(); }

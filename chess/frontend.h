@@ -18,6 +18,7 @@
 #include "base/thread.h"
 #include "chess/engine.h"
 #include "chess/engineshare.h"
+#include "chess/toolhooks.h"
 #include "chess/tourneybase.h"
 
 namespace zrbChess {
@@ -27,6 +28,7 @@ enum : int32_t {
   ModeForce = 0,        // neither side; moves are only recorded
   ModeEngineWhite = 2,  // the engine plays White
   ModeEngineBlack = 3,  // the engine plays Black
+  ModeEpdTest = 5,      // an EPD test runs; a finished search is scored
 };
 
 // Results of ExecuteCommand; only kCommandQuit ends the loop.
@@ -40,6 +42,10 @@ enum : int {
 
 extern const char* const kStartPositionFen;
 extern const char* const kProgramName;  // "Tavolen 3.1.24"
+
+// A time in minutes ("5") or minutes:seconds ("0:30"), each part read like
+// atoi, in ms (clocks.cpp).
+int64_t ReadBaseTime(const zorbbase::clsString& text);
 
 class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
  public:
@@ -57,7 +63,8 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   bool Run() override;
 
   // Loads a FEN text (empty: the start position) and stores the engine's
-  // FEN of the resulting position; a refused text keeps the old position.
+  // FEN of the resulting position; a refused text keeps the old position
+  // and gives false.
   bool SetBoard(const zorbbase::clsString& fen);
   zorbbase::clsString GetCurrentFen();
   // Answers the pending pings, oldest first, each once.
@@ -111,6 +118,33 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // 1 when its description could not be read, 128 + the signal when a stop
   // signal ended it.
   int exitStatus = 0;
+
+  // --- tool commands (tools.cpp), EPD driver (epd.cpp), learning ---
+  // Settings of the tool commands, relative to the working directory.
+  zorbbase::clsString bookFolder{"pgn"};          // "\cvbooks"
+  zorbbase::clsString defaultBook{"tavolen.tbk"};  // "\loadbook"
+  zorbbase::clsString epdFile{"tests.epd"};        // "\epd"
+  zorbbase::clsString soulFile{"soul.txt"};        // written by "\learnt"
+  zorbbase::clsString tourneyFile{"tourney.xml"};  // played by "\learnt"
+  zorbbase::clsCStrings epdLines;  // the EPD test, one position a line
+  int32_t epdIndex = 0;            // the line under test
+  int32_t epdSolved = 0;           // lines answered correctly
+  zorbbase::clsStrings learnList;  // book lines of "\learn"
+  // The operations of the games library the tools run; set by main.
+  clsToolHooks hooks;
+
+  // Starts the search of one EPD line; false, with no search, for a line
+  // that is no position or a position without a legal move (epd.cpp).
+  bool TestPosition(const zorbbase::clsString& line);
+  // Plays one game between two engines, a moving first, msPerMove per move
+  // and at most maxPlies plies from startFen (empty: the start position);
+  // positive when a won, negative when b won, 0 for a draw; the magnitude
+  // is 1000 less the plies before the deciding move (selfplay.cpp).
+  int PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const zorbbase::clsString& startFen);
+  // The learning modes (games/learning.cpp), reached through hooks.
+  int Learn(const zorbbase::clsString& reportFile, int generations, int playerCount, int msPerMove,
+            int maxPlies);
+  void TrySouls();
 
  private:
   // One command of the dispatcher table (dispatch.cpp).
@@ -182,6 +216,29 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int OnDivide(const zorbbase::clsString& arguments);
   int OnLoadSoul(const zorbbase::clsString& arguments);
   int OnTourney(const zorbbase::clsString& arguments);
+
+  // A count cut short by a "quit" already read: says so, instead of a
+  // total that would look finished; whether it was.
+  bool CountWasStopped();
+  // Scores a finished EPD search and moves on to the next line (epd.cpp).
+  void ScoreTestMove();
+  void NextTest();
+  // Tool commands (tools.cpp, epd.cpp).
+  int OnShowBoard(const zorbbase::clsString& arguments);
+  int OnDebug(const zorbbase::clsString& arguments);
+  int OnEpd(const zorbbase::clsString& arguments);
+  int OnMoves(const zorbbase::clsString& arguments);
+  int OnSoul(const zorbbase::clsString& arguments);
+  int OnTestSouls(const zorbbase::clsString& arguments);
+  int OnLearnTourney(const zorbbase::clsString& arguments);
+  int OnLearn(const zorbbase::clsString& arguments);
+  int OnMergeBooks(const zorbbase::clsString& arguments);
+  int OnConvertBooks(const zorbbase::clsString& arguments);
+  int OnPlay(const zorbbase::clsString& arguments);
+  int OnBuildBooks(const zorbbase::clsString& arguments);
+  int OnLoadBook(const zorbbase::clsString& arguments);
+  int OnSaveBook(const zorbbase::clsString& arguments);
+  int OnListBook(const zorbbase::clsString& arguments);
 };
 
 }  // namespace zrbChess

@@ -3,7 +3,8 @@
 // starts from a new game in force mode. Nothing here starts a thread: "go"
 // is left out, the mode is set back to force after every line (so a user
 // move never starts a search), and perft and divide are kept to depth 2;
-// "\loadsoul" (which reads a named file) is left out too.
+// backslash tool commands (they read and write named files, or play and
+// learn for minutes) are left out too.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,7 +29,7 @@ zrbChess::clsTavolen& FrontEnd() {
 bool StartsLongWork(const clsString& line) {
   const clsString command = line.Before(' ');
   const char* word = command.CharAt(0);
-  if (zorbbase::CompareNoCase(word, "go") == 0 || zorbbase::CompareNoCase(word, "\\loadsoul") == 0) return true;
+  if (zorbbase::CompareNoCase(word, "go") == 0 || word[0] == '\\') return true;
   const bool counts = zorbbase::CompareNoCase(word, "perft") == 0 || zorbbase::CompareNoCase(word, "divide") == 0;
   return counts && zorbbase::TextToInt(line.After(' ').CharAt(0)) > 2;
 }

@@ -78,6 +78,8 @@ bool clsTourney::Run() {
         PlayRounds();
         currentRound = rounds;
         if (!Stopping()) LogStandings();
+      } else {
+        Learn();
       }
       zorbbase::Console().Print("# end");
     }

@@ -77,6 +77,11 @@ class clsTourney : public clsTourneyBase {
 
   // --- rounds, log and standings (tourneyrounds.cpp) -------------------------
   bool PlayRounds();
+  // A tournament of type "learning" (games/learning.cpp): five parameter
+  // vectors, each written to soulFile before a full set of rounds, evolve
+  // over 100 generations toward the best-scoring one. True.
+  bool Learn();
+  zorbbase::clsString soulFile{"soul.txt"};
   // Prints the log line of a game (0: the tournament itself) and keeps it
   // for the log file when there is one.
   void Log(int32_t game, const zorbbase::clsString& text);

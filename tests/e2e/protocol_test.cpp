@@ -94,7 +94,7 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
       {"o-o", "Error (unknown command): o-o"},
       {" ", "Error (unknown command): "},
       {"frobnicate now", "Error (unknown command): frobnicate"},
-      {"\\listbook", "Error (unknown command): \\listbook"},
+      {"\\console2", "Error (unknown command): \\console2"},
       {"PING 8", "pong 8"},
   };
   for (const auto& [line, reply] : cases) EXPECT_EQ(Reply(*tavolen, line), reply) << line;

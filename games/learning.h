@@ -1,0 +1,27 @@
+// The learning modes' parameter vectors: random soul values scored by the
+// tournaments they play ("\learnt" and tournaments of type "learning").
+#pragma once
+#include <cstdint>
+
+#include "base/string.h"
+#include "base/textlists.h"
+
+namespace zrbChess {
+
+class clsPlayerT {
+ public:
+  clsPlayerT();
+
+  zorbbase::clsCInts values;
+  int32_t total = 0;  // the sum of the scores the vector earned
+  int32_t id;         // a counter over all vectors of the run
+
+  // Writes "id=v0<TAB>v1...<TAB>vn" (no line end), replacing the file, in
+  // the soul text form ParseSoul reads; an unwritable file is skipped.
+  void SaveSoul(const zorbbase::clsString& fileName) const;
+};
+
+// The text of a soul file: id, "=", the values separated by TABs.
+zorbbase::clsString SoulFileText(int32_t id, const zorbbase::clsString& tabbedValues);
+
+}  // namespace zrbChess

@@ -1,0 +1,192 @@
+// The backslash tool commands and the EPD test driver of the real tavolen
+// program: usage lines, boards, the EPD verdicts and results, self-play and
+// learning, and counts that end with the input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "tests/e2e/process_support.h"
+#include "tests/e2e/tools_support.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Process> Launch(const std::vector<std::string>& args = {"memory=1"}) {
+    return LaunchTavolen(dir.path(), args);
+  }
+  static std::vector<std::string> Run(Process& tavolen, const std::string& line) { return RunCommand(tavolen, line); }
+  static void Quit(Process& tavolen) { QuitTavolen(tavolen); }
+
+  TempDir dir;
+};
+
+struct UsageCase {
+  const char* line;
+  std::vector<std::string> usage;
+};
+
+TEST_F(ToolsTest, UsageLines) {
+  const std::string learn = "# learn file generations engines_count ms_per_move max_moves";
+  const UsageCase cases[] = {
+      {"\\play", {"# \\play ms_per_move max_moves file.pgn [soulA soulB]"}},
+      {"\\play 0 40 x.pgn", {"# \\play ms_per_move max_moves file.pgn [soulA soulB]"}},
+      {"\\learn", {learn}},
+      {"\\learn r.txt 1 4 0 10", {learn}},
+      {"\\learn r.txt 1 1 10 10", {learn}},   // fewer than two players
+      {"\\learn r.txt 1 73 10 10", {learn}},  // more players than names
+      {"\\testsouls", {}},
+  };
+  auto tavolen = Launch();
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Run(*tavolen, c.line), c.usage);
+  }
+  Quit(*tavolen);
+}
+
+TEST_F(ToolsTest, MovesPrintsABoardAfterEveryToken) {
+  auto tavolen = Launch();
+  const auto lines = Run(*tavolen, "\\moves e2e4 e7e5 e2e5 e1:e2");
+  EXPECT_EQ(LinesWithPrefix(lines, "# "),
+            (std::vector<std::string>{
+                "# black value: 0.00 FEN: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3",
+                "# white value: 0.00 FEN: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6",
+                "# white value: 0.00 FEN: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6",
+                "# black value: 0.00 FEN: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPPKPPP/RNBQ1BNR b kq -"}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "rnbqkbnr\r"), 4);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "pppp.ppp\r"), 3);
+  // "\" shows the board too, and twice leaves the display as it was.
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\"), "# black value").size(), 1u);
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\ m"), "# __moves__").size(), 1u);
+  Quit(*tavolen);
+}
+
+TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
+  auto tavolen = Launch();
+  tavolen->Send(std::string("\\epd 0:1 ") + TAVOLEN_DATA_DIR + "/tools.epd");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# test results: ", 60000));
+  const auto& lines = tavolen->transcript();
+  EXPECT_EQ(lines.back(), "# test results: 4/6 66%");
+  EXPECT_EQ(LinesWithPrefix(lines, "# testing: ").size(), 6u);
+  EXPECT_EQ(LinesWithPrefix(lines, "# move "),
+            (std::vector<std::string>{"# move a1a8 ok ---> score : 1", "# move d1d8 ok ---> score : 2",
+                                      LinesWithPrefix(lines, "# move g1g8").empty()
+                                          ? "# move h1h8 ok ---> score : 3"
+                                          : "# move g1g8 ok ---> score : 3",
+                                      LinesWithPrefix(lines, "# move ")[3], "# move (none) bad!",
+                                      "# move e7e8=q ok ---> score : 4"}));
+  EXPECT_TRUE(StartsWith(LinesWithPrefix(lines, "# move ")[3], "# move h1"));
+  for (const std::string& line : LinesWithPrefix(lines, "# testing: ")) EXPECT_EQ(line.find('\r'), std::string::npos);
+  // No move lines in the test, and no "# moves" allotment lines.
+  EXPECT_TRUE(LinesWithPrefix(lines, "move ").empty());
+  EXPECT_TRUE(LinesWithPrefix(lines, "# moves ").empty());
+
+  // A missing file: the results line at once.
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:1 missing.epd"), "# "),
+            (std::vector<std::string>{"# time 1000 ms - file missing.epd", "# test results: 0/0 00%"}));
+  Quit(*tavolen);
+}
+
+TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
+  auto tavolen = Launch();
+  auto lines = Run(*tavolen, "\\play 5 6 game.pgn");
+  ASSERT_FALSE(lines.empty());
+  // Six moves, each followed by a blank (the engines' comment lines come
+  // between them), then the result: six plies decide nothing.
+  int moves = 0;
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i + 4 < line.size(); ++i) {
+      const bool squares = line[i] >= 'a' && line[i] <= 'h' && line[i + 1] >= '1' && line[i + 1] <= '8' &&
+                           line[i + 2] >= 'a' && line[i + 2] <= 'h' && line[i + 3] >= '1' && line[i + 3] <= '8';
+      if (squares && line[i + 4] == ' ' && (i == 0 || line[i - 1] == ' ')) ++moves;
+    }
+  }
+  EXPECT_EQ(moves, 6);
+  EXPECT_EQ(lines.back().substr(lines.back().size() - 2), " 0");
+
+  lines = Run(*tavolen, "\\learn report.txt 1 4 5 4");
+  EXPECT_EQ(LinesWithPrefix(lines, "# using 0 book lines").size(), 1u);
+  EXPECT_EQ(LinesWithPrefix(lines, "# 1-2 ").size(), 1u);
+  EXPECT_EQ(LinesWithPrefix(lines, "# 3-4 ").size(), 1u);
+  EXPECT_EQ(LinesWithPrefix(lines, "# '").size(), 4u);
+  const std::string report = ReadWholeFile(dir.File("report.txt"));
+  EXPECT_TRUE(StartsWith(report, "\r\n#----------------- generation 0\r\n0\t1\t'")) << report;
+  size_t rows = 0;
+  for (size_t at = report.find("\r\n0\t"); at != std::string::npos; at = report.find("\r\n0\t", at + 1)) ++rows;
+  EXPECT_EQ(rows, 4u);
+  Quit(*tavolen);
+
+  // The soul file of the best player loads.
+  const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+  ASSERT_EQ(soul.substr(0, 2), "1=");
+  auto again = Launch({"memory=1", "-load=soul.txt"});
+  EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""), "# new soul: " + soul);
+  Quit(*again);
+}
+
+TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
+  // One engine: a tournament without games, so each vector scores 0.
+  WriteWholeFile(dir.File("tourney.xml"),
+                 "<?xml version=\"1.0\"?>\n<tourney name=\"solo\"><options><rounds>1</rounds>"
+                 "<threads>1</threads></options><clock game_ms=\"1000\" increment_ms=\"0\"/>"
+                 "<engines><engine active=\"true\" name=\"solo\" protocol=\"xboard\"><filename>" +
+                     std::string(TAVOLEN_BINARY) +
+                     "</filename><parameters>-load=soul.txt</parameters></engine></engines></tourney>\n");
+  auto tavolen = Launch();
+  const auto lines = Run(*tavolen, "\\learnt");
+  const auto scores = LinesWithPrefix(lines, "#=================> ");
+  ASSERT_EQ(scores.size(), 10u);
+  EXPECT_EQ(scores.front(), "#=================> 0 = 0");
+  EXPECT_EQ(scores.back(), "#=================> 9 = 0");
+  // The last vector's soul file: an id, "=" and 22 values 0..99 between TABs.
+  const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+  const size_t equals = soul.find('=');
+  ASSERT_NE(equals, std::string::npos) << soul;
+  EXPECT_GT(std::stoi(soul.substr(0, equals)), 0);
+  EXPECT_EQ(std::count(soul.begin(), soul.end(), '\t'), 21) << soul;
+  Quit(*tavolen);
+}
+
+TEST_F(ToolsTest, LongCountsEndWithTheInput) {
+  for (const char* count : {"perft 8", "divide 8"}) {
+    SCOPED_TRACE(count);
+    auto tavolen = Launch();
+    tavolen->Send(count);
+    const int64_t start = zorbbase::NowMs();
+    tavolen->CloseInput();
+    EXPECT_EQ(tavolen->WaitExit(5000), 0);
+    EXPECT_LT(zorbbase::NowMs() - start, 1500);
+    const auto& lines = tavolen->transcript();
+    EXPECT_TRUE(LinesWithPrefix(lines, "Nodes: ").empty());
+    EXPECT_EQ(LinesWithPrefix(lines, "# count stopped").size(), 1u);
+  }
+}
+
+TEST_F(ToolsTest, DeadlineAndQuitStopADebugSearch) {
+  auto tavolen = Launch();
+  tavolen->Send("\\dbg 2");
+  tavolen->Send("new");
+  tavolen->Send("level 0 0:1 0");  // about 25 ms a move
+  tavolen->Send("go");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kWaitMs));
+  int64_t start = zorbbase::NowMs();
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  EXPECT_LT(zorbbase::NowMs() - start, 2000);
+  tavolen->Send("level 0 60 0");  // a search of a minute and a half
+  tavolen->Send("go");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kWaitMs));
+  start = zorbbase::NowMs();
+  Quit(*tavolen);
+  EXPECT_LT(zorbbase::NowMs() - start, 2000);
+}
+
+}  // namespace
+}  // namespace tavtest
