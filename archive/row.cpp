@@ -379,7 +379,8 @@ int clsRow::SetColumnText(clsArchivio* archive, char letter, const clsString& te
                           bool newField, bool quoted, int col) {
   clsRowData* data = DataRow();
   if (!data) return -1;
-  clsField* field = newField ? data->NewField(letter, clsString()) : GetField(col);
+  // Column numbers here are the data row's own, also through a view.
+  clsField* field = newField ? data->NewField(letter, clsString()) : data->GetField(col);
   if (!field) return -1;
   clsString stored = text;
   if (!quoted && text.HasText()) {

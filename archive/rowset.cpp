@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <typeinfo>
+#include <vector>
 
 #include "archive/archive.h"
 
@@ -272,26 +274,80 @@ int clsRowSet::CompareRows(const clsRow* a, const clsRow* b) {
   return result;
 }
 
-// A bottom-up merge sort over the row pointers: stable, and every index it
+namespace {
+
+// Two rows under the sort keys as CompareRows orders them, from the key
+// fields each row had when the sort began (slot i*keys + j: row i, key j).
+struct clsSortKeys {
+  const zorbbase::clsCInts& keys;
+  std::vector<clsRow*> rows;
+  std::vector<uint8_t> ranked;  // the row exists and has a rowset
+  std::vector<const clsField*> fields;
+  // Copies of the key fields made one after another, so that the
+  // comparisons read compact memory instead of every row's own objects;
+  // a field whose copy would be of another class is read in place.
+  std::vector<std::unique_ptr<clsField>> copies;
+
+  void AddKey(const clsField* field) {
+    if (field) {
+      std::unique_ptr<clsField> copy(field->Clone());
+      if (copy && typeid(*copy) == typeid(*field)) {
+        field = copy.get();
+        copies.push_back(std::move(copy));
+      }
+    }
+    fields.push_back(field);
+  }
+
+  int Compare(int a, int b) const {
+    if (rows[a] == rows[b] || !ranked[a]) return 0;
+    const size_t n = static_cast<size_t>(keys.count);
+    int result = 0;
+    for (size_t j = 0; j < n && result == 0; ++j) {
+      const int k = keys.items[j] ? *keys.items[j] : 0;
+      const clsField* fa = fields[a * n + j];
+      const clsField* fb = fields[b * n + j];
+      int d = 1;
+      if (rows[b]) d = fa ? fa->CompareValue(fb) : (fb ? -1 : 0);
+      result = k < 0 ? -d : d;
+    }
+    return result;
+  }
+};
+
+}  // namespace
+
+// A bottom-up merge sort over row numbers: stable, and every index it
 // touches comes from the run bounds, never from the comparator's answers.
 void clsRowSet::SortRows() {
   const int n = rows.count;
-  if (n < 2) return;
-  std::unique_ptr<clsRow*[]> buffer(new clsRow*[static_cast<size_t>(n)]);
-  clsRow** from = rows.items;
-  clsRow** to = buffer.get();
+  if (n < 2 || sortKeys.count == 0) return;
+  clsSortKeys order{sortKeys, std::vector<clsRow*>(rows.items, rows.items + n), {}, {}, {}};
+  order.ranked.reserve(static_cast<size_t>(n));
+  order.fields.reserve(static_cast<size_t>(n) * static_cast<size_t>(sortKeys.count));
+  order.copies.reserve(order.fields.capacity());
+  for (int i = 0; i < n; ++i) {
+    order.ranked.push_back(rows.items[i] && rows.items[i]->GetRowSet());
+    for (int j = 0; j < sortKeys.count; ++j) {
+      const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
+      order.AddKey(rows.items[i] ? rows.items[i]->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
+    }
+  }
+  std::vector<int> from(static_cast<size_t>(n));
+  std::vector<int> to(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) from[i] = i;
   for (int width = 1; width < n; width *= 2) {
     for (int lo = 0; lo < n; lo += 2 * width) {
       const int mid = lo + width < n ? lo + width : n;
       const int hi = lo + 2 * width < n ? lo + 2 * width : n;
       int i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) to[k++] = CompareRows(from[j], from[i]) < 0 ? from[j++] : from[i++];
+      while (i < mid && j < hi) to[k++] = order.Compare(from[j], from[i]) < 0 ? from[j++] : from[i++];
       while (i < mid) to[k++] = from[i++];
       while (j < hi) to[k++] = from[j++];
     }
-    std::swap(from, to);
+    from.swap(to);
   }
-  if (from != rows.items) std::copy(from, from + n, rows.items);
+  for (int i = 0; i < n; ++i) rows.items[i] = order.rows[from[i]];
 }
 
 }  // namespace kelvora

@@ -121,21 +121,35 @@ void clsTableDef::ParseLookups(const clsString& text) {
 }
 
 int clsTableDef::AddColumn(const clsString& columnName, char letter) {
-  if (columns.FindByName(columnName) >= 0) return -1;
+  if (FindColumn(columnName) >= 0) return -1;
   AddSelfKeyed(columns, columnName);
   if (letter != 0) typeCodes.Append(&letter, 1);
   widths.Push(new int(80));
   return columns.count - 1;
 }
 
+// The first column of that name, without regard to ASCII case.
+int clsTableDef::FindColumn(const clsString& columnName) const {
+  const int n = columnName.GetLength();
+  for (int i = 0; i < columns.count; ++i) {
+    const auto* node = columns.items[i];
+    if (!node || !node->item) continue;
+    const clsString& own = *node->item;
+    if (own.GetLength() == n && zorbbase::CompareBytesNoCase(own.CharAt(0), columnName.CharAt(0), n) == 0) {
+      return i;
+    }
+  }
+  return -1;
+}
+
 int clsTableDef::ColumnIndex(const clsString& columnName) const {
-  const int found = columns.FindByName(columnName);
+  const int found = FindColumn(columnName);
   if (found >= 0 || columnName.GetLength() < 1 || columnName.data[0] != '@') return found;
   if (columnName.GetLength() > 1 && columnName.data[1] == '1') {
-    const int newer = columns.FindByName("NuovoValore");
+    const int newer = FindColumn("NuovoValore");
     if (newer >= 0) return newer;
   }
-  return columns.FindByName("Valore");
+  return FindColumn("Valore");
 }
 
 clsString clsTableDef::ColumnList() const { return columns.Join(","); }

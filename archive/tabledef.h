@@ -66,6 +66,7 @@ class clsTableDef {
   void Reset();
 
  private:
+  int FindColumn(const clsString& columnName) const;
   void ParseLookups(const clsString& text);
 };
 

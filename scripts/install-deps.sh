@@ -10,6 +10,7 @@ packages=(
   stockfish fairymax hoichess xboard xvfb
   python3
   libmuparser-dev
+  libsqlite3-dev
 )
 
 missing=()

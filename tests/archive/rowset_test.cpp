@@ -177,6 +177,11 @@ TEST_F(RowSetTest, ViewsTranslateAndWriteThrough) {
   EXPECT_EQ(Str(t->GetText(1, 1)), "one");
   EXPECT_EQ(Str(t->GetText(0, 1)), "1");
 
+  // Forwarded operations use the table's own column numbers.
+  EXPECT_EQ(view->rows.items[1]->SetColumnText(&archive, 'T', "x", false, true, 1), 1);
+  EXPECT_EQ(Str(t->GetText(1, 1)), "x");
+  EXPECT_EQ(view->rows.items[1]->FieldCount(), 3);
+
   // New rows of a view land in the table.
   const int added = view->NewRow();
   EXPECT_EQ(added, 2);
