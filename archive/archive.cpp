@@ -49,7 +49,7 @@ clsUser::~clsUser() {
   // Closing removes entries from the list: walk a copy.
   zorbbase::clsCInts handles;
   for (int i = 0; i < queryHandles.count; ++i) handles.Add(queryHandles.GetAt(i));
-  for (int i = 0; i < handles.count; ++i) archive->CloseQueryOf(handles.GetAt(i), this);
+  for (int i = 0; i < handles.count; ++i) archive->CloseQuery(handles.GetAt(i));
 }
 
 clsArchivio::clsArchivio() {

@@ -137,9 +137,6 @@ class clsArchivio : public clsArchiveLink {
   clsString BlobPath(int32_t blobId) const;
 
  private:
-  friend class clsUser;
-  // Closes a handle held in owner's list.
-  int CloseQueryOf(int handle, clsUser* owner);
   // Fills scope 0 of parser with the standard variables and ZSYSVARS.
   void FillVariables(clsParser& parser);
 };

@@ -55,7 +55,7 @@ bool clsArchivio::LoadBlob(clsRowSet* rowset, const clsBlob& blob, clsString& ta
   if (!file) return false;
   struct stat st;
   clsString data;
-  const bool read = fstat(fileno(file), &st) == 0 && st.st_size <= settings.blobSizeLimit &&
+  const bool read = fstat(fileno(file), &st) == 0 && st.st_size <= settings.blobSizeLimit && st.st_size < INT32_MAX - 2 &&
                     data.ReadFromFile(file, static_cast<int>(st.st_size)) &&
                     std::fgetc(file) == EOF;
   std::fclose(file);

@@ -19,6 +19,16 @@ int RunStatement(clsRowSet& /*result*/, const clsString& /*statement*/, bool /*f
   return -1;
 }
 
+void ForgetHandle(clsUser* user, int handle) {
+  if (!user) return;
+  for (int i = 0; i < user->queryHandles.count; ++i) {
+    if (user->queryHandles.GetAt(i) == handle) {
+      user->queryHandles.RemoveAt(i, true);
+      return;
+    }
+  }
+}
+
 // Pops the scope Query pushed, whichever way it leaves.
 class clsScopeGuard {
  public:
@@ -42,14 +52,15 @@ int clsArchivio::Query(const clsString& statement, const clsString& name, bool f
   const clsScopeGuard scope(user);
   if (statement.HasText() && RunStatement(*result, statement, firstMatch) < 0) return -1;
   result->definition.name = name;
-  if (name.HasText() && systemUser && systemUser->tables.FindByName(name) < 0) {
-    systemUser->tables.AddByName(name, result.get(), true);
-  }
   const int handle = rowsets.Push(result.get());
   if (handle < 0) return -1;
-  result.release();
+  clsRowSet* const kept = result.release();
+  // A named result joins the named tables (and lives as a table from then on).
+  if (name.HasText() && systemUser && systemUser->tables.FindByName(name) < 0) {
+    systemUser->tables.AddByName(name, kept, true);
+  }
   if (user->queryHandles.Add(handle) < 0) {
-    CloseQueryOf(handle, user);
+    CloseQuery(handle);
     return -1;
   }
   return handle;
@@ -67,18 +78,13 @@ bool clsArchivio::Execute(const clsString& statement) {
   }
 }
 
-int clsArchivio::CloseQuery(int handle) { return CloseQueryOf(handle, currentUser); }
-
-int clsArchivio::CloseQueryOf(int handle, clsUser* owner) {
+int clsArchivio::CloseQuery(int handle) {
   const clsRowSet* rowset = RowSetAt(handle);
   if (!rowset || IsTable(rowset)) return 0;
-  if (owner) {
-    for (int i = 0; i < owner->queryHandles.count; ++i) {
-      if (owner->queryHandles.GetAt(i) == handle) {
-        owner->queryHandles.RemoveAt(i, true);
-        break;
-      }
-    }
+  // No list keeps a closed handle: a later result may take its number.
+  ForgetHandle(currentUser, handle);
+  for (int i = 0; i < users.count; ++i) {
+    if (users.items[i] != currentUser) ForgetHandle(users.items[i], handle);
   }
   rowsets.RemoveAt(handle, false);
   return 1;
