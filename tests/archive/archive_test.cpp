@@ -221,3 +221,27 @@ TEST_F(ArchiveLog, StatementsLoggedOnlyWhileSwitchedOnWithOdbcLiteralsMasked) {
 
 }  // namespace
 }  // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+TEST(ArchiveObject, SearchListsTablesWhereEveryValueMatched) {
+  clsArchivio archive;
+  clsRowSet& vars = *archive.FindTable("ZSYSVARS");
+  testsupport::AddRow(vars, {"alpha", "1"});
+  testsupport::AddRow(vars, {"beta", "2"});
+  testsupport::AddRow(*archive.FindTable("ZSYSOPTIONS"), {"alpha", "x"});
+  zorbbase::clsStrings values, names;
+  values.AddValue("beta");
+  values.AddValue("alpha");
+  zorbbase::clsCInts ids;
+  EXPECT_EQ(archive.Search("Name", values, names, ids, zorbbase::cmpEqual), 1);
+  EXPECT_EQ(testsupport::Str(names.GetAt(0)), "ZSYSVARS");
+  ASSERT_EQ(ids.count, 3);
+  EXPECT_EQ(ids.GetAt(0), 2);
+  EXPECT_EQ(static_cast<uint32_t>(ids.GetAt(1)), vars.rows.items[1]->rowId);
+  EXPECT_EQ(static_cast<uint32_t>(ids.GetAt(2)), vars.rows.items[0]->rowId);
+}
+
+}  // namespace
+}  // namespace kelvora
