@@ -176,12 +176,23 @@ TEST(ArchiveHandles, RowsThroughATableHandle) {
 
 TEST(ArchiveHandles, StatementsFailUntilTheSqlEngineRuns) {
   clsArchivio archive;
+  const clsVariabili* innermost = &archive.currentUser->InnermostScope();
   EXPECT_EQ(archive.Query("select * from ZSYSVARS", clsString(), false), -1);
   EXPECT_FALSE(archive.Execute("delete from ZSYSVARS"));
   EXPECT_EQ(archive.QueryInt("select Code from ZSYSFOLDERS"), 0);
   EXPECT_EQ(Str(archive.FolderPath("ZSYSMODULI")), "");
   EXPECT_EQ(archive.rowsets.count, 19);
   EXPECT_EQ(archive.currentUser->queryHandles.count, 0);
+  EXPECT_GE(archive.Query("", clsString(), false), 0);
+  EXPECT_EQ(&archive.currentUser->InnermostScope(), innermost);  // every query pops its scope
+}
+
+TEST(ArchiveObject, EachArchiveHasItsOwnId) {
+  clsArchivio first, second;
+  EXPECT_NE(first.archiveId, second.archiveId);
+  EXPECT_EQ(first.archiveIdText.GetLength(), 8);
+  first.SetArchiveId(0xAB);
+  EXPECT_EQ(Str(first.archiveIdText), "000000AB");
 }
 
 TEST(ArchiveHandles, DestroyedWithHandlesOpen) {
