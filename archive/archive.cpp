@@ -1,19 +1,78 @@
 #include "archive/archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
+#include <random>
+
+#include "base/random.h"
 
 namespace kelvora {
+
+namespace {
+
+constexpr int kLogLinesKept = 101;
+constexpr const char* kLogFileName = "kelvora_log.txt";
+
+// A line that names the ODBC table keeps its quoted literals out of the
+// log: they may hold passwords.
+clsString MaskedLogLine(const clsString& line) {
+  if (line.Compare("ZSYSODBC", zorbbase::cmpContains) == 0) return line;
+  clsString out;
+  for (int i = 0; i < line.GetLength(); ++i) {
+    const char c = line.data[i];
+    if (c != '\'') {
+      out.Append(&c, 1);
+      continue;
+    }
+    // Skip to the closing quote; a doubled quote stays inside the literal.
+    int j = i + 1;
+    while (j < line.GetLength() && !(line.data[j] == '\'' && line.CharAt(j + 1)[0] != '\'')) {
+      j += line.data[j] == '\'' ? 2 : 1;
+    }
+    out.Append("'***'");
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
 
 clsUser::clsUser(clsArchivio* owner, int userIndex)
     : clsParser(owner), archive(owner), index(userIndex) {
   tables.flags &= static_cast<uint8_t>(~zorbbase::clsCollection<clsRowSet>::kOwnsItems);
 }
 
-clsArchivio::clsArchivio() { ResetUsers(); }
+clsUser::~clsUser() {
+  // Closing removes entries from the list: walk a copy.
+  zorbbase::clsCInts handles;
+  for (int i = 0; i < queryHandles.count; ++i) handles.Add(queryHandles.GetAt(i));
+  for (int i = 0; i < handles.count; ++i) archive->CloseQuery(handles.GetAt(i));
+}
+
+clsArchivio::clsArchivio() {
+  zorbbase::RandomSeed();
+  // Blob files are named by this id: it must differ from run to run.
+  std::random_device device;
+  SetArchiveId(static_cast<uint32_t>(device()));
+  rowIdCounter = 1;
+  ResetUsers();
+  CreateSystemTables();
+}
 
 clsArchivio::~clsArchivio() {
+  // Users first: they close their query handles in the rowset list.
+  systemUser = nullptr;
+  currentUser = nullptr;
   users.DeleteAll();
   rowsets.DeleteAll();
+}
+
+void clsArchivio::SetArchiveId(uint32_t id) {
+  archiveId = id;
+  archiveIdText.SetHex32(id);
 }
 
 uint32_t clsArchivio::TakeRowId() {
@@ -26,9 +85,10 @@ void clsArchivio::RaiseRowId(uint32_t id) {
 }
 
 bool clsArchivio::ResetUsers() {
-  users.DeleteAll();
   systemUser = nullptr;
   currentUser = nullptr;
+  modified = false;
+  users.DeleteAll();
   const int first = AddUser();
   if (first >= 0) systemUser = users.items[first];
   AddUser();
@@ -39,6 +99,7 @@ int clsArchivio::AddUser() {
   clsUser* user = new (std::nothrow) clsUser(this, users.count);
   if (!user) return -1;
   currentUser = user;
+  LoadVariables();
   const int at = users.Push(user);
   if (at < 0) {
     // A user the list cannot hold would be owned by no one.
@@ -53,6 +114,41 @@ clsRowSet* clsArchivio::RowSetAt(int handle) const {
   return rowsets.items[handle];
 }
 
-void clsArchivio::LoadVariables(clsParser& parser) { SetStandardVariables(parser.Scope(0)); }
+void clsArchivio::LoadVariables(clsParser& parser) { FillVariables(parser); }
+
+bool clsArchivio::LoadVariables() {
+  if (!currentUser) return false;
+  FillVariables(*currentUser);
+  return true;
+}
+
+void clsArchivio::FillVariables(clsParser& parser) {
+  SetStandardVariables(parser.Scope(0));
+  const int handle = Query("select * from ZSYSVARS order by Name", zorbbase::GlobalEmptyString, false);
+  if (handle < 0) return;
+  for (MoveFirst(handle); !IsEof(handle); MoveNext(handle)) {
+    parser.Scope(0).Set(GetValue(handle, 0), clsStackValue(GetValue(handle, 1)));
+  }
+  CloseQuery(handle);
+}
+
+void clsArchivio::Log(const clsString& line) {
+  if (logLines.count >= kLogLinesKept) logLines.RemoveAt(0, true);
+  logLines.Add(MaskedLogLine(line));
+  // Owner-only: the lines are statements and formulas of the session.
+  const int fd = open(kLogFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  fchmod(fd, 0600);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    return;
+  }
+  for (int i = 0; i < logLines.count; ++i) {
+    logLines.items[i]->WriteToFile(file, false);
+    std::fputs("\r\n", file);
+  }
+  std::fclose(file);
+}
 
 }  // namespace kelvora

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "archive/rowset.h"
+#include "archive/settings.h"
 #include "base/collection.h"
 #include "base/pcollection.h"
 #include "base/textlists.h"
@@ -16,9 +17,17 @@ namespace kelvora {
 
 class clsArchivio;
 
+// A blob: data kept outside the archive file, in a file named by its id.
+struct clsBlob {
+  int32_t id = 0;
+  clsString data;
+};
+
 class clsUser : public clsParser {
  public:
   clsUser(clsArchivio* owner, int userIndex);
+  // Closes every query handle the user still holds.
+  ~clsUser() override;
 
   clsArchivio* archive;  // not owned
   int32_t index;
@@ -55,6 +64,81 @@ class clsArchivio : public clsArchiveLink {
   clsRowSet* RowSetAt(int handle) const;
 
   void LoadVariables(clsParser& parser) override;
+
+  // --- identity, settings, state (archive/archive.cpp) ----------------------------------
+  static constexpr int32_t kFileVersion = 35;
+  clsKelvoraSettings settings;
+  zorbbase::clsCStrings logLines;
+  int32_t version = kFileVersion;
+  uint32_t revision = 0;
+  int32_t backupGeneration = 0;
+  uint32_t archiveId = 0;
+  clsString archiveIdText;  // archiveId as 8 upper-case hex digits
+  clsString blobFolder;     // empty: the working directory
+  bool modified = false;
+  clsString fileName;
+  uint32_t savedFlag = 0;
+  uint32_t scrambleCode = 0;
+  int32_t logSwitches = 0;  // bit 0: SQL statements, bit 1: formulas
+  enum : int32_t { logStatements = 0x1, logFormulas = 0x2 };
+
+  // Sets the id and its text.
+  void SetArchiveId(uint32_t id);
+  // Fills scope 0 of the current user; false without one.
+  bool LoadVariables();
+  // Keeps the line (at most 101 are held) and rewrites the log file.
+  void Log(const clsString& line);
+  bool FormulaLogOn() const override { return (logSwitches & logFormulas) != 0; }
+  void LogFormula(const clsString& formula) override { Log(formula); }
+
+  // --- tables (archive/tables.cpp) -----------------------------------------------------------
+  clsRowSet* FindTable(const clsString& name, zorbbase::clsCollection<clsRowSet>** found = nullptr);
+  void ListTables(zorbbase::clsStrings& names) const;
+  static void ListUserTables(const clsUser* user, zorbbase::clsStrings& names);
+  int Search(const clsString& column, const zorbbase::clsStrings& values,
+             zorbbase::clsStrings& names, zorbbase::clsCInts& rowIds, unsigned mode);
+  bool CreateTable(const clsTableDef& definition);
+  clsString FolderPath(const clsString& tableName);
+  // True for a rowset that is one of the named tables.
+  bool IsTable(const clsRowSet* rowset) const;
+
+  // --- system tables (archive/systables.cpp) --------------------------------------------------
+  void CreateSystemTables();
+  bool InsertInto(const clsString& table, const clsString& columns, const clsString& values);
+  int AddFolder(const clsString& name, int code, int parent);
+
+  // --- query handles (archive/handles.cpp) ----------------------------------------------------
+  int Query(const clsString& statement, const clsString& name, bool firstMatch);
+  bool Execute(const clsString& statement);
+  // 1, or 0 for a bad handle or the handle of a table (tables stay).
+  int CloseQuery(int handle);
+  clsString GetValue(int handle, int column);
+  clsString GetValueByName(int handle, const clsString& column);
+  int RowToVariables(int handle, const clsString& prefix);
+  int RowCount(int handle);
+  int32_t GetIntByName(int handle, const clsString& column);
+  bool IsEof(int handle);
+  int MoveNext(int handle);
+  int SetRow(int handle, int row);
+  int MoveFirst(int handle);
+  int ColumnIndex(int handle, const clsString& column);
+  int32_t QueryInt(const clsString& statement);
+  int AddRow(int handle);
+  int CopyRow(int handle, int row);
+
+  // --- the archive file (archive/archivefile.cpp) -----------------------------------------------
+  bool Save(const clsString& name, const clsString& text);
+  bool WriteFile(FILE* file, const clsString& text);
+
+  // --- blob files (archive/blob.cpp) ---------------------------------------------------------
+  virtual bool SaveBlob(clsRowSet* rowset, const clsBlob& blob);
+  virtual bool LoadBlob(clsRowSet* rowset, const clsBlob& blob, clsString& target);
+  virtual bool DeleteBlob(clsRowSet* rowset);
+  clsString BlobPath(int32_t blobId) const;
+
+ private:
+  // Fills scope 0 of parser with the standard variables and ZSYSVARS.
+  void FillVariables(clsParser& parser);
 };
 
 }  // namespace kelvora

@@ -1,0 +1,79 @@
+// Blob files: data kept outside the archive file, one file per blob, named
+// by the archive id and the blob id only, described by a row of ZSYSBLOBS.
+// A row with a CryptCode other than 0 stores its blob scrambled, as
+// upper-case hexadecimal text.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "archive/archive.h"
+#include "archive/archivefile.h"
+
+namespace kelvora {
+
+namespace {
+
+int32_t CryptCode(clsRowSet* rowset) {
+  if (!rowset) return 0;
+  return rowset->GetInt(rowset->definition.ColumnIndex("CryptCode"), kCurrentRow, -1);
+}
+
+clsString BlobKey(int32_t cryptCode, const clsString& keyText) {
+  return clsString(cryptCode) + keyText;
+}
+
+bool IsScrambledText(const clsString& text) {
+  if (text.GetLength() % 2 != 0) return false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = text.data[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+clsString clsArchivio::BlobPath(int32_t blobId) const {
+  clsString name(archiveIdText);
+  name.Append("_");
+  clsString id;
+  id.SetHex32(static_cast<uint32_t>(blobId));
+  name.Append(id).Append(".blb");
+  return blobFolder.HasText() ? zorbbase::CombinePath(blobFolder, name) : name;
+}
+
+bool clsArchivio::SaveBlob(clsRowSet* rowset, const clsBlob& blob) {
+  const int32_t crypt = CryptCode(rowset);
+  clsString data(blob.data);
+  if (crypt != 0) data.Scramble(BlobKey(crypt, settings.blobKey));
+  return ReplaceFile(BlobPath(blob.id), -1, [&](FILE* file) { return data.WriteToFile(file, false) >= 0; });
+}
+
+bool clsArchivio::LoadBlob(clsRowSet* rowset, const clsBlob& blob, clsString& target) {
+  target = clsString();
+  FILE* file = zorbbase::OpenRegularFile(BlobPath(blob.id));
+  if (!file) return false;
+  struct stat st;
+  clsString data;
+  const bool read = fstat(fileno(file), &st) == 0 && st.st_size <= settings.blobSizeLimit && st.st_size < INT32_MAX - 2 &&
+                    data.ReadFromFile(file, static_cast<int>(st.st_size)) &&
+                    std::fgetc(file) == EOF;
+  std::fclose(file);
+  if (!read) return false;
+  const int32_t crypt = CryptCode(rowset);
+  if (crypt != 0) {
+    if (!IsScrambledText(data)) return false;
+    data.Unscramble(BlobKey(crypt, settings.blobKey));
+  }
+  target = std::move(data);
+  return true;
+}
+
+bool clsArchivio::DeleteBlob(clsRowSet* rowset) {
+  if (!rowset) return false;
+  const int32_t id = rowset->GetInt(rowset->definition.ColumnIndex("idBlob"), kCurrentRow, -1);
+  if (std::remove(BlobPath(id).data) != 0) return false;
+  return rowset->DeleteRow(kCurrentRow);
+}
+
+}  // namespace kelvora

@@ -1,0 +1,167 @@
+// The archive's query handles: a handle is an index into the rowset list.
+// Tables take the first indexes; a query result takes the next free index
+// at the end of the list. Every read and move operation accepts the handle
+// of a table as well as that of a query result.
+#include <memory>
+#include <new>
+
+#include "archive/archive.h"
+
+namespace kelvora {
+
+namespace {
+
+// Runs a statement into result: the number of rows, or negative on failure.
+// GAP: the SQL engine is not part of the archive yet; until it lands every
+// statement fails here, so queries, inserts, the ZSYSVARS variables and the
+// first rows of the system tables give their failure results.
+int RunStatement(clsRowSet& /*result*/, const clsString& /*statement*/, bool /*firstMatch*/) {
+  return -1;
+}
+
+void ForgetHandle(clsUser* user, int handle) {
+  if (!user) return;
+  for (int i = 0; i < user->queryHandles.count; ++i) {
+    if (user->queryHandles.GetAt(i) == handle) {
+      user->queryHandles.RemoveAt(i, true);
+      return;
+    }
+  }
+}
+
+// Pops the scope Query pushed, whichever way it leaves.
+class clsScopeGuard {
+ public:
+  explicit clsScopeGuard(clsUser* user) : user_(user) { user_->PushScope(); }
+  ~clsScopeGuard() { user_->PopScope(); }
+  clsScopeGuard(const clsScopeGuard&) = delete;
+  clsScopeGuard& operator=(const clsScopeGuard&) = delete;
+
+ private:
+  clsUser* user_;
+};
+
+}  // namespace
+
+int clsArchivio::Query(const clsString& statement, const clsString& name, bool firstMatch) {
+  if (logSwitches & logStatements) Log(statement);
+  if (!currentUser) return -1;
+  clsUser* const user = currentUser;
+  std::unique_ptr<clsRowSet> result(new (std::nothrow) clsRowSet(this));
+  if (!result) return -1;
+  const clsScopeGuard scope(user);
+  if (statement.HasText() && RunStatement(*result, statement, firstMatch) < 0) return -1;
+  result->definition.name = name;
+  const int handle = rowsets.Push(result.get());
+  if (handle < 0) return -1;
+  clsRowSet* const kept = result.release();
+  // A named result joins the named tables (and lives as a table from then on).
+  if (name.HasText() && systemUser && systemUser->tables.FindByName(name) < 0) {
+    systemUser->tables.AddByName(name, kept, true);
+  }
+  if (user->queryHandles.Add(handle) < 0) {
+    CloseQuery(handle);
+    return -1;
+  }
+  return handle;
+}
+
+bool clsArchivio::Execute(const clsString& statement) {
+  modified = true;
+  try {
+    const int handle = Query(statement, zorbbase::GlobalEmptyString, false);
+    if (handle < 0) return false;
+    CloseQuery(handle);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int clsArchivio::CloseQuery(int handle) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  if (!rowset || IsTable(rowset)) return 0;
+  // No list keeps a closed handle: a later result may take its number.
+  ForgetHandle(currentUser, handle);
+  for (int i = 0; i < users.count; ++i) {
+    if (users.items[i] != currentUser) ForgetHandle(users.items[i], handle);
+  }
+  rowsets.RemoveAt(handle, false);
+  return 1;
+}
+
+clsString clsArchivio::GetValue(int handle, int column) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->GetText(column, kCurrentRow) : clsString();
+}
+
+clsString clsArchivio::GetValueByName(int handle, const clsString& column) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->GetTextByName(column) : clsString();
+}
+
+int clsArchivio::RowToVariables(int handle, const clsString& prefix) {
+  clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->RowToVariables(prefix, kCurrentRow) : -1;
+}
+
+int clsArchivio::RowCount(int handle) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->rows.count : -1;
+}
+
+int32_t clsArchivio::GetIntByName(int handle, const clsString& column) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  if (!rowset) return 0;
+  return rowset->GetInt(rowset->definition.ColumnIndex(column), kCurrentRow, -1);
+}
+
+bool clsArchivio::IsEof(int handle) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  return !rowset || rowset->IsEof();
+}
+
+int clsArchivio::MoveNext(int handle) {
+  clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->MoveNext() : -1;
+}
+
+int clsArchivio::SetRow(int handle, int row) {
+  clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->SetCurrentRow(row) : -1;
+}
+
+int clsArchivio::MoveFirst(int handle) {
+  clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->MoveFirst() : -1;
+}
+
+int clsArchivio::ColumnIndex(int handle, const clsString& column) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->definition.ColumnIndex(column) : -1;
+}
+
+int32_t clsArchivio::QueryInt(const clsString& statement) {
+  const int handle = Query(statement, zorbbase::GlobalEmptyString, true);
+  if (handle < 0) return 0;
+  clsRowSet* rowset = RowSetAt(handle);
+  const int32_t value = rowset->MoveFirst() >= 0 ? rowset->GetInt(0, kCurrentRow, -1) : 0;
+  CloseQuery(handle);
+  return value;
+}
+
+int clsArchivio::AddRow(int handle) {
+  clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->NewRow() : -1;
+}
+
+int clsArchivio::CopyRow(int handle, int row) {
+  clsRowSet* rowset = RowSetAt(handle);
+  if (!rowset) return -1;
+  const int from = row == kCurrentRow ? rowset->CurrentRow() : row;
+  const int added = rowset->NewRow();
+  if (added >= 0) rowset->CopyRowTo(from, added);
+  return added;
+}
+
+}  // namespace kelvora

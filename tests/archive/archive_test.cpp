@@ -1,0 +1,258 @@
+// The archive object: its system tables, users, variables, query handles
+// and log.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive_support.h"
+#include "workdir_support.h"
+
+namespace kelvora {
+namespace {
+
+using testsupport::Str;
+
+struct Expected {
+  const char* name;
+  const char* columns;
+  const char* types;
+  const char* key;
+  const char* order;
+  int folder;
+  int autoNumber;
+};
+
+const std::vector<Expected> kTables = {
+    {"ZSYSOPTIONS", "Name,Value", "TT", "Name", "Name", 4, -1},
+    {"ZSYSFOLDERS", "Code,Name,Parent,Type", "LTLL", "Parent,Code", "Parent,Code", 4, 0},
+    {"ZSYSARIANNA", "Table,Fields,KeyField,DescField", "TTTT", "Table", "Table", 4, -1},
+    {"ZSYSSUBSTS", "Order,Macro,Value", "LTT", "Macro", "Order,Macro", 4, -1},
+    {"ZSYSRULES", "idRule,Name,Entry,Text", "LTTT", "idRule", "Name,Entry", 4, 0},
+    {"ZSYSPARS", "idPar,Key,Order,Name,Values,Note", "LTLTTT", "idPar", "Key,Order,Name", 4, 0},
+    {"ZSYSVARS", "Name,Value", "TT", "Name", "Name", 4, 0},
+    {"ZSYSUPDATES", "Batch,Table,Expression,ExpField,CopyField", "TTTTT", "Batch,Table", "Batch,Table", 4, -1},
+    {"ZSYSODBC", "idODBC,Name,Driver,Server,Options,DSN,User,Password,Database,Status", "LTTTTTTTTL", "idODBC",
+     "Name", 4, 0},
+    {"ZSYSBLOBS", "idBlob,Type,FileName,CryptCode,BlobID", "LLTLU", "idBlob", "idBlob", 4, 0},
+    {"ZSYSMAILS", "idMail,idUser,Type,Date,To,CC,CCN,Subject,Text,Extra", "LLLDTTTTTT", "idMail", "idMail", 4, 0},
+    {"ZSYSMAILATT", "idMailAtt,idMail,idBlob", "LLL", "idMailAtt", "idMailAtt", 4, 0},
+    {"ZSYST_STYLES",
+     "idStyle,Name,Font,Size,Color,BackColor,Bold,Italic,Strikethrough,Underline,Margins,Align,DrawFormula",
+     "LTTFLLLLLLLLT", "idStyle", "Name", 4, 0},
+    {"ZSYST_SHEETS", "idSheet,idStyle,Name,Code,Order,ColumnWidths,RowWidths", "LLTTLll", "idSheet", "Order,Name",
+     4, 0},
+    {"ZSYST_CELLS",
+     "idCell,idSheet,Row,Column,Protection,Type,Format,idStyle,Formula,Value,Validation,Reference,Error,Width,"
+     "Height",
+     "LLLLLLLTTTTTTLL", "idCell", "idSheet,Row,Column", 4, 0},
+    {"ZSYSMODULI", "idModulo,idSubKey,Nome,Note,Configurazione,Sistema,Sql,Rotture,Titolo", "LLTTTLTTT",
+     "idModulo", "Nome", 3, 0},
+    {"ZSYSCELLEMODULO", "idCellaModulo,idModulo,X,Y,W,H,Stile,Ordine,Testo,Caratteri,Sfondo", "LLLLLLTLTLT",
+     "idCellaModulo", "idModulo,Ordine,Y,X,idCellaModulo", 4, 0},
+    {"ZSYSPAGINEMODULO", "idPaginaModulo,idModulo,Pagina,W,H,DX,DY,Rotazione", "LLLLLLLF", "idPaginaModulo",
+     "idModulo,Pagina", 4, 0},
+    {"ZSYSFILES", "idFile,Key,Name,Source,Data,Size,UserId,Note", "LTTTTLLT", "idFile", "Key,Name", 4, 0},
+};
+
+TEST(ArchiveObject, SystemTablesTakeHandlesZeroToEighteen) {
+  clsArchivio archive;
+  ASSERT_EQ(archive.rowsets.count, 19);
+  for (int h = 0; h < 19; ++h) {
+    const clsTableDef& d = archive.rowsets.items[h]->definition;
+    SCOPED_TRACE(kTables[h].name);
+    EXPECT_EQ(Str(d.name), kTables[h].name);
+    EXPECT_EQ(Str(d.ColumnList()), kTables[h].columns);
+    EXPECT_EQ(Str(d.typeCodes), kTables[h].types);
+    EXPECT_EQ(Str(d.key), kTables[h].key);
+    EXPECT_EQ(Str(d.order), kTables[h].order);
+    EXPECT_EQ(d.folderCode, kTables[h].folder);
+    EXPECT_EQ(d.autoNumberColumn, kTables[h].autoNumber);
+    EXPECT_EQ(archive.FindTable(kTables[h].name), archive.rowsets.items[h]);
+  }
+  EXPECT_EQ(Str(archive.rowsets.items[13]->definition.LookupList()), "idStyle=ZSYST_STYLES.idStyle:Name");
+  EXPECT_EQ(Str(archive.rowsets.items[16]->definition.LookupList()), "idModulo=Moduli.idModulo:Nome");
+  EXPECT_EQ(archive.rowsets.items[12]->definition.lookups.count, 5);
+  EXPECT_EQ(archive.rowsets.items[14]->definition.lookups.count, 4);
+  EXPECT_EQ(archive.rowsets.items[0]->definition.lookups.count, 0);
+}
+
+TEST(ArchiveObject, UsersAndTheirVariables) {
+  clsArchivio archive;
+  ASSERT_EQ(archive.users.count, 2);
+  EXPECT_EQ(archive.systemUser, archive.users.items[0]);
+  EXPECT_EQ(archive.currentUser, archive.users.items[1]);
+  EXPECT_EQ(archive.users.items[1]->index, 1);
+  EXPECT_EQ(archive.users.items[0]->tables.count, 19);
+  EXPECT_EQ(archive.users.items[1]->tables.count, 0);
+  for (clsUser* user : {archive.users.items[0], archive.users.items[1]}) {
+    for (const char* name : {"CR", "LF", "CRLF", "TAB", "NULL"}) {
+      EXPECT_GE(user->Scope(0).Find(name), 0) << name;
+    }
+  }
+  EXPECT_EQ(Str(archive.currentUser->Evaluate("CRLF", true)), "\r\n");
+}
+
+TEST(ArchiveObject, SecondCreationChangesNothing) {
+  clsArchivio archive;
+  const uint32_t rowIds = archive.rowIdCounter;
+  archive.CreateSystemTables();
+  EXPECT_EQ(archive.rowsets.count, 19);
+  EXPECT_EQ(archive.systemUser->tables.count, 19);
+  EXPECT_EQ(archive.rowIdCounter, rowIds);
+}
+
+TEST(ArchiveObject, FindTableAndCreateTable) {
+  clsArchivio archive;
+  EXPECT_EQ(archive.FindTable("ZSYS\rVARS"), archive.rowsets.items[6]);
+  EXPECT_EQ(archive.FindTable("zsysvars"), archive.rowsets.items[6]);
+  EXPECT_EQ(archive.FindTable(""), nullptr);
+  const clsTableDef fresh("NEWONE", "A,B", "TL", "", "", clsString(), 1, -1, 0, clsString(), "");
+  EXPECT_TRUE(archive.CreateTable(fresh));
+  EXPECT_FALSE(archive.CreateTable(fresh));
+  const clsTableDef taken("zsysvars", "A", "T", "", "", clsString(), 1, -1, 0, clsString(), "");
+  EXPECT_FALSE(archive.CreateTable(taken));
+  clsTableDef broken("BROKEN", "A", "T", "", "", clsString(), 1, -1, 0, clsString(), "");
+  broken.typeCodes = "TT";  // two letters for one column
+  EXPECT_FALSE(archive.CreateTable(broken));
+  EXPECT_EQ(archive.FindTable("BROKEN"), nullptr);
+  EXPECT_EQ(archive.rowsets.count, 20);
+  zorbbase::clsStrings names;
+  archive.ListTables(names);
+  EXPECT_EQ(names.count, 20);
+}
+
+TEST(ArchiveHandles, GivenOutAtTheEndAndReused) {
+  clsArchivio archive;
+  const int first = archive.Query("", clsString(), false);
+  EXPECT_EQ(first, 19);
+  EXPECT_TRUE(archive.IsEof(first));
+  EXPECT_EQ(archive.RowCount(first), 0);
+  const int second = archive.Query("", clsString(), false);
+  EXPECT_EQ(second, 20);
+  EXPECT_EQ(archive.CloseQuery(second), 1);
+  EXPECT_EQ(archive.Query("", clsString(), false), 20);
+  EXPECT_EQ(archive.CloseQuery(first), 1);
+  EXPECT_EQ(archive.Query("", clsString(), false), 21);
+  EXPECT_EQ(archive.currentUser->queryHandles.count, 2);
+}
+
+TEST(ArchiveHandles, BadHandlesAndTablesAreNotClosed) {
+  clsArchivio archive;
+  const int open = archive.Query("", clsString(), false);
+  EXPECT_EQ(archive.CloseQuery(open), 1);
+  for (int bad : {-1, open, archive.rowsets.count, 3}) {
+    EXPECT_EQ(archive.CloseQuery(bad), 0) << bad;
+  }
+  EXPECT_EQ(Str(archive.rowsets.items[3]->definition.name), "ZSYSSUBSTS");
+  EXPECT_EQ(archive.ColumnIndex(3, "Macro"), 1);
+  EXPECT_TRUE(archive.IsEof(-1));
+  EXPECT_EQ(archive.RowCount(99), -1);
+  EXPECT_EQ(archive.MoveNext(99), -1);
+  EXPECT_EQ(Str(archive.GetValueByName(-4, "Name")), "");
+  EXPECT_EQ(archive.GetIntByName(99, "Code"), 0);
+}
+
+TEST(ArchiveHandles, RowsThroughATableHandle) {
+  clsArchivio archive;
+  const int blobs = 9;  // ZSYSBLOBS
+  const int a = archive.AddRow(blobs);
+  const int b = archive.AddRow(blobs);
+  ASSERT_EQ(b, 1);
+  EXPECT_EQ(archive.SetRow(blobs, a), a);
+  EXPECT_EQ(archive.GetIntByName(blobs, "idBlob"), 1);
+  EXPECT_EQ(archive.CopyRow(blobs, kCurrentRow), 2);
+  EXPECT_EQ(archive.RowCount(blobs), 3);
+  EXPECT_EQ(archive.SetRow(blobs, 5), -2);
+  EXPECT_EQ(archive.SetRow(blobs, -7), -1);
+  EXPECT_EQ(archive.MoveFirst(blobs), 0);
+  EXPECT_EQ(archive.SetRow(blobs, kCurrentRow), 0);
+  EXPECT_EQ(archive.MoveNext(blobs), 1);
+  EXPECT_EQ(archive.GetIntByName(blobs, "idBlob"), 2);
+}
+
+TEST(ArchiveHandles, StatementsFailUntilTheSqlEngineRuns) {
+  clsArchivio archive;
+  const clsVariabili* innermost = &archive.currentUser->InnermostScope();
+  EXPECT_EQ(archive.Query("select * from ZSYSVARS", clsString(), false), -1);
+  EXPECT_FALSE(archive.Execute("delete from ZSYSVARS"));
+  EXPECT_EQ(archive.QueryInt("select Code from ZSYSFOLDERS"), 0);
+  EXPECT_EQ(Str(archive.FolderPath("ZSYSMODULI")), "");
+  EXPECT_EQ(archive.rowsets.count, 19);
+  EXPECT_EQ(archive.currentUser->queryHandles.count, 0);
+  EXPECT_GE(archive.Query("", clsString(), false), 0);
+  EXPECT_EQ(&archive.currentUser->InnermostScope(), innermost);  // every query pops its scope
+}
+
+TEST(ArchiveObject, EachArchiveHasItsOwnId) {
+  clsArchivio first, second;
+  EXPECT_NE(first.archiveId, second.archiveId);
+  EXPECT_EQ(first.archiveIdText.GetLength(), 8);
+  first.SetArchiveId(0xAB);
+  EXPECT_EQ(Str(first.archiveIdText), "000000AB");
+}
+
+TEST(ArchiveHandles, DestroyedWithHandlesOpen) {
+  auto archive = std::make_unique<clsArchivio>();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(archive->Query("", clsString(), false), 19 + i);
+  archive->ResetUsers();  // the users close what they opened
+  EXPECT_EQ(archive->rowsets.count, 19);
+  for (int i = 0; i < 5; ++i) archive->Query("", clsString(), false);
+  archive.reset();  // clean under the address sanitizer
+}
+
+using ArchiveLog = testsupport::WorkDirTest;
+
+TEST_F(ArchiveLog, KeepsTheLastLinesOwnerOnly) {
+  clsArchivio archive;
+  archive.logSwitches = clsArchivio::logStatements;
+  for (int i = 1; i <= 150; ++i) archive.Log(clsString("line ") + clsString(i));
+  const std::string text = Read("kelvora_log.txt");
+  EXPECT_EQ(text.rfind("line 50\r\n", 0), 0u);
+  EXPECT_EQ(text.substr(text.size() - 10), "line 150\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 101);
+  struct stat st;
+  ASSERT_EQ(stat("kelvora_log.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ArchiveLog, StatementsLoggedOnlyWhileSwitchedOnWithOdbcLiteralsMasked) {
+  clsArchivio archive;
+  archive.Query("", clsString(), false);
+  EXPECT_FALSE(Exists("kelvora_log.txt"));
+  archive.logSwitches = clsArchivio::logStatements;
+  archive.Query("update ZSYSODBC set Password='se''cret' where Name='x'", clsString(), false);
+  archive.Query("select 'kept' from T", clsString(), false);
+  EXPECT_EQ(Read("kelvora_log.txt"),
+            "update ZSYSODBC set Password='***' where Name='***'\r\nselect 'kept' from T\r\n");
+}
+
+}  // namespace
+}  // namespace kelvora
+
+namespace kelvora {
+namespace {
+
+TEST(ArchiveObject, SearchListsTablesWhereEveryValueMatched) {
+  clsArchivio archive;
+  clsRowSet& vars = *archive.FindTable("ZSYSVARS");
+  testsupport::AddRow(vars, {"alpha", "1"});
+  testsupport::AddRow(vars, {"beta", "2"});
+  testsupport::AddRow(*archive.FindTable("ZSYSOPTIONS"), {"alpha", "x"});
+  zorbbase::clsStrings values, names;
+  values.AddValue("beta");
+  values.AddValue("alpha");
+  zorbbase::clsCInts ids;
+  EXPECT_EQ(archive.Search("Name", values, names, ids, zorbbase::cmpEqual), 1);
+  EXPECT_EQ(testsupport::Str(names.GetAt(0)), "ZSYSVARS");
+  ASSERT_EQ(ids.count, 3);
+  EXPECT_EQ(ids.GetAt(0), 2);
+  EXPECT_EQ(static_cast<uint32_t>(ids.GetAt(1)), vars.rows.items[1]->rowId);
+  EXPECT_EQ(static_cast<uint32_t>(ids.GetAt(2)), vars.rows.items[0]->rowId);
+}
+
+}  // namespace
+}  // namespace kelvora
