@@ -159,14 +159,19 @@ class Child {
   std::string buffered;
 };
 
-TEST(StdInThread, TwoLinesInOneWriteArriveAtOnce) {
+// Lines that arrive in one write are queued together, not one per poll of
+// the input: 200 lines at one poll interval (10 ms) each would take two
+// seconds; together they come back in a fraction of that even on a busy
+// machine.
+TEST(StdInThread, LinesInOneWriteArriveAtOnce) {
   Child child("echo");
   ASSERT_EQ(child.ReadLine(), "ready");
+  std::string burst;
+  for (int i = 0; i < 200; ++i) burst += "ping " + std::to_string(i) + "\n";
   const int64_t start = NowMs();
-  child.Write("ping 1\nping 2\n");
-  EXPECT_EQ(child.ReadLine(), "got ping 1");
-  EXPECT_EQ(child.ReadLine(), "got ping 2");
-  EXPECT_LT(NowMs() - start, 50);
+  child.Write(burst);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(child.ReadLine(), "got ping " + std::to_string(i));
+  EXPECT_LT(NowMs() - start, 1000);
   child.Write("quit\n");
   EXPECT_EQ(child.ReadLine(), "got quit");
   EXPECT_EQ(child.Wait(), 0);
