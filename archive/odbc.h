@@ -1,0 +1,172 @@
+// kvodbc: runs SQL statements against an external database through the ODBC
+// call-level interface (narrow-character functions of the driver manager).
+// A database entry connects from a connection string and pools statement
+// handles; an SQL object borrows one statement, executes its text and binds
+// every result column to a buffer read back as text after each SQLFetch.
+#pragma once
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+
+#include "base/collection.h"
+#include "base/pcollection.h"
+#include "base/string.h"
+
+namespace kvodbc {
+
+// The ODBC success test: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO and SQL_NEED_DATA.
+bool IsSuccess(SQLRETURN code);
+
+// Every diagnostic record of a handle, each as "message (SQLSTATE,n,native)",
+// records following each other without a separator; empty without a handle.
+zorbbase::clsString DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle);
+
+// The text returned where no handle exists to ask.
+extern const char* const kUnknownError;
+
+// The base of every wrapper object: the outcome of its last complete
+// operation and the code of the last ODBC call made for it.
+class clsOdbc {
+ public:
+  bool ok = false;
+  SQLRETURN returnCode = 0;
+
+  clsOdbc() = default;
+  clsOdbc(const clsOdbc&) = delete;
+  clsOdbc& operator=(const clsOdbc&) = delete;
+  virtual ~clsOdbc() = default;
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual zorbbase::clsString GetLastError() const = 0;
+};
+
+class clsOdbcDatabase;
+
+// One pooled statement handle of a database entry.
+class clsOdbcStatement : public clsOdbc {
+ public:
+  clsOdbcDatabase* database;  // not owned
+  SQLHSTMT handle = SQL_NULL_HSTMT;
+  bool isFree = false;  // may be handed out again
+
+  explicit clsOdbcStatement(clsOdbcDatabase* owner) : database(owner) {}
+  ~clsOdbcStatement() override { Free(); }
+
+  // Frees the old handle and allocates a new one on the entry's connection.
+  bool Alloc();
+  // Releases the handle and flags the statement free.
+  void Free();
+  // Releases the handle only; a statement lent out stays lent out.
+  void DropHandle();
+  bool Open() override { return Alloc(); }
+  void Close() override { Free(); }
+  zorbbase::clsString GetLastError() const override;
+};
+
+// One bound result column; its buffer holds the value of the current row.
+class clsOdbcColumn : public clsOdbc {
+ public:
+  // The longest buffer a column gets; longer values read cut.
+  static constexpr SQLLEN kMaxBuffer = 0x20000;
+
+  clsOdbcStatement* statement;  // not owned
+  SQLUSMALLINT number;          // 1-based position in the result
+  std::unique_ptr<char[]> buffer;
+  SQLLEN bufferLength = 0;  // passed to SQLBindCol; the buffer has one byte more
+  SQLLEN indicator = 0;     // length, or SQL_NULL_DATA
+  zorbbase::clsString name;
+  SQLSMALLINT nameLength = 0;
+  SQLSMALLINT sqlType = 0;
+  SQLULEN columnSize = 0;
+  SQLSMALLINT decimalDigits = 0;
+  SQLSMALLINT nullable = 0;
+
+  clsOdbcColumn(clsOdbcStatement* owner, SQLUSMALLINT position) : statement(owner), number(position) {}
+
+  // Reads name and type and sizes the buffer for the type.
+  bool Describe();
+  void FreeBuffer() { buffer.reset(); }
+  // The C type the column is bound with; 0 when it is not bound.
+  SQLSMALLINT BindType() const;
+  // The current row's value as text; empty for NULL and unreadable types.
+  zorbbase::clsString GetText() const;
+  bool Open() override { return Describe(); }
+  void Close() override { FreeBuffer(); }
+  zorbbase::clsString GetLastError() const override;
+};
+
+// One statement text run on a database entry, with its result columns.
+class clsOdbcSql : public clsOdbc {
+ public:
+  clsOdbcDatabase* database;             // not owned
+  clsOdbcStatement* statement = nullptr;  // borrowed from the pool while open
+  zorbbase::clsString sqlText;
+  zorbbase::clsCollection<clsOdbcColumn> columns;  // keyed by name, in result order
+
+  clsOdbcSql(clsOdbcDatabase* owner, const zorbbase::clsString& text) : database(owner), sqlText(text) {}
+  ~clsOdbcSql() override { Close(); }
+
+  // Takes a statement and prepares text on it.
+  bool Prepare(const zorbbase::clsString& text);
+  // Prepares and executes the text and binds the result columns.
+  bool Open() override;
+  // Returns the statement to the pool and drops the columns.
+  void Close() override;
+  zorbbase::clsString GetLastError() const override;
+
+  // The handle to fetch rows with (SQLFetch); null when not open.
+  SQLHSTMT Handle() const { return statement ? statement->handle : SQL_NULL_HSTMT; }
+  int ColumnCount() const { return columns.count; }
+  // The column at a 0-based position, or null.
+  clsOdbcColumn* Column(int index) const { return columns.GetItem(index); }
+
+ private:
+  void DescribeColumns(SQLSMALLINT count);
+  void BindColumns();
+};
+
+// A database entry: one connection made from a connection string (a setting
+// that may hold credentials: it is never logged, shown or put into an error
+// text), its statement pool and the error text of its last failed OpenSql.
+class clsOdbcDatabase : public clsOdbc {
+ public:
+  zorbbase::clsString name;
+  SQLHDBC connection = SQL_NULL_HDBC;
+  zorbbase::clsPCollection<clsOdbcStatement> statements;
+  zorbbase::clsString lastError;
+
+  clsOdbcDatabase(const zorbbase::clsString& entryName, const zorbbase::clsString& connectionString)
+      : name(entryName), connectString(connectionString) {}
+  ~clsOdbcDatabase() override { Close(); }
+
+  // Connects (ODBC 3, no prompt, autocommit off); the error text on failure
+  // holds the driver's diagnostics with every password value masked.
+  bool Open() override;
+  // Frees the statement handles, rolls back and disconnects.
+  void Close() override;
+  zorbbase::clsString GetLastError() const override { return lastError; }
+
+  // A free pooled statement with a handle, or a new one; null when the pool
+  // cannot grow.
+  clsOdbcStatement* GetStatement();
+  bool Commit();
+  // Runs text and returns its result, or null with the error text set.
+  std::unique_ptr<clsOdbcSql> OpenSql(const zorbbase::clsString& text);
+  // Runs text and ends the transaction: commit on success, rollback on failure.
+  bool Execute(const zorbbase::clsString& text);
+
+ private:
+  zorbbase::clsString connectString;
+  SQLHENV environment = SQL_NULL_HENV;
+
+  bool EndTransaction(SQLSMALLINT completion);
+  // Stores code; on failure the error text becomes the handle's diagnostics.
+  bool Check(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle);
+};
+
+// text with every value of a PWD or PASSWORD attribute of connectionString
+// replaced by "***".
+zorbbase::clsString MaskPasswords(const zorbbase::clsString& text, const zorbbase::clsString& connectionString);
+
+}  // namespace kvodbc

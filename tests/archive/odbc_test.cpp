@@ -1,0 +1,262 @@
+// The ODBC wrapper against the real unixODBC driver manager and the SQLite
+// ODBC driver, each test on its own temporary database file.
+#include "archive/odbc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+using kvodbc::clsOdbcDatabase;
+using kvodbc::clsOdbcSql;
+using zorbbase::clsString;
+
+namespace {
+
+std::string Text(const clsString& s) { return s.data ? std::string(s.data, static_cast<size_t>(s.GetLength())) : ""; }
+
+class OdbcTest : public ::testing::Test {
+ protected:
+  std::string dir;
+  std::string connect;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/tavolen-odbc-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    connect = "Driver=SQLite3;Database=" + dir + "/test.db";
+  }
+  void TearDown() override {
+    unlink((dir + "/test.db").c_str());
+    unlink((dir + "/test.db-journal").c_str());
+    rmdir(dir.c_str());
+  }
+
+  // A connected entry; the test fails when the driver cannot be reached.
+  std::unique_ptr<clsOdbcDatabase> Connect() {
+    auto db = std::make_unique<clsOdbcDatabase>("test", connect.c_str());
+    EXPECT_TRUE(db->Open()) << Text(db->lastError);
+    return db;
+  }
+
+  // The first column of the first row of a select, or "<none>".
+  static std::string Scalar(clsOdbcDatabase& db, const char* select) {
+    auto sql = db.OpenSql(select);
+    if (!sql || !IsFetched(sql.get())) return "<none>";
+    return Text(sql->Column(0)->GetText());
+  }
+  static bool IsFetched(clsOdbcSql* sql) { return kvodbc::IsSuccess(SQLFetch(sql->Handle())); }
+};
+
+TEST_F(OdbcTest, ExecuteCommitsSoThatASecondConnectionSeesTheRows) {
+  auto db = Connect();
+  EXPECT_TRUE(db->Execute("create table p (id integer, name varchar(20))"));
+  EXPECT_TRUE(db->Execute("insert into p values (1, 'one')"));
+  EXPECT_TRUE(db->Execute("insert into p values (2, 'two')"));
+  auto other = Connect();
+  EXPECT_EQ(Scalar(*other, "select count(*) from p"), "2");
+  EXPECT_EQ(Scalar(*other, "select name from p where id = 2"), "two");
+}
+
+TEST_F(OdbcTest, AFailedExecuteRollsBackWorkDoneThroughOpenSql) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table p (id integer)"));
+  {
+    auto insert = db->OpenSql("insert into p values (7)");
+    ASSERT_NE(insert, nullptr) << Text(db->lastError);
+    EXPECT_EQ(insert->ColumnCount(), 0);
+  }
+  EXPECT_EQ(Scalar(*db, "select count(*) from p"), "1");  // seen inside the transaction
+  EXPECT_FALSE(db->Execute("insert into p valeus (8)"));
+  EXPECT_EQ(Scalar(*db, "select count(*) from p"), "0");
+  auto other = Connect();
+  EXPECT_EQ(Scalar(*other, "select count(*) from p"), "0");
+}
+
+TEST_F(OdbcTest, StatementsTouchingNoRowSucceed) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table p (id integer)"));
+  EXPECT_TRUE(db->Execute("update p set id = 1 where id = 99"));
+  EXPECT_TRUE(db->Execute("delete from p where id = 99"));
+  EXPECT_EQ(Text(db->lastError), "");
+}
+
+TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute(
+      "create table t (i integer, b bigint, s smallint, f bit, d double, v varchar(10), x text, "
+      "dt date, ts timestamp, n integer, bl blob, ti tinyint, tm time)"));
+  ASSERT_TRUE(db->Execute(
+      "insert into t values (42, 9007199254740993, -7, 1, 2.25, 'abcdefghijklmnopqrst', 'some longer text', "
+      "'2024-05-06', '2024-05-06 07:08:09', NULL, x'0102', -5, '10:11:12')"));
+  auto sql = db->OpenSql("select * from t");
+  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  ASSERT_TRUE(IsFetched(sql.get()));
+  const struct {
+    const char* name;
+    const char* text;
+  } expected[] = {
+      {"i", "42"},
+      {"b", "9007199254740993"},
+      {"s", "-7"},
+      {"f", "1"},
+      {"d", "2.25"},
+      {"v", "abcdefghij"},  // the declared width, the rest cut
+      {"x", "some longer text"},
+      {"dt", "2024-05-06"},
+      {"ts", "2024-05-06 07:08:09"},
+      {"n", ""},
+      {"bl", ""},  // binary values are not read
+      {"ti", "-5"},
+      {"tm", "10:11:12"},
+  };
+  ASSERT_EQ(sql->ColumnCount(), static_cast<int>(std::size(expected)));
+  for (int i = 0; i < sql->ColumnCount(); ++i) {
+    const kvodbc::clsOdbcColumn* column = sql->Column(i);
+    EXPECT_EQ(column->number, i + 1);
+    EXPECT_EQ(Text(column->name), expected[i].name);
+    EXPECT_EQ(Text(column->GetText()), expected[i].text) << expected[i].name;
+    EXPECT_EQ(sql->columns.FindByName(expected[i].name), i);
+  }
+  EXPECT_FALSE(IsFetched(sql.get()));
+}
+
+TEST_F(OdbcTest, NegativeAndZeroValuesKeepTheirWidth) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table t (s smallint, f bit, b bigint, i integer)"));
+  ASSERT_TRUE(db->Execute("insert into t values (-32768, 0, -9223372036854775808, -2147483648)"));
+  auto sql = db->OpenSql("select * from t");
+  ASSERT_NE(sql, nullptr);
+  ASSERT_TRUE(IsFetched(sql.get()));
+  EXPECT_EQ(Text(sql->Column(0)->GetText()), "-32768");
+  EXPECT_EQ(Text(sql->Column(1)->GetText()), "0");
+  EXPECT_EQ(Text(sql->Column(2)->GetText()), "-9223372036854775808");
+  EXPECT_EQ(Text(sql->Column(3)->GetText()), "-2147483648");
+}
+
+TEST_F(OdbcTest, ADriverErrorLeavesItsDiagnosticsInTheEntry) {
+  auto db = Connect();
+  for (const char* bad : {"select * from missing_table", "selct 1"}) {
+    EXPECT_EQ(db->OpenSql(bad), nullptr);
+    const std::string error = Text(db->lastError);
+    EXPECT_TRUE(std::regex_search(error, std::regex(R"(^\S.* \([0-9A-Z]{5},1,-?[0-9]+\)$)"))) << error;
+    EXPECT_FALSE(db->Execute(bad));
+    EXPECT_EQ(Text(db->lastError), error);
+  }
+  EXPECT_NE(Text(db->lastError).find("syntax error"), std::string::npos);
+  db->OpenSql("select 1");
+  EXPECT_EQ(Text(db->lastError), "");
+}
+
+TEST_F(OdbcTest, ARefusedConnectionNeverShowsItsPassword) {
+  const std::string marker = "Zq7MarkerSecret";
+  const std::string refused[] = {
+      "Driver=SQLite3;Database=" + dir + "/missing/dir/x.db;UID=me;PWD=" + marker,
+      "Driver=NoSuchOdbcDriver;PWD=" + marker,
+      "DSN=no_such_dsn_here;PWD={" + marker + "}",
+  };
+  for (const std::string& text : refused) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    clsOdbcDatabase db("refused", text.c_str());
+    const bool opened = db.Open();
+    const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(db.Commit());
+    const std::string error = Text(db.GetLastError());
+    EXPECT_NE(error, "") << text;
+    EXPECT_EQ(error.find(marker), std::string::npos) << error;
+    EXPECT_EQ(output.find(marker), std::string::npos) << output;
+  }
+}
+
+TEST(OdbcMask, PasswordValuesAreMaskedInAnyText) {
+  const struct {
+    const char* connect;
+    const char* text;
+    const char* masked;
+  } cases[] = {
+      {"DSN=x;PWD=abc123", "login abc123 refused", "login *** refused"},
+      {"DSN=x; password = s3cr ;UID=abc", "s3cr for abc", "*** for abc"},
+      {"PWD={a;b}}c};UID=u", "got a;b}c or {a;b}}c}", "got *** or ***"},
+      {"DSN=x;UID=abc", "abc", "abc"},
+      {"PWD=", "nothing to hide", "nothing to hide"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Text(kvodbc::MaskPasswords(c.text, c.connect)), c.masked) << c.connect;
+  }
+}
+
+TEST_F(OdbcTest, WithoutAConnectionNothingRuns) {
+  clsOdbcDatabase db("idle", connect.c_str());
+  EXPECT_FALSE(db.Commit());
+  EXPECT_EQ(db.OpenSql("select 1"), nullptr);
+  EXPECT_EQ(Text(db.lastError), "");
+  EXPECT_FALSE(db.Execute("select 1"));
+  clsOdbcSql orphan(nullptr, "select 1");
+  EXPECT_FALSE(orphan.Open());
+  EXPECT_EQ(Text(orphan.GetLastError()), "uncknow error");
+}
+
+TEST_F(OdbcTest, ClosedStatementsAreReusedWithNewHandles) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table p (id integer, name text)"));
+  ASSERT_TRUE(db->Execute("insert into p values (1, 'one')"));
+  auto sql = db->OpenSql("select id, name from p");
+  ASSERT_NE(sql, nullptr);
+  kvodbc::clsOdbcStatement* statement = sql->statement;
+  ASSERT_NE(statement->handle, nullptr);
+  sql->Close();
+  EXPECT_EQ(statement->handle, nullptr);
+  EXPECT_TRUE(statement->isFree);
+  EXPECT_EQ(sql->ColumnCount(), 0);
+  // Reopening numbers the columns from 1 again, on the same pooled statement.
+  ASSERT_TRUE(sql->Open());
+  EXPECT_EQ(sql->statement, statement);
+  EXPECT_NE(statement->handle, nullptr);
+  ASSERT_EQ(sql->ColumnCount(), 2);
+  EXPECT_EQ(sql->Column(0)->number, 1);
+  ASSERT_TRUE(IsFetched(sql.get()));
+  EXPECT_EQ(Text(sql->Column(1)->GetText()), "one");
+  sql.reset();
+  for (int i = 0; i < 1000; ++i) {
+    auto cycle = db->OpenSql("select name from p");
+    ASSERT_NE(cycle, nullptr);
+    ASSERT_EQ(cycle->statement, statement);
+  }
+  EXPECT_EQ(db->statements.count, 1);
+}
+
+TEST_F(OdbcTest, StatementsOpenTogetherGetTheirOwnHandles) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table p (id integer)"));
+  ASSERT_TRUE(db->Execute("insert into p values (1)"));
+  auto first = db->OpenSql("select id from p");
+  auto second = db->OpenSql("select id + 1 from p");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->statement, second->statement);
+  ASSERT_TRUE(IsFetched(first.get()));
+  ASSERT_TRUE(IsFetched(second.get()));
+  EXPECT_EQ(Text(first->Column(0)->GetText()), "1");
+  EXPECT_EQ(Text(second->Column(0)->GetText()), "2");
+  EXPECT_EQ(db->statements.count, 2);
+}
+
+TEST_F(OdbcTest, ClosingTheEntryRollsBackAndReleasesHandles) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table p (id integer)"));
+  auto open = db->OpenSql("insert into p values (3)");
+  ASSERT_NE(open, nullptr);
+  db->Close();
+  EXPECT_EQ(open->Handle(), nullptr);
+  EXPECT_FALSE(open->statement->isFree);  // still lent out
+  open.reset();
+  ASSERT_TRUE(db->Open());
+  EXPECT_EQ(Scalar(*db, "select count(*) from p"), "0");
+  EXPECT_EQ(db->statements.count, 1);
+}
+
+}  // namespace
