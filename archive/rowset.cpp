@@ -1,8 +1,6 @@
 #include "archive/rowset.h"
 
-#include <memory>
 #include <new>
-#include <typeinfo>
 #include <vector>
 
 #include "archive/archive.h"
@@ -283,21 +281,6 @@ struct clsSortKeys {
   std::vector<clsRow*> rows;
   std::vector<uint8_t> ranked;  // the row exists and has a rowset
   std::vector<const clsField*> fields;
-  // Copies of the key fields made one after another, so that the
-  // comparisons read compact memory instead of every row's own objects;
-  // a field whose copy would be of another class is read in place.
-  std::vector<std::unique_ptr<clsField>> copies;
-
-  void AddKey(const clsField* field) {
-    if (field) {
-      std::unique_ptr<clsField> copy(field->Clone());
-      if (copy && typeid(*copy) == typeid(*field)) {
-        field = copy.get();
-        copies.push_back(std::move(copy));
-      }
-    }
-    fields.push_back(field);
-  }
 
   int Compare(int a, int b) const {
     if (rows[a] == rows[b] || !ranked[a]) return 0;
@@ -322,15 +305,15 @@ struct clsSortKeys {
 void clsRowSet::SortRows() {
   const int n = rows.count;
   if (n < 2 || sortKeys.count == 0) return;
-  clsSortKeys order{sortKeys, std::vector<clsRow*>(rows.items, rows.items + n), {}, {}, {}};
+  clsSortKeys order{sortKeys, std::vector<clsRow*>(rows.items, rows.items + n), {}, {}};
   order.ranked.reserve(static_cast<size_t>(n));
   order.fields.reserve(static_cast<size_t>(n) * static_cast<size_t>(sortKeys.count));
-  order.copies.reserve(order.fields.capacity());
   for (int i = 0; i < n; ++i) {
     order.ranked.push_back(rows.items[i] && rows.items[i]->GetRowSet());
     for (int j = 0; j < sortKeys.count; ++j) {
       const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
-      order.AddKey(rows.items[i] ? rows.items[i]->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
+      order.fields.push_back(rows.items[i] ? rows.items[i]->GetField(k > 0 ? k - 1 : -k - 1)
+                                           : nullptr);
     }
   }
   std::vector<int> from(static_cast<size_t>(n));
