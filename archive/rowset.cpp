@@ -289,6 +289,7 @@ struct clsSortEntry {
   Kind kind;
   int32_t number;                    // kInt: the value
   const clsString* text = nullptr;  // kText: the value
+  uint64_t prefix = 0;              // kText: its FoldedPrefix
 
   void ReadFirst() {
     kind = kField;
@@ -299,6 +300,7 @@ struct clsSortEntry {
     } else if (typeid(*first) == typeid(clsTField<clsString>)) {
       kind = kText;
       text = &static_cast<const clsTField<clsString>*>(first)->value;
+      prefix = text->FoldedPrefix();
     }
   }
 
@@ -306,8 +308,9 @@ struct clsSortEntry {
   int CompareFirst(const clsSortEntry& other) const {
     if (kind != other.kind) return 2;
     if (kind == kInt) return FieldValue<int32_t>::Compare(number, other.number);
-    if (kind == kText) return FieldValue<clsString>::Compare(*text, *other.text);
-    return 2;
+    if (kind != kText) return 2;
+    if (prefix != other.prefix) return prefix < other.prefix ? -1 : 1;
+    return FieldValue<clsString>::Compare(*text, *other.text);
   }
 };
 
