@@ -1,5 +1,6 @@
 #include "archive/rowset.h"
 
+#include <climits>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -284,33 +285,35 @@ struct clsSortEntry {
   enum Kind : uint8_t { kField, kInt, kText };
   const clsRow* row;
   const clsField* first;  // the field of the first key
+  uint64_t key;           // kInt: the value; kText: the text's FoldedPrefix
   int index;              // the row's slot when the sort began
   bool ranked;            // the row exists and has a rowset
   Kind kind;
-  int32_t number;                    // kInt: the value
-  const clsString* text = nullptr;  // kText: the value
-  uint64_t prefix = 0;              // kText: its FoldedPrefix
 
   void ReadFirst() {
     kind = kField;
+    key = 0;
     if (!first) return;
     if (typeid(*first) == typeid(clsTField<int32_t>)) {
       kind = kInt;
-      number = static_cast<const clsTField<int32_t>*>(first)->value;
+      // Offset so that the unsigned order is the signed one.
+      key = static_cast<uint64_t>(int64_t{Int(first)} - INT32_MIN);
     } else if (typeid(*first) == typeid(clsTField<clsString>)) {
       kind = kText;
-      text = &static_cast<const clsTField<clsString>*>(first)->value;
-      prefix = text->FoldedPrefix();
+      key = Text(first).FoldedPrefix();
     }
   }
 
   // The first keys' order when both are of one fast kind; 2 otherwise.
   int CompareFirst(const clsSortEntry& other) const {
-    if (kind != other.kind) return 2;
-    if (kind == kInt) return FieldValue<int32_t>::Compare(number, other.number);
-    if (kind != kText) return 2;
-    if (prefix != other.prefix) return prefix < other.prefix ? -1 : 1;
-    return FieldValue<clsString>::Compare(*text, *other.text);
+    if (kind != other.kind || kind == kField) return 2;
+    if (key != other.key || kind == kInt) return key < other.key ? -1 : (key > other.key ? 1 : 0);
+    return FieldValue<clsString>::Compare(Text(first), Text(other.first));
+  }
+
+  static int32_t Int(const clsField* f) { return static_cast<const clsTField<int32_t>*>(f)->value; }
+  static const clsString& Text(const clsField* f) {
+    return static_cast<const clsTField<clsString>*>(f)->value;
   }
 };
 
@@ -353,7 +356,7 @@ void clsRowSet::SortRows() {
       const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
       order.fields.push_back(row ? row->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
     }
-    from[i] = {row, order.fields[i * keys], i, row && row->GetRowSet(), clsSortEntry::kField, 0};
+    from[i] = {row, order.fields[i * keys], 0, i, row && row->GetRowSet(), clsSortEntry::kField};
     from[i].ReadFirst();
   }
   std::vector<clsSortEntry> to(static_cast<size_t>(n));
