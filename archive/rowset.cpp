@@ -1,11 +1,12 @@
 #include "archive/rowset.h"
 
-#include <memory>
+#include <climits>
 #include <new>
 #include <typeinfo>
 #include <vector>
 
 #include "archive/archive.h"
+#include "fields/scalarfield.h"
 
 namespace kelvora {
 
@@ -276,39 +277,62 @@ int clsRowSet::CompareRows(const clsRow* a, const clsRow* b) {
 
 namespace {
 
+// A row being sorted: the merge moves these, so that a comparison finds the
+// row, its first key field and whether it ranks without another lookup.
+// A first key of exactly the integer or the text field class is compared
+// straight from the entry, by the rule its CompareValue applies.
+struct clsSortEntry {
+  enum Kind : uint8_t { kField, kInt, kText };
+  const clsRow* row;
+  const clsField* first;  // the field of the first key
+  uint64_t key;           // kInt: the value; kText: the text's FoldedPrefix
+  int index;              // the row's slot when the sort began
+  bool ranked;            // the row exists and has a rowset
+  Kind kind;
+
+  void ReadFirst() {
+    kind = kField;
+    key = 0;
+    if (!first) return;
+    if (typeid(*first) == typeid(clsTField<int32_t>)) {
+      kind = kInt;
+      // Offset so that the unsigned order is the signed one.
+      key = static_cast<uint64_t>(int64_t{Int(first)} - INT32_MIN);
+    } else if (typeid(*first) == typeid(clsTField<clsString>)) {
+      kind = kText;
+      key = Text(first).FoldedPrefix();
+    }
+  }
+
+  // The first keys' order when both are of one fast kind; 2 otherwise.
+  int CompareFirst(const clsSortEntry& other) const {
+    if (kind != other.kind || kind == kField) return 2;
+    if (key != other.key || kind == kInt) return key < other.key ? -1 : (key > other.key ? 1 : 0);
+    return FieldValue<clsString>::Compare(Text(first), Text(other.first));
+  }
+
+  static int32_t Int(const clsField* f) { return static_cast<const clsTField<int32_t>*>(f)->value; }
+  static const clsString& Text(const clsField* f) {
+    return static_cast<const clsTField<clsString>*>(f)->value;
+  }
+};
+
 // Two rows under the sort keys as CompareRows orders them, from the key
 // fields each row had when the sort began (slot i*keys + j: row i, key j).
 struct clsSortKeys {
   const zorbbase::clsCInts& keys;
-  std::vector<clsRow*> rows;
-  std::vector<uint8_t> ranked;  // the row exists and has a rowset
   std::vector<const clsField*> fields;
-  // Copies of the key fields made one after another, so that the
-  // comparisons read compact memory instead of every row's own objects;
-  // a field whose copy would be of another class is read in place.
-  std::vector<std::unique_ptr<clsField>> copies;
 
-  void AddKey(const clsField* field) {
-    if (field) {
-      std::unique_ptr<clsField> copy(field->Clone());
-      if (copy && typeid(*copy) == typeid(*field)) {
-        field = copy.get();
-        copies.push_back(std::move(copy));
-      }
-    }
-    fields.push_back(field);
-  }
-
-  int Compare(int a, int b) const {
-    if (rows[a] == rows[b] || !ranked[a]) return 0;
+  int Compare(const clsSortEntry& a, const clsSortEntry& b) const {
+    if (a.row == b.row || !a.ranked) return 0;
     const size_t n = static_cast<size_t>(keys.count);
     int result = 0;
     for (size_t j = 0; j < n && result == 0; ++j) {
       const int k = keys.items[j] ? *keys.items[j] : 0;
-      const clsField* fa = fields[a * n + j];
-      const clsField* fb = fields[b * n + j];
-      int d = 1;
-      if (rows[b]) d = fa ? fa->CompareValue(fb) : (fb ? -1 : 0);
+      const clsField* fa = j == 0 ? a.first : fields[a.index * n + j];
+      const clsField* fb = j == 0 ? b.first : fields[b.index * n + j];
+      int d = j == 0 ? a.CompareFirst(b) : 2;
+      if (d == 2) d = !b.row ? 1 : fa ? fa->CompareValue(fb) : (fb ? -1 : 0);
       result = k < 0 ? -d : d;
     }
     return result;
@@ -317,25 +341,25 @@ struct clsSortKeys {
 
 }  // namespace
 
-// A bottom-up merge sort over row numbers: stable, and every index it
+// A bottom-up merge sort over the rows' entries: stable, and every index it
 // touches comes from the run bounds, never from the comparator's answers.
 void clsRowSet::SortRows() {
   const int n = rows.count;
   if (n < 2 || sortKeys.count == 0) return;
-  clsSortKeys order{sortKeys, std::vector<clsRow*>(rows.items, rows.items + n), {}, {}, {}};
-  order.ranked.reserve(static_cast<size_t>(n));
-  order.fields.reserve(static_cast<size_t>(n) * static_cast<size_t>(sortKeys.count));
-  order.copies.reserve(order.fields.capacity());
+  clsSortKeys order{sortKeys, {}};
+  const size_t keys = static_cast<size_t>(sortKeys.count);
+  order.fields.reserve(static_cast<size_t>(n) * keys);
+  std::vector<clsSortEntry> from(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    order.ranked.push_back(rows.items[i] && rows.items[i]->GetRowSet());
-    for (int j = 0; j < sortKeys.count; ++j) {
+    const clsRow* row = rows.items[i];
+    for (size_t j = 0; j < keys; ++j) {
       const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
-      order.AddKey(rows.items[i] ? rows.items[i]->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
+      order.fields.push_back(row ? row->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
     }
+    from[i] = {row, order.fields[i * keys], 0, i, row && row->GetRowSet(), clsSortEntry::kField};
+    from[i].ReadFirst();
   }
-  std::vector<int> from(static_cast<size_t>(n));
-  std::vector<int> to(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) from[i] = i;
+  std::vector<clsSortEntry> to(static_cast<size_t>(n));
   for (int width = 1; width < n; width *= 2) {
     for (int lo = 0; lo < n; lo += 2 * width) {
       const int mid = lo + width < n ? lo + width : n;
@@ -347,7 +371,7 @@ void clsRowSet::SortRows() {
     }
     from.swap(to);
   }
-  for (int i = 0; i < n; ++i) rows.items[i] = order.rows[from[i]];
+  for (int i = 0; i < n; ++i) rows.items[i] = const_cast<clsRow*>(from[i].row);
 }
 
 }  // namespace kelvora

@@ -110,6 +110,10 @@ class clsString {
     return Compare(other.data, flags, other.GetLength());
   }
   int CompareText(const clsString& other) const;
+  // Up to the first eight bytes before any NUL, folded as CompareText folds
+  // them, big-endian and zero-padded: when two texts' prefixes differ,
+  // CompareText orders them as their prefixes compare.
+  uint64_t FoldedPrefix() const;
 
   // --- scanning and splitting -------------------------------------------------
   int Tokenize(const char* delimiters, clsCStrings& tokens, bool quotedRuns, char quote,

@@ -188,6 +188,16 @@ int clsString::CompareText(const clsString& other) const {
   return c ? c : a - b;
 }
 
+uint64_t clsString::FoldedPrefix() const {
+  uint64_t prefix = 0;
+  const int n = GetLength() < 8 ? GetLength() : 8;
+  int i = 0;
+  for (; i < n && data[i] != '\0'; ++i) {
+    prefix = prefix << 8 | static_cast<uint64_t>(Fold(static_cast<unsigned char>(data[i])));
+  }
+  return i == 0 ? 0 : prefix << (8 * (8 - i));
+}
+
 // --- scanning -------------------------------------------------------------------
 
 int clsString::FindOutsideQuotes(const clsString& find, int start, char quote1, char quote2) const {

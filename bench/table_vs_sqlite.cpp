@@ -69,6 +69,9 @@ size_t RunTavolen(const std::vector<Record>& records, Phases& phases) {
   archive.rowsets.Push(table);
   table->definition.Define("T", "Id(+),Name(T),Score(F),Count(L)", "", "", "",
                            zorbbase::clsString(), 0, -1, 0, zorbbase::clsString(), "");
+  // The row count is known up front, as it is to a loader: room for every
+  // row's slot at once.
+  table->rows.SetCapacity(static_cast<int32_t>(records.size()));
   for (const Record& r : records) {
     const int at = table->NewRow();
     if (at < 0) return 0;
@@ -82,6 +85,7 @@ size_t RunTavolen(const std::vector<Record>& records, Phases& phases) {
   view->source = table;
   view->definition.Assign(table->definition);
   view->definition.owner = view;
+  view->rows.SetCapacity(table->rows.count);
   for (int i = 0; i < table->rows.count; ++i) {
     view->AddReference(static_cast<kelvora::clsRowData*>(table->rows.items[i]));
   }

@@ -3,6 +3,8 @@
 // per-type rules are FieldValue<T>; every getter and CompareValue read the
 // value through ValueAddress, which the formula field overrides.
 #pragma once
+#include <typeinfo>
+
 #include "fields/field.h"
 #include "fields/fieldvalue.h"
 
@@ -47,15 +49,23 @@ class clsTField : public clsField {
   clsDateTime AsDateTime(int) const override { return Rules::ToDateTime(*ValueAddress()); }
 
   int Compare(const clsField* other) const override {
-    return dynamic_cast<const clsTField*>(other) ? CompareValue(other) : 1;
+    return AsSameKind(other) ? CompareValue(other) : 1;
   }
   // A field of another value type is read through its text form by this
   // type's rule (a text field so compares texts).
   int CompareValue(const clsField* other) const override {
     if (!other) return 1;
-    if (const auto* same = dynamic_cast<const clsTField*>(other))
+    if (const clsTField* same = AsSameKind(other))
       return Rules::Compare(*ValueAddress(), *same->ValueAddress());
     return Rules::Compare(*ValueAddress(), Rules::FromText(other->AsString(0)));
+  }
+
+  // other as a field of this value type, or null. A field of exactly this
+  // class (the usual case when a column is compared with itself) is taken
+  // without a dynamic_cast; a derived one (a formula field) goes through it.
+  static const clsTField* AsSameKind(const clsField* other) {
+    if (other && typeid(*other) == typeid(clsTField)) return static_cast<const clsTField*>(other);
+    return dynamic_cast<const clsTField*>(other);
   }
 
   int SetRaw(uint32_t code, const void* bytes, int count) override {

@@ -102,6 +102,34 @@ TEST(StringCompare, CompareNoCaseAndCompareText) {
   EXPECT_EQ(Sign(clsString("a").CompareText(clsString())), 1);
 }
 
+// Texts whose folded prefixes differ are ordered by the prefixes exactly as
+// CompareText orders them: case, lengths, high bytes, zero bytes, empty.
+TEST(StringCompare, FoldedPrefixAgreesWithCompareText) {
+  const clsString texts[] = {clsString(),
+                             clsString("a"),
+                             clsString("A"),
+                             clsString("ab"),
+                             clsString("abcdefgh"),
+                             clsString("ABCDEFGHI"),
+                             clsString("abcdefgz"),
+                             clsString("\xe9t\xe9"),
+                             clsString("Zebra"),
+                             clsString("ab\0z", 4),
+                             clsString("ab\0a", 4),
+                             clsString("ab\0", 3),
+                             clsString("\0x", 2)};
+  EXPECT_EQ(clsString("AbC").FoldedPrefix(), clsString("aBc").FoldedPrefix());
+  EXPECT_EQ(clsString().FoldedPrefix(), 0u);
+  for (const clsString& a : texts) {
+    for (const clsString& b : texts) {
+      const uint64_t pa = a.FoldedPrefix(), pb = b.FoldedPrefix();
+      if (pa != pb) {
+        EXPECT_EQ(pa < pb ? -1 : 1, Sign(a.CompareText(b))) << pa << " / " << pb;
+      }
+    }
+  }
+}
+
 TEST(StringScan, NextTokenAndGetField) {
   const clsString s("a,,b");
   int p = 0;
