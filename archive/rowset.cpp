@@ -12,19 +12,19 @@ namespace kelvora {
 
 // --- linked lookup columns ----------------------------------------------------------------
 
-clsLinkedField::clsLinkedField(clsRowSet* rowset, const clsString& spec) : owner(rowset) {
+clsLinkedField::clsLinkedField(clsRowSet* rowset, const clsString& lookup) : owner(rowset) {
   int pos = 0;
-  column = spec.NextToken('=', pos);
-  if (pos >= spec.GetLength()) return;
-  if (spec.data[pos] == '|') {
-    enumeration = spec.From(pos + 1);
+  column = lookup.NextToken('=', pos);
+  if (pos >= lookup.GetLength()) return;
+  if (lookup.data[pos] == '|') {
+    enumeration = lookup.From(pos + 1);
     return;
   }
-  table = spec.NextToken('.', pos);
-  const clsString keyPart = spec.NextToken(':', pos);
+  table = lookup.NextToken('.', pos);
+  const clsString keyPart = lookup.NextToken(':', pos);
   keyColumn = keyPart.Before('?');
   keySuffix = keyPart.After('?');
-  descriptionColumn = spec.NextToken(',', pos);
+  descriptionColumn = lookup.NextToken(',', pos);
 }
 
 // --- construction ------------------------------------------------------------------------------

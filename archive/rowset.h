@@ -38,7 +38,7 @@ class clsMaster {
 // or "column=|enumeration".
 class clsLinkedField {
  public:
-  clsLinkedField(clsRowSet* owner, const clsString& specification);
+  clsLinkedField(clsRowSet* owner, const clsString& lookup);
 
   clsRowSet* owner;
   bool flag = false;

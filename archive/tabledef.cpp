@@ -101,7 +101,7 @@ void clsTableDef::Define(const char* nameText, const char* columnText, const cha
   passThrough = false;
 }
 
-// name=specification entries separated by "," outside the specification's
+// name=lookup entries separated by "," outside the lookup's
 // quotes; every step advances, so damaged texts end.
 void clsTableDef::ParseLookups(const clsString& text) {
   lookups.Clear(true);

@@ -1,6 +1,6 @@
 // clsTableDef: the description of one table — name, columns with their
 // type letters and display widths, the folder that holds it, an optional
-// auto-numbered column, lookup specifications, a filter formula, the link
+// auto-numbered column, lookup texts, a filter formula, the link
 // to an ODBC database and descriptive key and order texts. Every rowset
 // embeds one.
 #pragma once
@@ -28,7 +28,7 @@ class clsTableDef {
   bool removesDeletedRows = false;
   clsString odbcName;
   bool passThrough = false;
-  zorbbase::clsStrings lookups;       // column name -> lookup specification
+  zorbbase::clsStrings lookups;       // column name -> lookup text
   zorbbase::clsStrings enumerations;  // column name -> enumeration text
   zorbbase::clsStrings columns;       // column name keyed by itself
   clsString typeCodes;                // one letter per column

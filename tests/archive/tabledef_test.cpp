@@ -31,7 +31,7 @@ TEST(TableDef, DefineCases) {
       {"A,B", "T", "", "", "", -1, ""},              // one letter for two columns
       {" A , B ", "TL", "T", "A,B", "TL", -1, ""},   // blanks trimmed
       {"(T)", "", "T", "", "T", -1, ""},             // empty-named column of type T
-      {"A(T),B('(x)'=y)", "", "", "", "", -1, ""},   // quoted "(" is no spec start; types miss
+      {"A(T),B('(x)'=y)", "", "", "", "", -1, ""},   // quoted "(" does not open a type; types miss
       {"A('x,y'=z)", "", "T", "A,y'=z)", "'x", -1, ""},  // "," cuts even inside quotes
       {"K(L=TAB.Id:Name)", "", "T", "K", "L", -1, "K=TAB.Id:Name"},
   };
