@@ -83,12 +83,13 @@ int clsSqlRowSet::Execute(const clsString& statement, bool firstMatch) {
   }
   switch (StatementLetter(text)) {
     case 'd': {
-      if (Delete(text, 2)) return 1;
-      // Only the leading words are rewritten: the same words inside a
-      // literal stay as written. Any other statement beginning with "d"
-      // is refused rather than run as a delete.
+      // Only a statement that begins with "delete from " is a delete; any
+      // other beginning with "d" is refused rather than run as one.
       const int n = static_cast<int>(sizeof("delete from ") - 1);
       if (text.GetLength() <= n || zorbbase::CompareNoCase(text.data, kDeleteFrom, n) != 0) return -1;
+      if (Delete(text, 2)) return 1;
+      // Only the leading words are rewritten: the same words inside a
+      // literal stay as written.
       return Select(clsString(kSelectFrom) + text.From(n), true, false);
     }
     case 'i':
