@@ -16,31 +16,31 @@ using kelvora::clsRowSet;
 using kelvora::clsTableDef;
 using zorbbase::clsString;
 
-void AddRow(clsRowSet& table, std::initializer_list<const char*> texts) {
-  const int at = table.NewRow();
+void AddRow(clsRowSet* table, std::initializer_list<const char*> texts) {
+  const int at = table ? table->NewRow() : -1;
   if (at < 0) return;
   int column = 0;
-  for (const char* text : texts) table.rows.items[at]->SetString(column++, text, 0);
+  for (const char* text : texts) table->rows.items[at]->SetString(column++, text, 0);
 }
 
 std::unique_ptr<clsArchivio> MakeArchive() {
   auto archive = std::make_unique<clsArchivio>();
-  const clsTableDef t("T", "Id(+),Name(T),Score(L),Note(T),Codes(l),When(D),Price(C),F(=)", "", "", "",
+  const clsTableDef t("T", "Id(+),Name(T),Score(L),Note(T),Codes(l),When(D),Price(C)", "", "", "",
                       clsString(), 1, -1, 0, clsString(), "");
   const clsTableDef a("A", "Id(+),Code(T)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
   const clsTableDef b("B", "Id(L),Code(T)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
   archive->CreateTable(t);
   archive->CreateTable(a);
   archive->CreateTable(b);
-  clsRowSet& table = *archive->FindTable("T");
-  AddRow(table, {"1", "Ann", "5", "it's", "3", "15/01/2024", "1.50", ""});
-  AddRow(table, {"2", "bob", "12", "a,b", "1", "02/03/2023", "-2", ""});
-  AddRow(table, {"3", "Cid", "3", "", "9", "", "0", ""});
-  table.rows.items[2]->SetDeleted();
-  AddRow(*archive->FindTable("A"), {"1", "x"});
-  AddRow(*archive->FindTable("A"), {"2", "y"});
-  AddRow(*archive->FindTable("B"), {"2", "y"});
-  AddRow(*archive->FindTable("B"), {"2", "z"});
+  clsRowSet* table = archive->FindTable("T");
+  AddRow(table, {"1", "Ann", "5", "it's", "3", "15/01/2024", "1.50"});
+  AddRow(table, {"2", "bob", "12", "a,b", "1", "02/03/2023", "-2"});
+  AddRow(table, {"3", "Cid", "3", "", "9", "", "0"});
+  if (table) table->DeleteRow(2);
+  AddRow(archive->FindTable("A"), {"1", "x"});
+  AddRow(archive->FindTable("A"), {"2", "y"});
+  AddRow(archive->FindTable("B"), {"2", "y"});
+  AddRow(archive->FindTable("B"), {"2", "z"});
   return archive;
 }
 
