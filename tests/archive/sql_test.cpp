@@ -231,9 +231,11 @@ TEST(SqlSelect, ColumnsTablesAndOrder) {
       {"select Id,Name from T order by Name desc,Id", 4, "Id|Name: 3|Cid / 2|bob / 1|Ann / 5|ann"},
       {"select Id,Name from T order by Name", 4, "Id|Name: 1|Ann / 5|ann / 2|bob / 3|Cid"},
       {"select Id,Name from T order by Name desc", 4, "Id|Name: 3|Cid / 2|bob / 1|Ann / 5|ann"},
-      {"select Id from T order by When", 4, "Id: 2 / 3 / 1 / 5"},
-      {"select Id from T order by Score desc", 4, "Id: 5 / 2 / 1 / 3"},
-      {"select Id from T order by Codes", 4, "Id: 2 / 1 / 5 / 3"},
+      {"select Id,When from T order by When", 4, "Id|When: 2|02/03/2023 / 3|01/12/2023 / 1|15/01/2024 / 5|28/02/2024"},
+      {"select Id,Score from T order by Score desc", 4, "Id|Score: 5|20 / 2|12 / 1|5 / 3|3"},
+      {"select Id,Codes from T order by Codes", 4, "Id|Codes: 2|1 / 1|3 / 5|7 / 3|9"},
+      // The sort names columns of the result.
+      {"select Id from T order by Score", -1},
       {"select * from T having Id=1", 4, kAllT},
       {"select * from T x where T.Id=1", 1,
        "T.Id|T.Name|T.Score|T.Note|T.Codes|T.When: 1|Ann|5|first|3|15/01/2024"},
@@ -260,7 +262,7 @@ TEST(SqlSelect, FirstMatch) {
       Case("select Id from T where Score>4", 1, "Id: 1").FirstMatch(),
       Case("select Id from T where Score>100", 0, "Id:").FirstMatch(),
       Case("select Id from T", 4, "Id: 1 / 2 / 3 / 5").FirstMatch(),
-      Case("select Id from T where Score>4 order by Name desc", 3, "Id: 2 / 1 / 5").FirstMatch(),
+      Case("select Id,Name from T where Score>4 order by Name desc", 3, "Id|Name: 2|bob / 1|Ann / 5|ann").FirstMatch(),
       // A join ignores the flag: the having keeps both rows of A.
       Case("select * from A inner join B on A.Id=B.Id having Id>1", 3,
            "A.Id|A.Code|A.V|B.Id|B.Code|B.W: 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3")
@@ -439,7 +441,7 @@ TEST(SqlInsert, ValuesColumnsAndRowIds) {
       {"insert into T(Name,Note)values(x)", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, "7|x|0|||"})},
       {"insert into T(Name)values(NULL)", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, "7||0|||"})},
       {"insert into T(Name)values('NULL')", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, "7|NULL|0|||"})},
-      {"insert into T()values(9,'z',4)", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, "9|z|4|||"})},
+      {"insert into T()values(9,'z',4)", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, "9|z|4||0|"})},
       {"insert into T(Name,Codes,When)values('d','8','5/6/2024')", 0, "",
        TRows(7, {t1, t2, t3, t4, t5, t6, "7|d|0||8|05/06/2024"})},
       {"insert into t(name,score)values('e',-3)", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, "7|e|-3|||"})},
