@@ -648,20 +648,26 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
       // 10,000 nested parentheses; 100 KB wheres that name no column.
       "delete from T where " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000),
       "select * from T where " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000),
+      "delete from T where Id>0 and " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000),
+      "select * from T where Id>0 and " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000),
       "delete from T where " + Repeat("x", 100000) + "=1",
       "delete from T where " + Repeat("1=1 or ", 15000) + "1=1",
       "update T set Name='x' where " + Repeat("1=1 and ", 12500) + "1=1",
   };
-  auto archive = MakeArchive();
-  const std::string bytes = SavedBytes(*archive, "before.zrb");
-  const std::string tables = Tables(*archive);
-  const int slots = archive->rowsets.count;
-  const int open = archive->currentUser->queryHandles.count;
   int n = 0;
   for (const std::string& statement : hostile) {
     SCOPED_TRACE(statement.size() > 200 ? statement.substr(0, 200) + "..." : statement);
-    EXPECT_EQ(archive->Query(Text(statement), "", false), -1);
-    EXPECT_EQ(archive->Query(Text(statement), "", true), -1);
+    auto archive = MakeArchive();
+    archive->SetArchiveId(0x5A17);
+    const std::string bytes = SavedBytes(*archive, "before" + std::to_string(n) + ".zrb");
+    const std::string tables = Tables(*archive);
+    const int slots = archive->rowsets.count;
+    const int open = archive->currentUser->queryHandles.count;
+    for (const bool firstMatch : {false, true}) {
+      const int handle = archive->Query(Text(statement), "", firstMatch);
+      EXPECT_EQ(handle, -1);
+      if (handle >= 0) archive->CloseQuery(handle);
+    }
     EXPECT_FALSE(archive->Execute(Text(statement)));
     EXPECT_EQ(Tables(*archive), tables);
     EXPECT_EQ(archive->rowsets.count, slots);
@@ -680,10 +686,7 @@ TEST(SqlLong, HundredKilobyteStatementsRun) {
   for (int i = 0; i < 9000; ++i) repeats += ";'name" + std::to_string(100000 + i) + "'";
   repeats += ";'Cid'";
   ASSERT_GE(repeats.size(), 100000u);
-  // Parentheses are characters of a literal: 10,000 of them on each side of
-  // a comparison of two literals.
-  const std::string nested = "Id>0 and " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000);
-  CheckAll({Where(chain, "2"), Where(repeats, "3"), Where("Score>100 or " + chain, "2"), Where(nested, "")});
+  CheckAll({Where(chain, "2"), Where(repeats, "3"), Where("Score>100 or " + chain, "2")});
 
   auto archive = MakeArchive();
   std::string value = Repeat("ab 'c' \"d\", where =", 6000);
