@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/sql.h"
 #include "archive_support.h"
 #include "workdir_support.h"
 
@@ -522,6 +523,34 @@ TEST(SqlDelete, RowsOfTheWhere) {
       {"delete from T where (Id=3)", -1},
       {"delete from T where 'x'=Name", -1},
   });
+}
+
+// The result numbers of the statement rowset itself, which Query turns into
+// a handle or -1: rows of a select or update, 1 for an insert, 0 for a
+// delete, -3 for a join clause without "on" (also when the first table has
+// no rows), -1 for anything else.
+TEST(SqlCodes, ResultNumbers) {
+  auto archive = MakeArchive();
+  const std::pair<const char*, int> steps[] = {
+      {"select * from T", 4},
+      {"select * from A left join B A.Id=B.Id", -3},
+      {"select * from A inner join B", -3},
+      {"insert into T(Name)values('x')", 1},
+      {"update T set Score=1 where Id<3", 2},
+      {"update T set Score=1 where Id<0", 0},
+      {"delete from T where Id=1", 0},
+      {"select * from T", 4},
+      {"xyz", -1},
+      {"delete from A", 0},
+      {"select * from A left join B A.Id=B.Id", -3},
+      {"select * from A left join B on A.Id=B.Id", 0},
+  };
+  for (const auto& [statement, code] : steps) {
+    clsSqlRowSet result(archive.get());
+    archive->currentUser->PushScope();
+    EXPECT_EQ(result.Execute(statement, false), code) << statement;
+    archive->currentUser->PopScope();
+  }
 }
 
 // --- quoting ------------------------------------------------------------------------------------
