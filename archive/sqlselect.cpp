@@ -2,6 +2,7 @@
 // the rowset a view of that table (its rows write through); a from clause
 // with join clauses selects the first table, prefixes its column names and
 // replaces the rows by each join's copies, then filters and sorts them.
+#include <set>
 #include <vector>
 
 #include "archive/archive.h"
@@ -174,6 +175,7 @@ bool clsSqlRowSet::OrderBy(const clsString& sortList) {
     return true;
   }
   sortKeys.DeleteAll();
+  std::set<int> seen;
   zorbbase::clsCStrings pieces;
   sortList.Tokenize(",", pieces, true, '\'', zorbbase::GlobalEmptyString, zorbbase::GlobalEmptyString);
   for (int i = 0; i < pieces.count; ++i) {
@@ -183,6 +185,8 @@ bool clsSqlRowSet::OrderBy(const clsString& sortList) {
     if (!name.HasText()) continue;
     const int c = definition.ColumnIndex(name);
     if (c < 0) return false;
+    // A column sorted on already decides nothing more: its later keys go.
+    if (!seen.insert(c).second) continue;
     sortKeys.Add(piece.After(' ').CompareText("desc") == 0 ? -(c + 1) : c + 1);
   }
   SortRows();

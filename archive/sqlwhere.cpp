@@ -230,7 +230,11 @@ class clsLiteralScope {
   clsUser* user_;
 };
 
-bool Testable(const clsRow* row) { return row && !row->IsDeleted() && !row->IsNew(); }
+// A row that a where may pass: present, neither deleted nor new.
+bool Testable(const clsRow* row) {
+  const clsRowData* data = row ? row->DataRow() : nullptr;
+  return data && (data->flags & (rowDeleted | rowNew)) == 0;
+}
 
 // A scan's rows lie scattered on the heap: the rows some steps ahead are
 // loaded into the cache in stages (the row, then its field list, then the
