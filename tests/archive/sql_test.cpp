@@ -318,6 +318,7 @@ TEST(SqlWhere, OperatorsOnNumbersTextsAndDates) {
       Where("When>'01/06/2023'", "1,3,5"),
       Where("When<'1/1/2024'", "2,3"),
       Where("When>='15/01/2024'", "1,5"),
+      Where("When<>'01/12/2023'", "1,2,5"),
       Where("Name#='bob'", "-1"),
       Where("Name%='bob'", "-1"),
   });
@@ -642,6 +643,9 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
       "delete from 'T where Id=1",
       "select * from A inner join B on A.Id=B.Id where B.W='b1",
       "select * from A inner join B on 'A.Id=B.Id",
+      "select * from A inner join B on A.Id=B.Id having Code='x",
+      "update T set Name='a' order by 'Id where Id=1",
+      "insert into T(Name)values(\"x)",
       // Unknown tables and columns.
       "select * from Nosuch",
       "select Nosuch from T",
