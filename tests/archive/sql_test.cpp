@@ -644,6 +644,8 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
       "select * from A inner join B on A.Id=B.Id where B.W='b1",
       "select * from A inner join B on 'A.Id=B.Id",
       "select * from A inner join B on A.Id=B.Id having Code='x",
+      "insert into T(Name)values('it's')",
+      "select * from T where Name='it's'",
       "update T set Name='a' order by 'Id where Id=1",
       "insert into T(Name)values(\"x)",
       // Unknown tables and columns.
