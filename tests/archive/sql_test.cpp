@@ -530,6 +530,61 @@ TEST(SqlDelete, RowsOfTheWhere) {
   });
 }
 
+// A table that removes deleted rows at once keeps empty slots, which every
+// later statement passes over.
+TEST(SqlDelete, ImmediateRemovalLeavesEmptySlots) {
+  auto archive = MakeArchive();
+  archive->FindTable("A")->definition.removesDeletedRows = true;
+  const auto rows = [&](const char* statement) {
+    const int handle = archive->Query(statement, "", false);
+    const int count = handle < 0 ? -1 : archive->RowCount(handle);
+    if (handle >= 0) archive->CloseQuery(handle);
+    return count;
+  };
+  EXPECT_EQ(rows("delete from A where Id=2"), 0);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#3: 1|x|a1 / - / 3|x|a3");
+  EXPECT_EQ(rows("select * from A"), 2);
+  EXPECT_EQ(rows("select * from A where Code='x'"), 2);
+  EXPECT_EQ(rows("select * from A inner join B on A.Id=B.Id"), 2);
+  EXPECT_EQ(rows("select * from B left join A on B.Id=A.Id"), 4);
+  EXPECT_EQ(rows("update A set V='z'"), 2);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#3: 1|x|z / - / 3|x|z");
+  EXPECT_EQ(rows("delete from A where Id=3"), 0);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#3: 1|x|z");
+  EXPECT_EQ(rows("insert into A(Code)values('w')"), 0);
+  EXPECT_EQ(rows("delete from A"), 0);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#4:");
+  EXPECT_EQ(rows("select * from A right join B on A.Id=B.Id"), 0);
+}
+
+// A table's standing filter formula gives a condition that goes in front of
+// every where on it; a formula that fails or gives nothing is left out.
+TEST(SqlWhere, StandingFilter) {
+  auto archive = MakeArchive();
+  clsTableDef& definition = archive->FindTable("T")->definition;
+  const auto ids = [&](const char* statement) {
+    const int handle = archive->Query(statement, "", false);
+    if (handle < 0) return std::string("-1");
+    const std::string text = ResultText(*archive->RowSetAt(handle));
+    archive->CloseQuery(handle);
+    return text;
+  };
+  definition.filterFormula = "'Score>4'";
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2 / 3");  // the switch is off
+  definition.filterSwitch = 1;
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2");
+  EXPECT_EQ(ids("select Id from T where Id=3"), "Id:");
+  EXPECT_EQ(ids("select Id from T"), "Id: 1 / 2 / 5");
+  EXPECT_EQ(ids("select Id from T where Nosuch=1"), "-1");
+  definition.filterFormula = "1/0";
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2 / 3");
+  definition.filterFormula = "''";
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2 / 3");
+  definition.filterFormula = "'Score>4'";
+  EXPECT_TRUE(archive->Execute("delete from T where Id<4"));
+  EXPECT_EQ(TableText(*archive->FindTable("T")), TRows(6, {Deleted(t1), Deleted(t2), t3, t4, t5, t6}));
+}
+
 // The result numbers of the statement rowset itself, which Query turns into
 // a handle or -1: rows of a select or update, 1 for an insert, 0 for a
 // delete, -3 for a join clause without "on" (also when the first table has
