@@ -497,6 +497,10 @@ TEST(SqlUpdate, AssignmentsAndTheirRows) {
       {"update T set Name='a' order by Id where Id=1", 1, "", TRows(6, {"1|a|5|first|3;1;4|15/01/2024", t2, t3, t4, t5, t6})},
       {"update T set When='2/2/2022' where Name#'n'", 2, "",
        TRows(6, {"1|Ann|5|first|3;1;4|02/02/2022", t2, t3, t4, "5|ann|20|Abba|7|02/02/2022", t6})},
+      Case("update T set Score=0 where Score>4", 3, "",
+           TRows(6, {"1|Ann|0|first|3;1;4|15/01/2024", "2|bob|0|ab cd|1;5|02/03/2023", t3, t4,
+                     "5|ann|0|Abba|7|28/02/2024", t6}))
+          .FirstMatch(),
       // A name that is no column is a variable of the row only.
       {"update T set Nosuch=1", 4},
       {"update T set Score=Score+1,Note=1/0", -1},
@@ -518,6 +522,9 @@ TEST(SqlDelete, RowsOfTheWhere) {
       {"delete from T", 0, "",
        TRows(6, {Deleted(t1), Deleted(t2), Deleted(t3), t4, Deleted(t5), Deleted(t6)})},
       {"delete from B where Id=3", 0, "", kT, kA, "B#0: 2|y|b1 / D 3|x|b2 / D 3|z|b3 / 4|x|b4"},
+      // The first-match flag is for selects only.
+      Case("delete from T where Score>4", 0, "", TRows(6, {Deleted(t1), Deleted(t2), t3, t4, Deleted(t5), t6}))
+          .FirstMatch(),
       Case("delete from T where Note='delete from x'", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, Deleted(added)}))
           .After("insert into T(Name,Note)values('z','delete from x')"),
       {"delete from T where Nosuch=1", -1},
