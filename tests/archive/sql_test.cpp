@@ -371,6 +371,9 @@ TEST(SqlJoin, InnerLeftRightAndKeys) {
        kJoinHead + " 1|x|a1|0|| / 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3"},
       {"select * from A right join B on A.Id=B.Id", 4,
        kJoinHead + " 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3 / 0|||4|x|b4"},
+      // A part without a partner holds what a new row holds.
+      {"select * from A left join B on A.Id=B.Id where B.Id=0", 1, kJoinHead + " 1|x|a1|0||"},
+      {"select * from A right join B on A.Id=B.Id where A.Code=''", 1, kJoinHead + " 0|||4|x|b4"},
       {"select * from A inner join B on A.Id=B.Id A.Code=B.Code", 2, kJoinHead + " 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2"},
       {"select * from A inner join B on A.Code=B.Code", 5,
        kJoinHead + " 1|x|a1|3|x|b2 / 1|x|a1|4|x|b4 / 3|x|a3|3|x|b2 / 3|x|a3|4|x|b4 / 2|y|a2|2|y|b1"},
