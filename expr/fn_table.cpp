@@ -333,6 +333,18 @@ int Interpolate(clsCall& call, clsArchiveLink& archive) {
   return call.Done();
 }
 
+// True when the formula holds for some row of the table. The row
+// variables the test exports live in a scope of their own, so one table's
+// rows never answer for the next table's.
+bool RowsMatch(clsParser& parser, clsArchiveLink& archive, const clsString& table, const clsString& formula) {
+  struct clsRowScope {
+    clsParser& parser;
+    explicit clsRowScope(clsParser& p) : parser(p) { parser.PushScope(); }
+    ~clsRowScope() { parser.PopScope(); }
+  } scope(parser);
+  return archive.AnyRowMatches(table, formula) != 0;
+}
+
 // FSEARCH, FTSEARCH: table paths, table lists and value searches.
 int SearchTables(clsCall& call, clsArchiveLink& archive) {
   const int n = call.n;
@@ -358,7 +370,7 @@ int SearchTables(clsCall& call, clsArchiveLink& archive) {
     if (!nested.Pushed()) return call.Fail(errGeneric);
     for (int i = 0; i < tables.count && !call.parser.NestingFault(); ++i) {
       const clsString name = tables.GetAt(i);
-      if (archive.AnyRowMatches(name, formula)) names.AddValue(name);
+      if (RowsMatch(call.parser, archive, name, formula)) names.AddValue(name);
     }
     found = names.Join(",");
   } else if (is("folder")) {
