@@ -63,6 +63,8 @@ int64_t RunTavolen(const std::vector<Key>& keys, int64_t& ms) {
     row->SetString(2, ValueOf(i).c_str(), 0);
   }
   kelvora::clsUser& user = *archive.currentUser;
+  // The value column by its own name, as the select below names it.
+  user.SetConstant("FT_FIELD", "Valore");
   const int64_t start = zorbbase::NowMs();
   int64_t total = 0;
   char formula[64];
