@@ -9,7 +9,11 @@
 //   update  10 % of the rows (repeated);
 //   delete  10 % of the rows;
 //   join    an inner join of two 10,000-row tables on their key, every
-//           value of the result read.
+//           value of the result read;
+//   long    long statements on a table of 100 rows: a select whose where
+//           is a 900-term or-chain (SQLite refuses expressions deeper than
+//           1,000), and an insert of a 100 KB literal found again by an
+//           equality where.
 // Prints both times per phase and each speed ratio (SQLite's time over
 // Tavolen's: 1.0 is as fast, the target is at least 0.5).
 //   bench_sql_vs_sqlite [rows [repeats [seed]]]   (default: 100000 rows, 5 repeats, seed 1)
@@ -42,6 +46,10 @@ struct Workload {
   std::string update = "update T set Score=Score+1 where Grp=4";
   std::string remove = "delete from T where Grp=5";
   std::string join = "select * from L inner join R on L.Id=R.Id";
+  std::vector<std::string> smallInserts;  // into S
+  std::string orChain;                     // select on S
+  std::string longInsert;                  // a 100 KB literal into S
+  std::string longSelect;                  // finds it
 };
 
 Workload MakeWorkload(int rows, int repeats, uint64_t seed) {
@@ -55,6 +63,16 @@ Workload MakeWorkload(int rows, int repeats, uint64_t seed) {
     w.inserts.push_back("insert into T(Name,Score,Grp)values('name" + std::to_string(rng() % 1000000) + "'," +
                         std::to_string(rng() % 100000) + "," + std::to_string(group) + ")");
   }
+  for (int i = 0; i < 100; ++i) {
+    w.smallInserts.push_back("insert into S(Name)values('name" + std::to_string(i * 50) + "')");
+  }
+  std::string terms;
+  for (int i = 0; i < 900; ++i) terms += (i ? " or Name='name" : "Name='name") + std::to_string(i * 5) + "'";
+  w.orChain = "select Id,Name from S where " + terms;
+  std::string literal;
+  while (literal.size() < 100000) literal += "it''s a \"long\" text, where and or = " + std::to_string(literal.size()) + " ";
+  w.longInsert = "insert into S(Name)values('" + literal + "')";
+  w.longSelect = "select Id,Name from S where Name='" + literal + "'";
   const int keys = 10000;
   for (const char* table : {"L", "R"}) {
     std::vector<int> ids(keys);
@@ -68,8 +86,8 @@ Workload MakeWorkload(int rows, int repeats, uint64_t seed) {
   return w;
 }
 
-enum Phase { kInsert, kSelect, kUpdate, kDelete, kJoin, kPhases };
-const char* const kPhaseNames[kPhases] = {"insert", "select", "update", "delete", "join"};
+enum Phase { kInsert, kSelect, kUpdate, kDelete, kJoin, kLong, kPhases };
+const char* const kPhaseNames[kPhases] = {"insert", "select", "update", "delete", "join", "long"};
 
 struct Outcome {
   int64_t ms[kPhases] = {};
@@ -120,8 +138,10 @@ Outcome RunTavolen(const Workload& w) {
   const kelvora::clsTableDef t("T", "Id(+),Name(T),Score(L),Grp(L)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
   const kelvora::clsTableDef l("L", "Id(L),V(T)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
   const kelvora::clsTableDef r("R", "Id(L),V(T)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
-  out.ok = archive.CreateTable(t) && archive.CreateTable(l) && archive.CreateTable(r);
+  const kelvora::clsTableDef small("S", "Id(+),Name(T)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
+  out.ok = archive.CreateTable(t) && archive.CreateTable(l) && archive.CreateTable(r) && archive.CreateTable(small);
   for (const std::string& text : w.joinInserts) out.ok &= archive.Execute(Text(text));
+  for (const std::string& text : w.smallInserts) out.ok &= archive.Execute(Text(text));
   clsLap lap;
   for (const std::string& text : w.inserts) out.ok &= archive.Execute(Text(text));
   out.ms[kInsert] = lap.Next();
@@ -134,6 +154,10 @@ Outcome RunTavolen(const Workload& w) {
   out.ms[kDelete] = lap.Next();
   out.read[kJoin] = Run(archive, w.join, true, out.ok);
   out.ms[kJoin] = lap.Next();
+  out.read[kLong] = Run(archive, w.orChain, true, out.ok);
+  out.ok &= archive.Execute(Text(w.longInsert));
+  out.read[kLong] += Run(archive, w.longSelect, true, out.ok);
+  out.ms[kLong] = lap.Next();
   // What the delete left: the rows of the other groups.
   out.read[kDelete] = Run(archive, "select Id from T where Grp<>5", false, out.ok);
   return out;
@@ -161,9 +185,11 @@ Outcome RunSqlite(const Workload& w) {
   sqlite3_open(":memory:", &db);
   out.ok = Exec(db, "create table T(Id integer primary key autoincrement, Name text, Score integer, Grp integer)") &&
            Exec(db, "create table L(Id integer primary key, V text)") &&
-           Exec(db, "create table R(Id integer primary key, V text)");
+           Exec(db, "create table R(Id integer primary key, V text)") &&
+           Exec(db, "create table S(Id integer primary key autoincrement, Name text)");
   out.ok &= Exec(db, "begin");
   for (const std::string& text : w.joinInserts) out.ok &= Exec(db, text);
+  for (const std::string& text : w.smallInserts) out.ok &= Exec(db, text);
   out.ok &= Exec(db, "commit");
   clsLap lap;
   out.ok &= Exec(db, "begin");
@@ -182,6 +208,10 @@ Outcome RunSqlite(const Workload& w) {
   out.ms[kDelete] = lap.Next();
   out.ok &= Exec(db, w.join, SumValues, &out.read[kJoin]);
   out.ms[kJoin] = lap.Next();
+  out.ok &= Exec(db, w.orChain, SumValues, &out.read[kLong]);
+  out.ok &= Exec(db, w.longInsert);
+  out.ok &= Exec(db, w.longSelect, SumValues, &out.read[kLong]);
+  out.ms[kLong] = lap.Next();
   out.ok &= Exec(db, "select Id from T where Grp<>5", CountRows, &out.read[kDelete]);
   sqlite3_close(db);
   return out;

@@ -318,6 +318,7 @@ TEST(SqlWhere, OperatorsOnNumbersTextsAndDates) {
       Where("When>'01/06/2023'", "1,3,5"),
       Where("When<'1/1/2024'", "2,3"),
       Where("When>='15/01/2024'", "1,5"),
+      Where("When<>'01/12/2023'", "1,2,5"),
       Where("Name#='bob'", "-1"),
       Where("Name%='bob'", "-1"),
   });
@@ -482,7 +483,11 @@ TEST(SqlUpdate, AssignmentsAndTheirRows) {
       {"update T set x=2,Score=x*10", 4, "",
        TRows(6, {"1|Ann|20|first|3;1;4|15/01/2024", "2|bob|20|ab cd|1;5|02/03/2023", "3|Cid|20||9;2;6|01/12/2023", t4,
                  "5|ann|20|Abba|7|28/02/2024", t6})},
+      // The row's values are texts: a text left operand compares as text.
       {"update T set Name=IF(Score>4,'a','b')", 4, "",
+       TRows(6, {"1|a|5|first|3;1;4|15/01/2024", "2|b|12|ab cd|1;5|02/03/2023", "3|b|3||9;2;6|01/12/2023", t4,
+                 "5|b|20|Abba|7|28/02/2024", t6})},
+      {"update T set Name=IF(4<Score,'a','b')", 4, "",
        TRows(6, {"1|a|5|first|3;1;4|15/01/2024", "2|a|12|ab cd|1;5|02/03/2023", "3|b|3||9;2;6|01/12/2023", t4,
                  "5|a|20|Abba|7|28/02/2024", t6})},
       {"update T set Note=IF(Name='bob','x,y','z') where Score<20", 3, "",
@@ -638,6 +643,9 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
       "delete from 'T where Id=1",
       "select * from A inner join B on A.Id=B.Id where B.W='b1",
       "select * from A inner join B on 'A.Id=B.Id",
+      "select * from A inner join B on A.Id=B.Id having Code='x",
+      "update T set Name='a' order by 'Id where Id=1",
+      "insert into T(Name)values(\"x)",
       // Unknown tables and columns.
       "select * from Nosuch",
       "select Nosuch from T",

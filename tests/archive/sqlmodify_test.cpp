@@ -187,6 +187,16 @@ TEST_F(SqlModifyLinked, StatementsRunOnTheDatabase) {
   EXPECT_EQ(archive.FindTable("L")->rows.count, 0);
 }
 
+TEST_F(SqlModifyLinked, JoinedTableRowsComeFromTheDatabase) {
+  clsSqlRowSet result(&archive);
+  archive.currentUser->PushScope();
+  EXPECT_EQ(result.Execute("select * from T left join L on T.Id=L.Id", false), 3);
+  archive.currentUser->PopScope();
+  const int name = result.definition.ColumnIndex("L.Name");
+  EXPECT_EQ(Str(result.GetText(name, 0)) + "," + Str(result.GetText(name, 1)) + "," + Str(result.GetText(name, 2)),
+            "one,two,");
+}
+
 TEST_F(SqlModifyLinked, MissingDatabaseRefusesEveryStatement) {
   archive.FindTable("L")->definition.odbcName = "nowhere";
   for (const char* text : {"insert into L(Id,Name)values(3,'x')", "update L set Name='x'", "delete from L where Id=1"}) {
