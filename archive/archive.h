@@ -10,6 +10,7 @@
 #include "archive/settings.h"
 #include "base/collection.h"
 #include "base/pcollection.h"
+#include "base/tarray.h"
 #include "base/textlists.h"
 #include "expr/archivelink.h"
 #include "expr/parser.h"
@@ -76,6 +77,8 @@ class clsArchivio : public clsArchiveLink {
   int32_t version = kFileVersion;
   uint32_t revision = 0;
   int32_t backupGeneration = 0;
+  // Paged values written in the file header; nothing in this system adds one.
+  zorbbase::clsTArray<unsigned int> pageArray;
   uint32_t archiveId = 0;
   clsString archiveIdText;  // archiveId as 8 upper-case hex digits
   clsString blobFolder;     // empty: the working directory

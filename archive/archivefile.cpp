@@ -1,17 +1,11 @@
 #include "archive/archivefile.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "archive/archive.h"
+#include "base/replacefile.h"
 #include "fields/fieldfile.h"
 
 namespace kelvora {
@@ -19,9 +13,6 @@ namespace kelvora {
 using namespace archivefile;
 
 namespace {
-
-constexpr int kMaxTempTries = 100;
-constexpr int kMaxBackups = 1000000;
 
 void WriteNumber(FILE* file, uint32_t value) { zorbbase::WriteVarInt(file, value); }
 void WriteText(FILE* file, uint32_t code, const clsString& text) { FieldWriteString(code, file, text); }
@@ -43,41 +34,6 @@ uint32_t TableFlags(const clsTableDef& d) {
 uint32_t SavedWidth(const clsTableDef& d, int column) {
   const int w = column < d.widths.count ? d.widths.GetAt(column) : 0;
   return static_cast<uint32_t>(w >= 1 && w <= kMaxWidth ? w : kDefaultWidth);
-}
-
-clsString NativePath(const clsString& path) { return clsString("").Append(path).ReplaceAll("\\", "/"); }
-
-// A new file next to path, opened for writing; its name in temp.
-FILE* CreateTemporary(const clsString& path, clsString& temp) {
-  static std::atomic<unsigned> serial{0};
-  for (int attempt = 0; attempt < kMaxTempTries; ++attempt) {
-    temp = path + clsString(".tmp-") + clsString(static_cast<int>(getpid())) + clsString("-") +
-           clsString(static_cast<int>(serial++ & 0x7FFFFFFF));
-    const int fd = open(temp.data, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return nullptr;
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-      close(fd);
-      unlink(temp.data);
-    }
-    return file;
-  }
-  return nullptr;
-}
-
-// Keeps the file at path under its first free backup name; the old name
-// keeps the file too until the caller renames over it.
-bool KeepBackup(const clsString& path, int generation) {
-  for (int n = 1; n <= kMaxBackups; ++n) {
-    const clsString backup = BackupName(path, generation, n);
-    if (link(path.data, backup.data) == 0) return true;
-    if (errno == EEXIST) continue;
-    // A file system without hard links: move the file, refusing to replace.
-    if (renameat2(AT_FDCWD, path.data, AT_FDCWD, backup.data, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
 }
 
 bool ReadNumber(FILE* file, uint32_t& value) {
@@ -194,24 +150,6 @@ clsString BackupName(const clsString& path, int generation, int counter) {
   return name.SetExtension(clsString("~") + clsString(generation) + clsString("_") + clsString(counter));
 }
 
-bool ReplaceFile(const clsString& target, int backupGeneration, const std::function<bool(FILE*)>& write) {
-  const clsString path = NativePath(target);
-  if (!path.HasText()) return false;
-  struct stat st;
-  const bool exists = lstat(path.data, &st) == 0;
-  if (exists ? !S_ISREG(st.st_mode) : errno != ENOENT) return false;
-  clsString temp;
-  FILE* file = CreateTemporary(path, temp);
-  if (!file) return false;
-  bool ok = write(file);
-  ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
-  ok = std::fclose(file) == 0 && ok;
-  ok = ok && (!exists || backupGeneration < 0 || KeepBackup(path, backupGeneration));
-  ok = ok && std::rename(temp.data, path.data) == 0;
-  if (!ok) unlink(temp.data);
-  return ok;
-}
-
 bool clsArchivio::WriteFile(FILE* file, const clsString& /*text*/) {
   if (!file) return false;
   const int tableCount = systemUser ? systemUser->tables.count : 0;
@@ -220,7 +158,8 @@ bool clsArchivio::WriteFile(FILE* file, const clsString& /*text*/) {
   WriteNumber(file, revision);
   WriteNumber(file, static_cast<uint32_t>(backupGeneration + 1));
   WriteNumber(file, archiveId);
-  WriteNumber(file, 0);  // no paged values: nothing in this system adds one
+  WriteNumber(file, static_cast<uint32_t>(pageArray.count));
+  for (int32_t i = 0; i < pageArray.count; ++i) WriteNumber(file, pageArray.GetAt(i, kNoPageValue));
   WriteNumber(file, static_cast<uint32_t>(tableCount));
   WriteNumber(file, savedFlag);
   for (int i = 0; i < tableCount; ++i) {
@@ -251,7 +190,11 @@ bool clsArchivio::Save(const clsString& name, const clsString& text) {
       revision = 0;
     }
     if (!fileName.HasText()) return false;
-    return ReplaceFile(fileName, backupGeneration, [&](FILE* file) { return WriteFile(file, text); });
+    // The older file is always kept under its first free backup name.
+    zorbbase::clsReplaceOptions options;
+    options.backupName = [&](int counter) { return BackupName(fileName, backupGeneration, counter); };
+    int error = 0;
+    return zorbbase::ReplaceFile(fileName, [&](FILE* file) { return WriteFile(file, text); }, options, error);
   } catch (...) {
     return false;
   }

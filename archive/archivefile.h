@@ -2,14 +2,9 @@
 // and, by the table's folder, its rows) and a closing word. Numbers are
 // 32-bit values in 7-bit groups, lowest first; texts are counted and their
 // bytes scrambled with the archive's scramble code (0: in the clear).
-//
-// Files are replaced safely: written to a temporary file in the target's
-// folder, checked, and renamed into place; an older file is first kept
-// under the first free backup name, never overwriting one.
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 
 #include "archive/rowset.h"
 #include "base/pcollection.h"
@@ -25,6 +20,7 @@ constexpr uint32_t kClosingWord = 0x33774400u;
 constexpr uint32_t kTableStart = 0x12435687u;
 constexpr uint32_t kTableEnd = 0xBACDFE00u;
 constexpr uint32_t kKeptElsewhere = 0x78685A4Bu;  // the whole item of a folder-2 or -5 table
+constexpr uint32_t kNoPageValue = 0xFFFFFFFFu;     // a paged value whose page or entry does not exist
 constexpr int kMaxWidth = 700;
 constexpr int kDefaultWidth = 80;
 // Table-record flag bits.
@@ -50,15 +46,6 @@ int WriteTableRecord(FILE* file, const clsRowSet& table, uint32_t code, bool wit
 // The backup name of path: cut at the last "." of its last component,
 // then ".~", the generation, "_" and the counter.
 zorbbase::clsString BackupName(const zorbbase::clsString& path, int generation, int counter);
-
-// Replaces the file at path with what write puts into a temporary file of
-// the same folder (write gives false on failure). With a backup generation
-// of 0 or more an existing file is first kept under its first free backup
-// name. False, with the temporary file removed and the old file in place,
-// when anything fails; an existing path that is not a regular file is
-// refused.
-bool ReplaceFile(const zorbbase::clsString& path, int backupGeneration,
-                 const std::function<bool(FILE*)>& write);
 
 // What a reader finds in an archive file. The tables are rowsets on the
 // archive given to the reader (which must outlive the image); a table kept

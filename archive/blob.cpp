@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "archive/archive.h"
-#include "archive/archivefile.h"
+#include "base/replacefile.h"
 
 namespace kelvora {
 
@@ -46,7 +46,9 @@ bool clsArchivio::SaveBlob(clsRowSet* rowset, const clsBlob& blob) {
   const int32_t crypt = CryptCode(rowset);
   clsString data(blob.data);
   if (crypt != 0) data.Scramble(BlobKey(crypt, settings.blobKey));
-  return ReplaceFile(BlobPath(blob.id), -1, [&](FILE* file) { return data.WriteToFile(file, false) >= 0; });
+  int error = 0;
+  return zorbbase::ReplaceFile(
+      BlobPath(blob.id), [&](FILE* file) { return data.WriteToFile(file, false) >= 0; }, {}, error);
 }
 
 bool clsArchivio::LoadBlob(clsRowSet* rowset, const clsBlob& blob, clsString& target) {

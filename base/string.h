@@ -206,13 +206,6 @@ FILE* OpenPath(const clsString& path, const char* mode);
 // else (a folder, a FIFO or a device is refused without blocking).
 FILE* OpenRegularFile(const clsString& path);
 
-// Writes count bytes as the whole new content of path. A regular file (or
-// a new one) is replaced only after a temporary copy beside it was written
-// and closed without error, so a failed save leaves the old file intact;
-// anything else (a device, a FIFO with a reader) is written in place.
-// False with the errno value in error when any step failed.
-bool ReplaceFileContent(const clsString& path, const char* bytes, size_t count, int& error);
-
 // Index of the greatest entry of the ascending table[lo..hi] not above value.
 int BinarySearchInt(int value, const int* table, int lo, int hi);
 

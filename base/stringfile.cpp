@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -72,75 +71,6 @@ FILE* OpenRegularFile(const clsString& path) {
   FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
   if (!file) close(fd);
   return file;
-}
-
-namespace {
-
-// Writes all bytes to fd; false with errno in error.
-bool WriteBytes(int fd, const char* bytes, size_t count, int& error) {
-  while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Closes fd; a failed close fails the write (the data may be lost).
-bool CloseWritten(int fd, bool ok, int& error) {
-  if (close(fd) != 0 && ok) {
-    error = errno;
-    return false;
-  }
-  return ok;
-}
-
-// A device or FIFO: no reader makes the open fail instead of blocking.
-bool WriteInPlace(const clsString& path, const char* bytes, size_t count, int& error) {
-  const int fd = open(path.data, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  if (!ok) error = errno;
-  ok = ok && WriteBytes(fd, bytes, count, error);
-  return CloseWritten(fd, ok, error);
-}
-
-}  // namespace
-
-bool ReplaceFileContent(const clsString& path, const char* bytes, size_t count, int& error) {
-  error = 0;
-  if (!path.HasText()) {
-    error = ENOENT;
-    return false;
-  }
-  const clsString native = NativePath(path);
-  struct stat st;
-  const bool exists = stat(native.data, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(native, bytes, count, error);
-  clsString temp = native + clsString(".XXXXXX");
-  const int fd = mkostemp(temp.data, O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  bool ok = fchmod(fd, exists ? (st.st_mode & 07777) : 0644) == 0;
-  if (!ok) error = errno;
-  ok = CloseWritten(fd, ok && WriteBytes(fd, bytes, count, error), error);
-  if (ok && rename(temp.data, native.data) != 0) {
-    error = errno;
-    ok = false;
-  }
-  if (!ok) unlink(temp.data);
-  return ok;
 }
 
 // --- whole files ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/console.h"
+#include "base/replacefile.h"
 #include "base/startup.h"
 #include "chess/engine.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/replacefile.h"
 #include "base/startup.h"
 #include "chess/engine.h"
 

@@ -80,6 +80,72 @@ TEST(ArchiveObject, SystemTablesTakeHandlesZeroToEighteen) {
   EXPECT_EQ(archive.rowsets.items[0]->definition.lookups.count, 0);
 }
 
+// The texts of one column of a statement's result, joined by ",".
+std::string Column(clsArchivio& archive, const char* statement, const char* column) {
+  const int handle = archive.Query(statement, clsString(), false);
+  if (handle < 0) return "ERR";
+  std::string out;
+  for (archive.MoveFirst(handle); !archive.IsEof(handle); archive.MoveNext(handle)) {
+    if (!out.empty()) out += ',';
+    out += Str(archive.GetValueByName(handle, column));
+  }
+  archive.CloseQuery(handle);
+  return out;
+}
+
+// Every table's name, last auto-number and row ids, and the row-id counter.
+std::string Snapshot(const clsArchivio& archive) {
+  std::string out = std::to_string(archive.rowIdCounter);
+  for (int h = 0; h < archive.rowsets.count; ++h) {
+    const clsRowSet* table = archive.rowsets.items[h];
+    out += ' ';
+    out += Str(table->definition.name);
+    out += '/';
+    out += std::to_string(table->definition.lastAutoNumber);
+    out += ':';
+    for (int i = 0; i < table->rows.count; ++i) {
+      out += std::to_string(table->rows.items[i]->rowId);
+      out += ',';
+    }
+  }
+  return out;
+}
+
+TEST(ArchiveObject, FirstRowsOfTheSystemTables) {
+  clsArchivio archive;
+  EXPECT_EQ(Column(archive, "select * from ZSYSOPTIONS", "Name"), "BACKUP_ON_SAVING");
+  EXPECT_EQ(Column(archive, "select * from ZSYSOPTIONS", "Value"), "true");
+  const clsRowSet& folders = *archive.FindTable("ZSYSFOLDERS");
+  EXPECT_EQ(testsupport::ColumnTexts(folders, 1), "Tables,User,Application,System,ZSYSCOPY,ZSYSTRASH");
+  EXPECT_EQ(testsupport::ColumnTexts(folders, 0), "1,2,3,4,5,6");
+  EXPECT_EQ(testsupport::ColumnTexts(folders, 2), "0,1,1,1,4,4");
+  EXPECT_EQ(testsupport::ColumnTexts(folders, 3), "0,0,0,0,0,0");
+  EXPECT_EQ(folders.definition.lastAutoNumber, 6);
+  // The sort column must be one of the result's columns.
+  EXPECT_EQ(Column(archive, "select Name,Code from ZSYSFOLDERS where Parent=4 order by Code", "Name"),
+            "ZSYSCOPY,ZSYSTRASH");
+  for (int h = 2; h < 19; ++h) EXPECT_EQ(archive.RowCount(h), 0) << h;
+
+  // A row without a Code takes the next number; AddFolder quotes the name.
+  EXPECT_TRUE(archive.InsertInto("ZSYSFOLDERS", "Name,Parent", "'Extra',1"));
+  EXPECT_EQ(archive.QueryInt("select Code from ZSYSFOLDERS where Name='Extra'"), 7);
+  EXPECT_EQ(archive.AddFolder("It's", 9, 2), 9);
+  EXPECT_EQ(archive.QueryInt("select Parent from ZSYSFOLDERS where Name='It''s'"), 2);
+  EXPECT_FALSE(archive.InsertInto("NOSUCH", "A", "1"));
+  EXPECT_EQ(archive.rowsets.count, 19);
+}
+
+TEST(ArchiveObject, SecondCreationChangesNothing) {
+  clsArchivio archive;
+  const std::string before = Snapshot(archive);
+  EXPECT_NE(before.find("ZSYSFOLDERS/6:"), std::string::npos);
+  archive.CreateSystemTables();
+  EXPECT_EQ(Snapshot(archive), before);
+  EXPECT_EQ(archive.systemUser->tables.count, 19);
+  EXPECT_EQ(archive.RowCount(0), 1);
+  EXPECT_EQ(archive.RowCount(1), 6);
+}
+
 TEST(ArchiveObject, UsersAndTheirVariables) {
   clsArchivio archive;
   ASSERT_EQ(archive.users.count, 2);
@@ -88,21 +154,54 @@ TEST(ArchiveObject, UsersAndTheirVariables) {
   EXPECT_EQ(archive.users.items[1]->index, 1);
   EXPECT_EQ(archive.users.items[0]->tables.count, 19);
   EXPECT_EQ(archive.users.items[1]->tables.count, 0);
+  const std::pair<const char*, const char*> standard[] = {
+      {"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}, {"TAB", "\t"}, {"NULL", ""}};
   for (clsUser* user : {archive.users.items[0], archive.users.items[1]}) {
-    for (const char* name : {"CR", "LF", "CRLF", "TAB", "NULL"}) {
-      EXPECT_GE(user->Scope(0).Find(name), 0) << name;
+    for (const auto& [name, value] : standard) {
+      const int at = user->Scope(0).Find(name);
+      ASSERT_GE(at, 0) << name;
+      EXPECT_EQ(Str(user->Scope(0).GetByIndex(at).text), value) << name;
     }
   }
   EXPECT_EQ(Str(archive.currentUser->Evaluate("CRLF", true)), "\r\n");
 }
 
-TEST(ArchiveObject, SecondCreationChangesNothing) {
+TEST(ArchiveObject, VariablesRowsReachLaterUsers) {
   clsArchivio archive;
-  const uint32_t rowIds = archive.rowIdCounter;
-  archive.CreateSystemTables();
-  EXPECT_EQ(archive.rowsets.count, 19);
-  EXPECT_EQ(archive.systemUser->tables.count, 19);
-  EXPECT_EQ(archive.rowIdCounter, rowIds);
+  ASSERT_TRUE(archive.InsertInto("ZSYSVARS", "Name,Value", "'GREETING', 'hello'"));
+  clsUser* const earlier = archive.currentUser;
+  EXPECT_LT(earlier->Scope(0).Find("GREETING"), 0);
+  const int later = archive.AddUser();
+  ASSERT_EQ(later, 2);
+  EXPECT_EQ(archive.currentUser, archive.users.items[later]);
+  EXPECT_EQ(Str(archive.currentUser->Evaluate("GREETING", true)), "hello");
+  EXPECT_GE(archive.currentUser->Scope(0).Find("TAB"), 0);
+  // Loading again refreshes the current user only.
+  ASSERT_TRUE(archive.Execute("update ZSYSVARS set Value='bye' where Name='GREETING'"));
+  EXPECT_TRUE(archive.LoadVariables());
+  EXPECT_EQ(Str(archive.currentUser->Evaluate("GREETING", true)), "bye");
+  EXPECT_EQ(archive.currentUser->queryHandles.count, 0);
+}
+
+TEST(ArchiveObject, FolderPathWalksTheFolderRows) {
+  clsArchivio archive;
+  EXPECT_EQ(Str(archive.FolderPath("ZSYSMODULI")), "Tables.Application");
+  EXPECT_EQ(Str(archive.FolderPath("ZSYSVARS")), "Tables.System");
+  EXPECT_EQ(Str(archive.FolderPath("NOSUCH")), "");
+  const clsTableDef root("ROOTED", "A", "T", "", "", clsString(), 0, -1, 0, clsString(), "");
+  ASSERT_TRUE(archive.CreateTable(root));
+  EXPECT_EQ(Str(archive.FolderPath("ROOTED")), "");
+  // Folders 10 and 11 name each other as parent; 12 is its own parent.
+  archive.AddFolder("Loop", 10, 11);
+  archive.AddFolder("Back", 11, 10);
+  archive.AddFolder("Self", 12, 12);
+  const clsTableDef looped("LOOPED", "A", "T", "", "", clsString(), 10, -1, 0, clsString(), "");
+  const clsTableDef selfish("SELFISH", "A", "T", "", "", clsString(), 12, -1, 0, clsString(), "");
+  ASSERT_TRUE(archive.CreateTable(looped));
+  ASSERT_TRUE(archive.CreateTable(selfish));
+  EXPECT_EQ(Str(archive.FolderPath("LOOPED")), "Back.Loop");
+  EXPECT_EQ(Str(archive.FolderPath("SELFISH")), "Self");
+  EXPECT_EQ(archive.rowsets.count, 22);  // every walk closed its handle
 }
 
 TEST(ArchiveObject, FindTableAndCreateTable) {
@@ -127,28 +226,37 @@ TEST(ArchiveObject, FindTableAndCreateTable) {
 
 TEST(ArchiveHandles, GivenOutAtTheEndAndReused) {
   clsArchivio archive;
-  const int first = archive.Query("", clsString(), false);
+  const int first = archive.Query("select * from ZSYSFOLDERS order by Code", clsString(), false);
   EXPECT_EQ(first, 19);
-  EXPECT_TRUE(archive.IsEof(first));
-  EXPECT_EQ(archive.RowCount(first), 0);
-  const int second = archive.Query("", clsString(), false);
+  EXPECT_EQ(archive.RowCount(first), 6);
+  EXPECT_EQ(archive.MoveFirst(first), 0);
+  EXPECT_EQ(Str(archive.GetValueByName(first, "Name")), "Tables");
+  const int second = archive.Query("select Name from ZSYSOPTIONS", clsString(), false);
   EXPECT_EQ(second, 20);
   EXPECT_EQ(archive.CloseQuery(second), 1);
-  EXPECT_EQ(archive.Query("", clsString(), false), 20);
+  EXPECT_EQ(archive.Query("select * from ZSYSVARS", clsString(), false), 20);
   EXPECT_EQ(archive.CloseQuery(first), 1);
-  EXPECT_EQ(archive.Query("", clsString(), false), 21);
+  EXPECT_EQ(archive.rowsets.items[19], nullptr);  // an inner slot stays empty
+  EXPECT_EQ(archive.Query("select * from ZSYSVARS", clsString(), false), 21);
   EXPECT_EQ(archive.currentUser->queryHandles.count, 2);
+  // An empty statement gives a handle on an empty result.
+  const int empty = archive.Query("", clsString(), false);
+  EXPECT_EQ(empty, 22);
+  EXPECT_TRUE(archive.IsEof(empty));
+  EXPECT_EQ(archive.RowCount(empty), 0);
 }
 
 TEST(ArchiveHandles, BadHandlesAndTablesAreNotClosed) {
   clsArchivio archive;
-  const int open = archive.Query("", clsString(), false);
+  const int open = archive.Query("select * from ZSYSSUBSTS", clsString(), false);
   EXPECT_EQ(archive.CloseQuery(open), 1);
   for (int bad : {-1, open, archive.rowsets.count, 3}) {
     EXPECT_EQ(archive.CloseQuery(bad), 0) << bad;
   }
   EXPECT_EQ(Str(archive.rowsets.items[3]->definition.name), "ZSYSSUBSTS");
   EXPECT_EQ(archive.ColumnIndex(3, "Macro"), 1);
+  EXPECT_TRUE(archive.InsertInto("ZSYSSUBSTS", "Order,Macro,Value", "1,'m','v'"));
+  EXPECT_EQ(Column(archive, "select Macro from ZSYSSUBSTS", "Macro"), "m");
   EXPECT_TRUE(archive.IsEof(-1));
   EXPECT_EQ(archive.RowCount(99), -1);
   EXPECT_EQ(archive.MoveNext(99), -1);
@@ -186,6 +294,9 @@ TEST(ArchiveHandles, StatementsRunThroughTheSqlEngine) {
   EXPECT_EQ(archive.Query("xyz", clsString(), false), -1);
   EXPECT_FALSE(archive.Execute("drop table ZSYSVARS"));
   EXPECT_TRUE(archive.Execute("delete from ZSYSVARS"));
+  EXPECT_EQ(archive.QueryInt("select Code from ZSYSFOLDERS where Parent=4 order by Code"), 5);
+  EXPECT_EQ(archive.QueryInt("select Code from ZSYSFOLDERS where Parent=99"), 0);
+  EXPECT_EQ(archive.QueryInt("select Nosuch from ZSYSFOLDERS"), 0);
   EXPECT_EQ(archive.rowsets.count, 19);
   EXPECT_EQ(archive.currentUser->queryHandles.count, 0);
   EXPECT_GE(archive.Query("", clsString(), false), 0);
@@ -202,10 +313,12 @@ TEST(ArchiveObject, EachArchiveHasItsOwnId) {
 
 TEST(ArchiveHandles, DestroyedWithHandlesOpen) {
   auto archive = std::make_unique<clsArchivio>();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(archive->Query("", clsString(), false), 19 + i);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(archive->Query("select * from ZSYSFOLDERS where Parent=1", clsString(), false), 19 + i);
+  }
   archive->ResetUsers();  // the users close what they opened
   EXPECT_EQ(archive->rowsets.count, 19);
-  for (int i = 0; i < 5; ++i) archive->Query("", clsString(), false);
+  for (int i = 0; i < 5; ++i) archive->Query("select * from ZSYSFOLDERS", clsString(), false);
   archive.reset();  // clean under the address sanitizer
 }
 

@@ -91,6 +91,18 @@ TEST(ArchiveFile, HeaderOfAFreshArchive) {
   EXPECT_EQ(ToHex(bytes.substr(0, 12)), "BB C5 A8 8D 01 23 00 01 7F 00 13 01");
 }
 
+TEST(ArchiveFile, PagedValuesInTheHeader) {
+  clsArchivio archive;
+  archive.SetArchiveId(0x7F);
+  ASSERT_TRUE(archive.pageArray.SetAt(1, 300));
+  ASSERT_TRUE(archive.pageArray.SetAt(20000, 5));  // page 1 is never made
+  std::string expected = testsupport::FromHex("BB C5 A8 8D 01 23 00 01 7F A1 9C 01 00 AC 02");
+  for (int i = 2; i < 20000; ++i) expected += testsupport::FromHex("FF FF FF FF 0F");
+  expected += testsupport::FromHex("05 13 01");
+  const std::string bytes = WrittenBy(archive);
+  EXPECT_EQ(ToHex(bytes.substr(0, expected.size())), ToHex(expected));
+}
+
 TEST(ArchiveFile, ScrambledTextsUnscrambleToTheFixture) {
   const auto archive = FixtureArchive();
   archive->settings.scrambleCode = 0x2468ACE1;

@@ -1,0 +1,37 @@
+// Safe replacement of a whole file: the new content goes to a temporary
+// file beside the target, every write, the flush and the close are
+// checked, and only then is the temporary file renamed into place, so a
+// failed save leaves the old file as it was. On request the old file is
+// first kept under the first free numbered backup name, never overwriting
+// a file of that name.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+
+#include "base/string.h"
+
+namespace zorbbase {
+
+struct clsReplaceOptions {
+  // The name of the old file's backup for the counter 1, 2, ...; empty: the
+  // old file is replaced without a backup.
+  std::function<clsString(int counter)> backupName;
+  // An existing target that is not a regular file (a device, a FIFO with a
+  // reader) is written in place; without this it is refused, and so is a
+  // symbolic link.
+  bool writeOthersInPlace = false;
+};
+
+// Replaces the content of path with what write puts into the stream (write
+// gives false when it failed). An existing regular file keeps its mode.
+// False, with the errno value in error, the temporary file removed and the
+// old file in place, when any step failed.
+bool ReplaceFile(const clsString& path, const std::function<bool(FILE*)>& write, const clsReplaceOptions& options,
+                 int& error);
+
+// Writes count bytes as the whole new content of path, without a backup;
+// a device or FIFO is written in place.
+bool ReplaceFileContent(const clsString& path, const char* bytes, size_t count, int& error);
+
+}  // namespace zorbbase
