@@ -190,7 +190,6 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
     // written: a formula that fails leaves every row as it was.
     std::vector<clsString> results;
     results.reserve(static_cast<size_t>(rows.count) * assignments.size());
-    clsVariabili& scope = user->InnermostScope();
     for (int i = 0; i < rows.count; ++i) {
       if (!rows.items[i]) continue;
       SetCurrentRow(i);
@@ -198,7 +197,7 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
       for (const clsAssignment& a : assignments) {
         clsString value;
         if (!EvaluateFormula(*user, a.formula, value)) return -1;
-        if (a.name.HasText()) scope.Set(a.name, clsStackValue(value));
+        if (a.name.HasText()) user->InnermostScope().Set(a.name, clsStackValue(value));
         results.push_back(std::move(value));
       }
     }

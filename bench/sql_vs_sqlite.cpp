@@ -163,6 +163,28 @@ Outcome RunTavolen(const Workload& w) {
   return out;
 }
 
+// Statement length against time on Tavolen's side alone (SQLite refuses
+// the longer chains): the or-chain select on a 100-row table with 2,500,
+// 5,000 and 10,000 terms, each run ten times. Linear handling roughly
+// doubles the time with each doubling of the terms.
+void PrintChainScaling(const Workload& w) {
+  kelvora::clsArchivio archive;
+  const kelvora::clsTableDef small("S", "Id(+),Name(T)", "", "", "", clsString(), 1, -1, 0, clsString(), "");
+  bool ok = archive.CreateTable(small);
+  for (const std::string& text : w.smallInserts) ok &= archive.Execute(Text(text));
+  std::printf("or-chain scaling (tavolen, 10 runs each):");
+  for (int terms : {2500, 5000, 10000}) {
+    std::string statement = "select Id,Name from S where Name='name0'";
+    for (int i = 1; i < terms; ++i) statement += " or Name='name" + std::to_string(i) + "'";
+    clsLap lap;
+    size_t read = 0;
+    for (int i = 0; i < 10; ++i) read += Run(archive, statement, true, ok);
+    std::printf("  %d terms (%zu KB) %lld ms", terms, statement.size() / 1024, static_cast<long long>(lap.Next()));
+    ok &= read > 0;
+  }
+  std::printf("%s\n", ok ? "" : "  FAILED");
+}
+
 #ifdef TAVOLEN_HAVE_SQLITE
 // Sums the lengths of every value sqlite3_exec passes.
 int SumValues(void* total, int columns, char** values, char** /*names*/) {
@@ -246,6 +268,7 @@ int main(int argc, char** argv) {
   }
   std::printf("speed ratio = sqlite ms / tavolen ms (target >= 0.5 on each phase)%s\n",
               same ? "" : "; RESULTS DIFFER");
+  PrintChainScaling(w);
   return same ? 0 : 1;
 #endif
 }

@@ -80,6 +80,10 @@ TEST_F(SqlModify, RefusedInsertAppendsNothing) {
   EXPECT_EQ(table->definition.lastAutoNumber, 3);
   // Only the statement rowsets took ids.
   EXPECT_EQ(archive.rowIdCounter, counter + 6);
+  // No row can be made once the row ids are spent.
+  archive.rowIdCounter = clsArchivio::kLastRowId;
+  EXPECT_EQ(Run("insert into T(Name)values('x')"), -1);
+  EXPECT_EQ(Contents(), before);
 }
 
 TEST_F(SqlModify, DummyRowIdNumbersTheRowAndRaisesTheCounter) {
