@@ -100,12 +100,15 @@ class clsArchivio : public clsArchiveLink {
 
   // --- tables (archive/tables.cpp) -----------------------------------------------------------
   clsRowSet* FindTable(const clsString& name, zorbbase::clsCollection<clsRowSet>** found = nullptr);
-  void ListTables(zorbbase::clsStrings& names) const;
+  void ListTables(zorbbase::clsStrings& names) const override;
   static void ListUserTables(const clsUser* user, zorbbase::clsStrings& names);
   int Search(const clsString& column, const zorbbase::clsStrings& values,
-             zorbbase::clsStrings& names, zorbbase::clsCInts& rowIds, unsigned mode);
+             zorbbase::clsStrings& names, zorbbase::clsCInts& rowIds, unsigned mode) override;
   bool CreateTable(const clsTableDef& definition);
-  clsString FolderPath(const clsString& tableName);
+  clsString FolderPath(const clsString& tableName) override;
+  bool TableTexts(const clsString& table, clsString& columns, clsString& pairText) override;
+  int AnyRowMatches(const clsString& table, const clsString& formula) override;
+  double SumCells(int sheet, int r1, int r2, int c1, int c2) override;
   // True for a rowset that is one of the named tables.
   bool IsTable(const clsRowSet* rowset) const;
 
@@ -115,23 +118,26 @@ class clsArchivio : public clsArchiveLink {
   int AddFolder(const clsString& name, int code, int parent);
 
   // --- query handles (archive/handles.cpp) ----------------------------------------------------
-  int Query(const clsString& statement, const clsString& name, bool firstMatch);
+  int Query(const clsString& statement, const clsString& name, bool firstMatch) override;
   bool Execute(const clsString& statement);
   // 1, or 0 for a bad handle or the handle of a table (tables stay).
-  int CloseQuery(int handle);
-  clsString GetValue(int handle, int column);
-  clsString GetValueByName(int handle, const clsString& column);
-  int RowToVariables(int handle, const clsString& prefix);
-  int RowCount(int handle);
-  int32_t GetIntByName(int handle, const clsString& column);
-  bool IsEof(int handle);
-  int MoveNext(int handle);
-  int SetRow(int handle, int row);
-  int MoveFirst(int handle);
-  int ColumnIndex(int handle, const clsString& column);
-  int32_t QueryInt(const clsString& statement);
-  int AddRow(int handle);
-  int CopyRow(int handle, int row);
+  int CloseQuery(int handle) override;
+  clsString GetValue(int handle, int column) override;
+  clsString GetValueByName(int handle, const clsString& column) override;
+  int RowToVariables(int handle, const clsString& prefix) override;
+  int RowCount(int handle) override;
+  int32_t GetIntByName(int handle, const clsString& column) override;
+  bool IsEof(int handle) override;
+  int MoveNext(int handle) override;
+  int SetRow(int handle, int row) override;
+  int MoveFirst(int handle) override;
+  int CurrentRow(int handle) override;
+  int ColumnIndex(int handle, const clsString& column) override;
+  int32_t QueryInt(const clsString& statement) override;
+  int AddRow(int handle) override;
+  int CopyRow(int handle, int row) override;
+  int SetColumnText(int handle, const clsString& column, const clsString& text) override;
+  int CompareWithText(int handle, const clsString& column, const clsString& text) override;
   // The database entry of that name, or null.
   kvodbc::clsOdbcDatabase* FindOdbcDatabase(const clsString& name) const;
 

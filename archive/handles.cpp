@@ -130,6 +130,11 @@ int clsArchivio::MoveFirst(int handle) {
   return rowset ? rowset->MoveFirst() : -1;
 }
 
+int clsArchivio::CurrentRow(int handle) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  return rowset ? rowset->CurrentRow() : -1;
+}
+
 int clsArchivio::ColumnIndex(int handle, const clsString& column) {
   const clsRowSet* rowset = RowSetAt(handle);
   return rowset ? rowset->definition.ColumnIndex(column) : -1;
@@ -160,6 +165,25 @@ int clsArchivio::CopyRow(int handle, int row) {
   const int added = rowset->NewRow();
   if (added >= 0) rowset->CopyRowTo(from, added);
   return added;
+}
+
+int clsArchivio::SetColumnText(int handle, const clsString& column, const clsString& text) {
+  clsRowSet* rowset = RowSetAt(handle);
+  if (!rowset) return -1;
+  modified = true;
+  const int c = rowset->definition.ColumnIndex(column);
+  if (c < 0) return 0;
+  return rowset->SetText(c, text) == 0 ? 1 : 0;
+}
+
+int clsArchivio::CompareWithText(int handle, const clsString& column, const clsString& text) {
+  const clsRowSet* rowset = RowSetAt(handle);
+  const clsRow* row = rowset ? rowset->RowAt(kCurrentRow) : nullptr;
+  if (!row) return -1;
+  std::unique_ptr<clsField> field(NewField('T'));
+  if (!field) return -1;
+  field->SetString(text, 0);
+  return row->CompareColumnWithField(rowset->definition.ColumnIndex(column), field.get());
 }
 
 }  // namespace kelvora

@@ -112,4 +112,38 @@ clsString clsArchivio::FolderPath(const clsString& tableName) {
   return path;
 }
 
+bool clsArchivio::TableTexts(const clsString& table, clsString& columns, clsString& pairText) {
+  const clsRowSet* found = FindTable(table);
+  if (!found) return false;
+  columns = found->definition.ColumnList();
+  pairText = found->definition.pairText;
+  return true;
+}
+
+int clsArchivio::AnyRowMatches(const clsString& table, const clsString& formula) {
+  clsRowSet* found = FindTable(table);
+  return found ? found->AnyRowMatches(formula) : 0;
+}
+
+double clsArchivio::SumCells(int sheet, int r1, int r2, int c1, int c2) {
+  clsRowSet* cells = FindTable("ZSYST_CELLS");
+  if (!cells) return 0;
+  const clsTableDef& d = cells->definition;
+  const int sheetColumn = d.ColumnIndex("idSheet");
+  const int columnColumn = d.ColumnIndex("Column");
+  const int rowColumn = d.ColumnIndex("Row");
+  const int valueColumn = d.ColumnIndex("Value");
+  int64_t left = (int64_t{r2} - r1 + 1) * (int64_t{c2} - c1 + 1);
+  double total = 0;
+  for (cells->MoveFirst(); left != 0 && !cells->IsEof(); cells->MoveNext()) {
+    if (cells->GetInt(sheetColumn, kCurrentRow, -1) != sheet) continue;
+    const int row = cells->GetInt(rowColumn, kCurrentRow, -1);
+    const int column = cells->GetInt(columnColumn, kCurrentRow, -1);
+    if (row < r1 || row > r2 || column < c1 || column > c2) continue;
+    --left;
+    total += cells->GetText(valueColumn, kCurrentRow).ToDouble();
+  }
+  return total;
+}
+
 }  // namespace kelvora

@@ -318,6 +318,14 @@ int clsParser::clsCompute::Finish(clsString& result) {
 
 int clsParser::Compute(const clsString& formula, clsString& result, bool translate) {
   if (&formula == &result) return -1;  // the result would overwrite the formula
+  clsRunGuard run(*this);
+  const int code = ComputeFormula(formula, result, translate);
+  const int final = run.Finish(code);
+  if (final != code) result = clsString();
+  return final;
+}
+
+int clsParser::ComputeFormula(const clsString& formula, clsString& result, bool translate) {
   try {
     if (archive_ && archive_->FormulaLogOn()) archive_->LogFormula(formula);
     result = clsString();

@@ -99,7 +99,10 @@ int clsParser::Execute(clsStack& stack, const clsOperatorEntry& entry, bool tran
     }
     if (code >= opAnd && code <= opNeg) return ExecuteWord(stack, entry, n);
     clsCall call{*this, *state_, stack, entry, translate, code, entry.operandCount, n};
-    return ExecuteFunction(call);
+    const int result = ExecuteFunction(call);
+    // A refused nested evaluation fails every function it passes through.
+    if (result == 0 && nestingFault_) return call.Fail(nestingFault_);
+    return result;
   } catch (...) {
     return Fail(errGeneric, 0);
   }

@@ -56,7 +56,10 @@ clsParser::~clsParser() = default;
 // --- states ------------------------------------------------------------------
 
 int clsParser::PushState() {
-  if (stateIndex_ + 1 >= kMaxStates) return -1;
+  if (stateIndex_ + 1 >= kMaxStates) {
+    if (!nestingFault_) nestingFault_ = errGeneric;
+    return -1;
+  }
   const int index = stateIndex_ + 1;
   if (index >= states_.count) {
     auto* fresh = new clsExpressionState();
@@ -73,6 +76,37 @@ int clsParser::PushState() {
 void clsParser::PopState() {
   if (stateIndex_ > 0) --stateIndex_;
   state_ = states_.items[stateIndex_];
+}
+
+clsParser::clsRunGuard::clsRunGuard(clsParser& parser)
+    : parser_(parser), state_(parser.stateIndex_), scope_(parser.scopeIndex_) {
+  // A fault left from a refusal outside any run does not reach this one.
+  if (parser_.activeRuns_++ == 0) {
+    parser_.nestingFault_ = 0;
+    parser_.scriptJumps_ = 0;
+  }
+}
+
+clsParser::clsRunGuard::~clsRunGuard() { Finish(0); }
+
+int clsParser::clsRunGuard::Finish(int code) {
+  if (finished_) return code;
+  finished_ = true;
+  if (--parser_.activeRuns_ > 0) return code;
+  parser_.scriptJumps_ = 0;
+  const int fault = parser_.nestingFault_;
+  if (!fault) return code;
+  parser_.nestingFault_ = 0;
+  while (parser_.stateIndex_ > state_) parser_.PopState();
+  while (parser_.scopeIndex_ > scope_ && parser_.PopScope()) {
+  }
+  return parser_.Fail(fault, 0);
+}
+
+clsPushedState::clsPushedState(clsParser& parser) : parser_(parser), pushed_(parser.PushState() >= 0) {}
+
+clsPushedState::~clsPushedState() {
+  if (pushed_) parser_.PopState();
 }
 
 int clsParser::Fail(int code, int position) {

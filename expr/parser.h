@@ -19,6 +19,7 @@
 #include "base/pcollection.h"
 #include "base/string.h"
 #include "base/strings.h"
+#include "base/textlists.h"
 #include "expr/archivelink.h"
 #include "expr/operand.h"
 #include "expr/scopes.h"
@@ -81,6 +82,21 @@ struct clsExpressionState {
 };
 
 class clsParser;
+
+// A state pushed for a nested evaluation and popped when it leaves scope,
+// whichever way; a refused push pops nothing.
+class clsPushedState {
+ public:
+  explicit clsPushedState(clsParser& parser);
+  ~clsPushedState();
+  clsPushedState(const clsPushedState&) = delete;
+  clsPushedState& operator=(const clsPushedState&) = delete;
+  bool Pushed() const { return pushed_; }
+
+ private:
+  clsParser& parser_;
+  bool pushed_;
+};
 
 // One application of a function entry to the value stack: its arguments
 // are the n operands from slot `first` up to the top.
@@ -151,10 +167,28 @@ class clsParser {
 
   // --- evaluation states ----------------------------------------------------
   // The new state's index, or -1 when kMaxStates states are nested already.
+  // A refusal is a nesting fault (code 1): it sticks until the outermost
+  // evaluation or script run ends, which then ends with that code, its
+  // states and scopes popped. Every function that meets a fault fails with
+  // it, so no enclosing function turns it into an ordinary result.
   int PushState();
   void PopState();
   clsExpressionState& State() { return *state_; }
   int StateIndex() const { return stateIndex_; }
+  int NestingFault() const { return nestingFault_; }
+  // A macro function or FEXECUTE was refused: the fault becomes code 18.
+  void SetNestingFault(int code) { nestingFault_ = code; }
+
+  // --- scripts (expr/script.cpp) -------------------------------------------------
+  // Jumps (a seek, or a next that reaches a row) allowed within one
+  // outermost evaluation or script run, nested runs included.
+  static constexpr int64_t kMaxScriptJumps = 1000000;
+  // Runs script lines over the archive; print lines and set entries go to
+  // output. The code of the last formula run (0 when none ran); 1 when the
+  // jump limit stopped it; a nesting fault's code.
+  int RunScript(const zorbbase::clsCStrings& lines, zorbbase::clsStrings& output);
+  // Counts one jump; false once the limit is passed.
+  bool CountScriptJump() { return ++scriptJumps_ <= kMaxScriptJumps; }
 
   // --- options, names ---------------------------------------------------------
   void SetConstant(const zorbbase::clsString& name, const zorbbase::clsString& value);
@@ -189,6 +223,27 @@ class clsParser {
   friend struct clsCall;
   class clsCompute;
 
+  // One evaluation or script run in progress. When the outermost one ends
+  // the jump count starts again, and a nesting fault pops the states and
+  // scopes it pushed and becomes its code.
+  class clsRunGuard {
+   public:
+    explicit clsRunGuard(clsParser& parser);
+    ~clsRunGuard();
+    clsRunGuard(const clsRunGuard&) = delete;
+    clsRunGuard& operator=(const clsRunGuard&) = delete;
+    // The run's final code: code, or the nesting fault at the outermost run.
+    int Finish(int code);
+
+   private:
+    clsParser& parser_;
+    int state_;
+    int scope_;
+    bool finished_ = false;
+  };
+
+  int ComputeFormula(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate);
+
   int Fail(int code, int position);
   void RegisterFunctions();
   // The value of a variable named by token, innermost scope first.
@@ -205,7 +260,11 @@ class clsParser {
   int ExecuteVars(clsCall& call);
   int ExecuteTable(clsCall& call);
   int ExecuteMacro(clsCall& call);
+  int ExecuteLines(const zorbbase::clsString& lines, bool translate, zorbbase::clsString& block);
 
+  int nestingFault_ = 0;   // code of a refused nested evaluation, or 0
+  int activeRuns_ = 0;     // evaluations and script runs in progress
+  int64_t scriptJumps_ = 0;
   int stateIndex_ = -1;
   clsExpressionState* state_ = nullptr;
   zorbbase::clsPCollection<clsExpressionState> states_;

@@ -49,7 +49,7 @@ TEST(Parser, ErrorMessages) {
       {"1 2", "Missing operator or too many parameters: 1 2"},
       {"   ", "Missing operator or too many parameters:    "},
       {"1 2 MIN(+)", "Missing some parameter or bad )(: MIN(+)"},
-      {"FSCRIPT(1)", "Generic error: FSCRIPT(1)"},
+      {"FSCRIPT(1)", "Ok"},
       {"2+3", "Ok"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.formula).error, c.error) << c.formula;

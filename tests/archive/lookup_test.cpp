@@ -1,0 +1,289 @@
+// The table lookup, macro, execute and choice functions evaluated by a
+// real archive's current user: formula -> result, or the GetError text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lookup_support.h"
+
+namespace kelvora {
+namespace {
+
+using testsupport::clsLookupArchive;
+
+struct Case {
+  const char* formula;
+  const char* expected;
+};
+
+// Runs the cases in order on one archive (macros and variables carry on).
+void RunCases(clsLookupArchive& db, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(db.Run(c.formula), c.expected) << c.formula;
+}
+
+// Statement texts and the lookups' soft failures, with the default value
+// column "@0".
+TEST(TableFunctions, KeyedStatementsAndErrors) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FT('T?',20)", "select @0,X from T where X='20'"},
+      {"FT('T?',20,1)", "select @0,X,Y from T where X='20' and Y='1'"},
+      {"FT('Q?',\"o'k\")", "select @0,X from Q where X='o''k'"},
+      {"FTY('T?',2,20)", "select @0[2],X from T where X='20'"},
+      {"FTY('T?',2,20,1)", "select @0[2],X,Y from T where X='20' and Y='1'"},
+      {"FMIN('T?',25,1)", "select @0,X,Y from T where X<='25' and Y<='1' order by X desc,Y desc"},
+      {"FMAX('T?',25)", "select @0,X from T where X>='25' order by X asc"},
+      {"FT('T')", "Error in Function: FT('T')"},
+      {"FT('T',1,2,3)", "Error in Function: FT('T',1,2,3)"},
+      {"FT('',20)", "Error in Function: FT('',20)"},
+      {"FT('?',20)", "Error in Function: FT('?',20)"},
+      {"FT('T',1/0)", "Error in Function: FT('T',1/0)"},
+      {"FT('T',20,1/0)", "Error in Function: FT('T',20,1/0)"},
+      {"FT('NOSUCH',1)", "Error in Function: FT('NOSUCH',1)"},
+      {"FTY('T',20)", "Error in Function: FTY('T',20)"},
+      {"FTY('T',2,1/0,1)", "Error in Function: FTY('T',2,1/0,1)"},
+      {"FSETOPT('FT_FIELD','X')", "X"},
+      {"FT('T?',20)", "select X,X from T where X='20'"},
+  });
+}
+
+// The lookups themselves, with the value column named as the table has it.
+TEST(TableFunctions, KeyedLookups) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FSETOPT('FT_FIELD','Valore')", "Valore"},
+      {"FT('T',20,1)", "200"},
+      {"FT('T',20,2)", "250"},
+      {"FT('Q',\"o'k\")", "quoted"},
+      {"FT('Q','ok')", "plain"},
+      {"FT('T',99)", "Error in Function: FT('T',99)"},
+      {"FT('T',99)&'x'", "Error in Function: FT('T',99)&'x'"},
+      {"FMIN('T',25,1)", "200"},
+      {"FMIN('T',20,2)", "250"},
+      {"FMIN('T',20,1)", "200"},
+      {"FMAX('T',15,1)", "200"},
+      {"FMIN('T',5)", "Error in Function: FMIN('T',5)"},
+      {"FMAX('T',35)", "Error in Function: FMAX('T',35)"},
+  });
+}
+
+// The same lookups through the default value column "@0", which the table
+// definition resolves to Valore.
+TEST(TableFunctions, DefaultValueColumn) {
+  clsLookupArchive db;
+  const int probe = db.archive.Query("select @0,X from T", zorbbase::GlobalEmptyString, false);
+  db.archive.CloseQuery(probe);
+  if (probe < 0) GTEST_SKIP() << "the SQL engine refuses a select list that begins with @0";
+  RunCases(db, {
+      {"FT('T',20,1)", "200"},
+      {"FMIN('T',25,1)", "200"},
+      {"FMAX('T',15,1)", "200"},
+      {"FLIST('K','Nome','Nome<>''zzz''',',','X','G','a')", "one,two"},
+  });
+}
+
+TEST(TableFunctions, Interpolation) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FINTER('R',20)", "200"},
+      {"FINTER('R',22.5)", "262"},
+      {"FINTER('R',40)", "450"},
+      {"FINTER('R',5)", "50"},
+      {"FINTER('R')", "Too many or missing parameters: FINTER('R')"},
+      {"FINTER('R',1,2)", "Too many or missing parameters: FINTER('R',1,2)"},
+      {"FINTER('NOSUCH',1)", "Error in FINTER: FINTER('NOSUCH',1)"},
+  });
+}
+
+TEST(TableFunctions, StatementsAndConditions) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FGET('select Valore from R where X=20')", "200"},
+      {"FGET('select Valore from R?')", "select Valore from R"},
+      {"FGET('R','Valore','X=30')", "450"},
+      {"FGET('R?','Valore','X=30',0,'X')", "select Valore,X from R where X=30"},
+      {"FGET('R','Valore')", "Error in Function: FGET('R','Valore')"},
+      {"FGET('R','Valore','X=99')", "Error in Function: FGET('R','Valore','X=99')"},
+      {"FGET('R','Nope','X=30')", "Error in Function: FGET('R','Nope','X=30')"},
+      {"FGETX('ZSYSFOLDERS','Name','Parent=','4','Code=','6')", "ZSYSTRASH"},
+      {"FGETF('ZSYSFOLDERS','Name','Parent=4','Code=6')", "ZSYSTRASH"},
+      {"FGETV('ZSYSFOLDERS',4,'System')", "1"},
+      {"FGETV('ZSYSFOLDERS?',4,'System')", "select Parent from ZSYSFOLDERS where Code='4' and Name='System'"},
+      {"FGETV('NOSUCH?','Valore','X=','10')", "select Valore from NOSUCH where 'X=''10'"},
+      {"FGETX('R?','Valore','X>','10','X<','30')", "select Valore from R where X>10 and X<30"},
+      // A name without a value ends the condition.
+      {"FGETX('R?','Valore','X=','10','Y=')", "select Valore from R where X=10 and Y="},
+      {"FGETX('R','Valore','X=','10','Y=')", "Error in Function: FGETX('R','Valore','X=','10','Y=')"},
+      {"FGETX('R','Valore')", "Error in Function: FGETX('R','Valore')"},
+      {"FGETX('R')", "Error in Function: FGETX('R')"},
+      {"FLIST('ZSYSFOLDERS','Name,Code','Parent=4',';')", "ZSYSCOPY;5;ZSYSTRASH;6"},
+      {"FLIST('R','Valore,Valore','X>10','|')", "200|200|450|450"},
+      {"FLIST('R','R.X','X>0',';')", ""},
+      {"FLIST('R','Valore','X>99',';')", "Error in Function: FLIST('R','Valore','X>99',';')"},
+      {"FLIST('R','Valore','X>0')", "Error in Function: FLIST('R','Valore','X>0')"},
+      {"FLIST('R','Valore','X>0',',','X','G')", "Error in Function: FLIST('R','Valore','X>0',',','X','G')"},
+      {"FLIST('R?','Valore','X>0',',','X','G','a')", "select Valore,X from R where X>0"},
+      {"FSETOPT('FT_FIELD','Valore')", "Valore"},
+      // K's X 20 lies in G's range a (15 to 25), 40 in none; an empty X stays.
+      {"FLIST('K','Nome','Nome<>''zzz''',',','X','G','a')", "one,two"},
+      {"FLIST('K','Nome,X','Nome<>''zzz''',';','X','G','b')", "two;"},
+      {"FLIST('R','Valore','X>0',',','X','G','a')", "200"},
+      {"FLIST('R','Valore','X>0',',','X','NOSUCH','a')", "100,200,450"},
+      {"FRCOUNT('ZSYSFOLDERS','')", "6"},
+      {"FRCOUNT('T','Y=1')", "3"},
+      {"FRCOUNT('T','X=99')", "0"},
+      {"FRCOUNT('T')", "Too many or missing parameters: FRCOUNT('T')"},
+      {"FRCOUNT('NOSUCH','')", "Too many or missing parameters: FRCOUNT('NOSUCH','')"},
+  });
+}
+
+TEST(TableFunctions, SearchesAndSums) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FSEARCH('Folder')", "#Folder#"},
+      {"FSEARCH('table','ZSYSMODULI')", "Tables.Application"},
+      {"FSEARCH('table','ZSYSMODULI','x')", "Too many or missing parameters: FSEARCH('table','ZSYSMODULI','x')"},
+      {"FSEARCH('nothing')", "Too many or missing parameters: FSEARCH('nothing')"},
+      {"FSEARCH('')", "Too many or missing parameters: FSEARCH('')"},
+      {"FSEARCH('value','X')", "Too many or missing parameters: FSEARCH('value','X')"},
+      // A table is named when every value matched one of its rows.
+      {"FSEARCH('value','Valore','450')", "R"},
+      {"FSEARCH('value','Valore','100','200')", "R,T"},
+      {"FSEARCH('value','Valore','450','quoted')", ""},
+      {"FTSEARCH('quoted')", "Q"},
+      {"FTSEARCH('nowhere')", ""},
+      // One table's row variables never answer for the next table.
+      {"FSEARCH('tables formula','R.Valore=450')", "R"},
+      {"FSEARCH('tables', 'ignored') # ',T,ZSYSARIANNA,'", "1"},
+      {"SUM(1,2,1/0)", "3"},
+      {"SUM()", "Missing operator or too many parameters: SUM()"},
+      {"SUM(S1.A1:B2,1)", "16"},
+      {"SUM($S1$.A1:A3)", "110"},
+      {"SUM(A1:B2,5)", "5"},
+      {"SUM(NOSHEET.A1:B2)", "0"},
+  });
+}
+
+TEST(MacroFunctions, MacrosAndChoices) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FMACROADD('m','#1#+#2#')", "m"},
+      {"FMACROGET('m',2,3)", "2+3"},
+      {"FMACRO('m',2,3)", "5"},
+      {"FMACRO('M',2,3)", "5"},
+      {"FMACRO('zz',1)", "zz"},
+      {"FMACRO()", "Error in macro: FMACRO()"},
+      {"FMACROGET()", "Error in macro: FMACROGET()"},
+      // A later argument's placeholder in an earlier argument's text is filled too.
+      {"FMACROGET('m','#2#',7)", "7+7"},
+      {"FMACROADD('q','^^a^^ \xC2\xB0" "b\xC2\xB0')", "q"},
+      {"FMACROGET('q')", "\"a\" 'b'"},
+      {"FMACROADD('bad','1+')", "bad"},
+      {"FMACRO('bad')&'x'", "x"},
+      {"FMACROADD('','1')", ""},
+      {"FMACROADD('a')", "Error in macro: FMACROADD('a')"},
+      {"FMACRODEL('m')", "m"},
+      {"FMACRO('m',2,3)", "m"},
+      {"FMACRODEL('m','n')", "Error in macro: FMACRODEL('m','n')"},
+      {"FMACROCLEAR()", "Missing operator or too many parameters: FMACROCLEAR()"},
+      {"FMACRO('q')", "q"},
+      {"FMACROCLEAR(1)", "Error in macro: FMACROCLEAR(1)"},
+      {"FSELECT('b','a',1,'b',2)", "2"},
+      {"FSELECT('B','a',1,'b',2)", "2"},
+      {"FSELECT('c','a',1,'b',2)", ""},
+      {"FSELECT('b','a',1,'b')", ""},
+      {"FSELECT('b','a',1)", "Too many or missing parameters: FSELECT('b','a',1)"},
+      {"FVALIDATE('$>3',2,'$>3',5)", "5"},
+      {"$", "5"},
+      {"FVALIDATE('$>3',2,'1+',9)", ""},
+      {"FVALIDATE('$>3',2,'$>3')", "Too many or missing parameters: FVALIDATE('$>3',2,'$>3')"},
+      {"FRMAX(7,9)", "7"},
+      {"FRADD('a',1,2)&FRZERO(0)", "a0"},
+  });
+}
+
+TEST(MacroFunctions, ExecuteBlocksAndPatches) {
+  clsLookupArchive db;
+  RunCases(db, {
+      {"FEXECUTE('1+1'&LF&'2+2')", "2\n4"},
+      {"FEXECUTE('1+'&LF&'2+2')", "4"},
+      {"FEXECUTE('1+1'&LF&'1+')", "Error in macro: FEXECUTE('1+1'&LF&'1+')"},
+      {"FEXECUTE('')", ""},
+      {"FEXECUTE()", "Error in macro: FEXECUTE()"},
+      {"FEXECUTE('1+1','PATCH','select * from P')", "first\xA6second"},
+      {"FEXECUTE('1+','patch','select * from P')", "first\xA6second"},
+      {"FEXECUTE('1+1','PATCH','select * from NOSUCH')", "2"},
+      {"FEXECUTE('1+1','PATCH','select * from P where Tipo=9')", "2"},
+      {"FEXECUTE('1+1','OTHER','select * from P')", "2"},
+      {"FSCRIPT('set never = 1','x')", "0"},
+      {"FVAROK('never')", "0"},
+  });
+}
+
+// A function that reaches itself ends with its code after 64 nested
+// states, all of them popped, and the next formula runs normally.
+TEST(NestingGuards, SelfReachingFormulasEnd) {
+  clsLookupArchive db;
+  clsUser& user = db.User();
+  const int scopes = user.ScopeIndex();
+  RunCases(db, {
+      {"FMACROADD('r','FMACRO(^^r^^)')", "r"},
+      {"FMACROADD('r2','FMACRO(^^r2^^)&FMACRO(^^r2^^)')", "r2"},
+      {"FSET('e',\"FEXECUTE(FV('e'))\",'s',\"print FSCRIPT(FV('s'))\",'v',\"FVALIDATE(FV('v'),1)\")",
+       "FVALIDATE(FV('v'),1)"},
+  });
+  const std::vector<Case> guarded = {
+      {"FMACRO('r')", "Error in macro: FMACRO('r')"},
+      {"FMACRO('r2')", "Error in macro: FMACRO('r2')"},
+      {"'x'&FMACRO('r2')", "Error in macro: 'x'&FMACRO('r2')"},
+      {"FEXECUTE(FV('e'))", "Error in macro: FEXECUTE(FV('e'))"},
+      {"FSCRIPT(FV('s'))", "Generic error: FSCRIPT(FV('s'))"},
+      {"FVALIDATE(FV('v'),1)", "Generic error: FVALIDATE(FV('v'),1)"},
+  };
+  for (const Case& c : guarded) {
+    EXPECT_EQ(db.Run(c.formula), c.expected) << c.formula;
+    EXPECT_EQ(user.StateIndex(), 0) << c.formula;
+    EXPECT_EQ(user.ScopeIndex(), scopes) << c.formula;
+    EXPECT_EQ(db.Run("1+1"), "2");
+  }
+  EXPECT_EQ(user.queryHandles.count, 0);
+}
+
+// Every function over its success and failure paths, many times over:
+// afterwards only the tables are left, the user holds no handle and the
+// next query takes the first free handle.
+TEST(TableFunctions, NoHandleOutlivesAFormula) {
+  clsLookupArchive db;
+  db.Run("FMACROADD('r2','FMACRO(^^r2^^)&FMACRO(^^r2^^)')");
+  db.Run("FSET('s',\"print FSCRIPT(FV('s'))\")");
+  const std::vector<std::string> formulas = {
+      "FT('T',20,1)", "FT('T')", "FT('T',99)", "FT('NOSUCH',1)", "FT('T?',20)", "FTY('T',2,20)",
+      "FMIN('T',25,1)", "FMIN('T',5)", "FMAX('T',15)", "FINTER('R',22.5)", "FINTER('R',40)",
+      "FINTER('NOSUCH',1)", "FINTER('R')", "FGET('select Valore from R where X=20')",
+      "FGET('R','Valore','X=99')", "FGET('R','Valore')", "FGET('select * from NOSUCH')",
+      "FGETX('ZSYSFOLDERS','Name','Parent=','4','Code=','6')", "FGETF('ZSYSFOLDERS','Name','Parent=4')",
+      "FGETV('ZSYSFOLDERS',4,'System')", "FGETV('NOSUCH',1)", "FLIST('R','Valore','X>0',',')",
+      "FLIST('R','Valore','X>99',',')", "FLIST('R','Valore','X>0',',','X','G','a')",
+      "FLIST('R','Valore','X>0',',','X','NOSUCH','a')", "FLIST('R','Valore','X>0',',','X','G','a',1)",
+      "FRCOUNT('T','')", "FRCOUNT('NOSUCH','')", "FSEARCH('table','ZSYSMODULI')",
+      "FSEARCH('tables formula','R.Valore=450')", "FTSEARCH('450')", "SUM(S1.A1:B2)",
+      "FEXECUTE('1+1','PATCH','select * from P')", "FEXECUTE('1+','PATCH','select * from NOSUCH')",
+      "FSCRIPT(\"query q as 'select * from R'\"&CR&\"loop on q\"&CR&\"print q.X\"&CR&\"next q\")",
+      "FSCRIPT(\"query q as 'select * from R'\"&CR&\"query q as 'select * from T'\"&CR&\"loop on q\")",
+      "FMACRO('r2')", "FSCRIPT(FV('s'))",
+  };
+  for (int round = 0; round < 10000; ++round) {
+    for (const std::string& formula : formulas) db.Run(formula);
+  }
+  ASSERT_EQ(db.RowSets(), clsLookupArchive::kTables);
+  for (int h = 0; h < db.RowSets(); ++h) EXPECT_TRUE(db.archive.IsTable(db.archive.rowsets.items[h])) << h;
+  EXPECT_EQ(db.User().queryHandles.count, 0);
+  EXPECT_EQ(db.User().StateIndex(), 0);
+  const int handle = db.archive.Query("select * from R", zorbbase::GlobalEmptyString, false);
+  EXPECT_EQ(handle, clsLookupArchive::kTables);
+  db.archive.CloseQuery(handle);
+}
+
+}  // namespace
+}  // namespace kelvora

@@ -1,0 +1,159 @@
+// The line script interpreter over a real archive: cursors, loops, jumps,
+// assignments and output lines, and the limits that end runaway scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive_support.h"
+#include "lookup_support.h"
+
+namespace kelvora {
+namespace {
+
+using testsupport::clsLookupArchive;
+using testsupport::Str;
+
+struct Outcome {
+  int code;
+  std::vector<std::string> lines;  // "key=value" for keyed entries
+};
+
+Outcome RunLines(clsLookupArchive& db, const std::vector<std::string>& script) {
+  zorbbase::clsCStrings lines;
+  for (const std::string& line : script) lines.Add(clsString(line.c_str()));
+  zorbbase::clsStrings output;
+  Outcome out;
+  out.code = db.User().RunScript(lines, output);
+  for (int i = 0; i < output.count; ++i) {
+    const std::string key = Str(output.GetKeyText(i));
+    out.lines.push_back(key.empty() ? Str(output.GetAt(i)) : key + "=" + Str(output.GetAt(i)));
+  }
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+// After a script every handle it opened is closed: only the tables are
+// left and the user holds no handle.
+void ExpectNoOpenHandles(clsLookupArchive& db) {
+  EXPECT_EQ(db.RowSets(), clsLookupArchive::kTables);
+  EXPECT_EQ(db.User().queryHandles.count, 0);
+}
+
+TEST(Script, LoopPrintsEveryRow) {
+  clsLookupArchive db;
+  const Outcome got = RunLines(db, {"query q as 'select * from T'", "loop on q", "print q.Valore", "next q"});
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(got.lines, (Lines{"100", "200", "400", "250"}));
+  ExpectNoOpenHandles(db);
+}
+
+TEST(Script, SetPrintAndColumns) {
+  clsLookupArchive db;
+  db.Run("FSETOPT('FT_FIELD','Valore')");
+  const Outcome got = RunLines(db, {
+                                       "set x = 1+1",
+                                       "\tprint   x*10 ",
+                                       "printl 'b'",
+                                       "",
+                                       "frobnicate 1",
+                                       "query q as 'select * from R where X=20'",
+                                       "set q.Valore = 'changed'",
+                                       "set q.Nope = 'kept'",
+                                       "set nocursor.Valore = 1",
+                                   });
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(got.lines, (Lines{"x=2", "20b", "changed", "kept"}));
+  EXPECT_EQ(db.Run("FV('x')"), "2");
+  EXPECT_EQ(db.Run("FT('R',20)"), "changed");
+  EXPECT_TRUE(db.archive.modified);
+  ExpectNoOpenHandles(db);
+}
+
+TEST(Script, SecondCursorOfANameStaysHiddenUntilTheFirstCloses) {
+  clsLookupArchive db;
+  const Outcome got = RunLines(db, {
+                                       "query q as 'select * from R where X=10'",
+                                       "query q as 'select * from R where X=20'",
+                                       "loop on q",
+                                       "print q.Valore",
+                                       "close q",
+                                       "loop on q",
+                                       "print q.Valore",
+                                       "close q",
+                                       "loop on q",
+                                       "print 'end'",
+                                   });
+  EXPECT_EQ(got.lines, (Lines{"100", "200", "end"}));
+  ExpectNoOpenHandles(db);
+}
+
+TEST(Script, NextWithoutLoopLineJumpsToTheSecondLine) {
+  clsLookupArchive db;
+  const Outcome got = RunLines(db, {"query q as 'select * from R'", "set n = FVARN('n')+1", "next q"});
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(got.lines, (Lines{"n=1", "n=2", "n=3"}));
+}
+
+TEST(Script, CopyNewAndUpdateWriteThroughTheSecondHandle) {
+  clsLookupArchive db;
+  db.Run("FSETOPT('FT_FIELD','Valore')");
+  const Outcome got = RunLines(db, {
+                                       "query q as 'select * from R where X=30'",
+                                       "copy q",
+                                       "set q.X = 31",
+                                       "new q",
+                                       "set q.X = 40",
+                                       "set q.Valore = q$.Valore & '+'",
+                                       "update q",
+                                       "set q.Valore = 'again'",
+                                   });
+  EXPECT_EQ(got.code, 0);
+  EXPECT_EQ(db.Run("FT('R',31)"), "450");
+  EXPECT_EQ(db.Run("FT('R',40)"), "450+");
+  EXPECT_EQ(db.Run("FT('R',30)"), "again");
+  EXPECT_EQ(db.Run("FRCOUNT('R','')"), "5");
+  ExpectNoOpenHandles(db);
+}
+
+TEST(Script, CodeIsTheLastFormulasCode) {
+  clsLookupArchive db;
+  EXPECT_EQ(RunLines(db, {"print 1+"}).code, 16);
+  EXPECT_EQ(RunLines(db, {"print 1+", "print 2"}).code, 0);
+  EXPECT_EQ(RunLines(db, {"print 1+", "query q as 'select * from R'"}).code, 16);
+  EXPECT_EQ(RunLines(db, {"query q as 1+"}).code, 0);
+  ExpectNoOpenHandles(db);
+}
+
+// Scripts that would jump for ever stop with code 1, their cursors closed.
+TEST(Script, EndlessLoopsStop) {
+  clsLookupArchive db;
+  EXPECT_EQ(RunLines(db, {"query q as 'select * from R'", "loop on q", "seek q 1"}).code, 1);
+  ExpectNoOpenHandles(db);
+  EXPECT_EQ(RunLines(db, {"query q as 'select * from R'", "loop on q", "next q 0"}).code, 1);
+  ExpectNoOpenHandles(db);
+  EXPECT_EQ(db.Run("FSCRIPT(\"query q as 'select * from R'\"&CR&\"loop on q\"&CR&\"seek q\")"), "1");
+  ExpectNoOpenHandles(db);
+}
+
+TEST(Script, FscriptSplitsAtEveryLineEnd) {
+  clsLookupArchive db;
+  const std::string loop = "\"query q as 'select * from ZSYSFOLDERS'\"&{0}&\"loop on q\"&{0}&"
+                           "\"set {1} = FVARN('{1}')+1\"&{0}&\"next q\"";
+  const struct {
+    const char* end;
+    const char* variable;
+  } ends[] = {{"CR", "n"}, {"LF", "m"}, {"CRLF", "k"}};
+  for (const auto& e : ends) {
+    std::string formula = "FSCRIPT(" + loop + ")";
+    for (std::string::size_type at; (at = formula.find("{0}")) != std::string::npos;) formula.replace(at, 3, e.end);
+    for (std::string::size_type at; (at = formula.find("{1}")) != std::string::npos;) formula.replace(at, 3, e.variable);
+    EXPECT_EQ(db.Run(formula), "0") << e.end;
+    EXPECT_EQ(db.Run(std::string("FVAR('") + e.variable + "')"), "6") << e.end;
+  }
+  ExpectNoOpenHandles(db);
+}
+
+}  // namespace
+}  // namespace kelvora
