@@ -74,8 +74,10 @@ bool clsSqlRowSet::LostWhere(const clsString& text, const zorbbase::clsStrings& 
 int clsSqlRowSet::Execute(const clsString& statement, bool firstMatch) {
   if (!statement.HasText()) return -1;
   clsString text;
+  // A blank before '@' stays: "@0" names a table's value column, and
+  // "select @0" or "where @0=…" must keep their keywords apart from it.
   text.AssignClean(statement.GetLength(), statement.data,
-                   zorbbase::cleanLineEnds | zorbbase::cleanTrim | zorbbase::cleanBlanks);
+                   zorbbase::cleanLineEnds | zorbbase::cleanTrim | zorbbase::cleanBlanks | zorbbase::cleanNamesAt);
   // An open quote would swallow the rest of the statement, a where included.
   if (!text.HasText() || !QuotesClosed(text)) return -1;
   if (text.GetLength() >= 7 && zorbbase::CompareNoCase(text.data, "select*", 7) == 0) {

@@ -314,7 +314,8 @@ clsString& clsString::AssignClean(int count, const char* text, unsigned flags) {
         continue;
       }
     } else if (c == ' ' && (flags & cleanBlanks) && i > 0) {
-      if (!(w > 0 && IsAlnum(data[w - 1]) && i + 1 < n && IsAlnum(text[i + 1]))) continue;
+      const bool wordAfter = i + 1 < n && (IsAlnum(text[i + 1]) || ((flags & cleanNamesAt) && text[i + 1] == '@'));
+      if (!(w > 0 && IsAlnum(data[w - 1]) && wordAfter)) continue;
     }
     data[w++] = c;
   }

@@ -72,9 +72,6 @@ TEST(TableFunctions, KeyedLookups) {
 // definition resolves to Valore.
 TEST(TableFunctions, DefaultValueColumn) {
   clsLookupArchive db;
-  const int probe = db.archive.Query("select @0,X from T", zorbbase::GlobalEmptyString, false);
-  db.archive.CloseQuery(probe);
-  if (probe < 0) GTEST_SKIP() << "the SQL engine refuses a select list that begins with @0";
   RunCases(db, {
       {"FT('T',20,1)", "200"},
       {"FMIN('T',25,1)", "200"},

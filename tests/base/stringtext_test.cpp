@@ -217,6 +217,8 @@ TEST(StringClean, AssignCleanFlags) {
       {"'a\nb' c\nd", -1, cleanLineEnds, "'a\nb' c d"},
       {"abcdef", 3, cleanTrim, "abc"},
       {"ab cd", 3, cleanBlanks, "ab"},  // never reads past the count
+      {"select @0, X from t", -1, cleanBlanks | cleanNamesAt, "select @0,X from t"},
+      {"select @0", -1, cleanBlanks, "select@0"},
   };
   for (const Case& c : cases) {
     clsString s("previous");
