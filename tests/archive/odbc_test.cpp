@@ -121,6 +121,25 @@ TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
     EXPECT_EQ(sql->columns.FindByName(expected[i].name), i);
   }
   EXPECT_FALSE(IsFetched(sql.get()));
+  // An ODBC 3 environment: dates and timestamps come as the ODBC 3 types.
+  EXPECT_EQ(sql->Column(7)->sqlType, SQL_TYPE_DATE);
+  EXPECT_EQ(sql->Column(8)->sqlType, SQL_TYPE_TIMESTAMP);
+}
+
+TEST_F(OdbcTest, LongValuesReadCutAtTheBufferCap) {
+  auto db = Connect();
+  // The driver gives c the largest size there is: size + 1 would wrap.
+  ASSERT_TRUE(db->Execute("create table t (a text, b varchar(1000000), c varchar(4294967295))"));
+  ASSERT_TRUE(db->Execute("insert into t select replace(hex(zeroblob(100000)), '0', 'a'), "
+                          "replace(hex(zeroblob(100000)), '0', 'b'), 'c'"));
+  auto sql = db->OpenSql("select * from t");
+  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  ASSERT_TRUE(IsFetched(sql.get()));
+  const auto cut = static_cast<size_t>(kvodbc::clsOdbcColumn::kMaxBuffer - 1);
+  EXPECT_EQ(Text(sql->Column(0)->GetText()), std::string(cut, 'a'));
+  EXPECT_EQ(Text(sql->Column(1)->GetText()), std::string(cut, 'b'));
+  EXPECT_EQ(Text(sql->Column(2)->GetText()), "c");
+  EXPECT_EQ(sql->Column(2)->bufferLength, kvodbc::clsOdbcColumn::kMaxBuffer);
 }
 
 TEST_F(OdbcTest, NegativeAndZeroValuesKeepTheirWidth) {
