@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -48,6 +49,13 @@ class OdbcTest : public ::testing::Test {
     return Text(sql->Column(0)->GetText());
   }
   static bool IsFetched(clsOdbcSql* sql) { return kvodbc::IsSuccess(SQLFetch(sql->Handle())); }
+  // A long text compared without printing it whole.
+  static testing::AssertionResult Same(const clsString& text, const std::string& expected) {
+    const std::string got = Text(text);
+    if (got == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "length " << got.size() << " instead of " << expected.size()
+                                       << ", begins \"" << got.substr(0, 8) << "\"";
+  }
 };
 
 TEST_F(OdbcTest, ExecuteCommitsSoThatASecondConnectionSeesTheRows) {
@@ -139,7 +147,46 @@ TEST_F(OdbcTest, LongValuesReadCutAtTheBufferCap) {
   EXPECT_EQ(Text(sql->Column(0)->GetText()), std::string(cut, 'a'));
   EXPECT_EQ(Text(sql->Column(1)->GetText()), std::string(cut, 'b'));
   EXPECT_EQ(Text(sql->Column(2)->GetText()), "c");
-  EXPECT_EQ(sql->Column(2)->bufferLength, kvodbc::clsOdbcColumn::kMaxBuffer);
+  EXPECT_EQ(sql->Column(2)->valueLength, kvodbc::clsOdbcColumn::kMaxBuffer);
+}
+
+TEST_F(OdbcTest, TextsLongerThanTheBoundBufferReadWholeOncePerRow) {
+  auto db = Connect();
+  ASSERT_TRUE(db->readsLate);  // the SQLite driver reads bound columns again
+  ASSERT_TRUE(db->Execute("create table t (n integer, a text, b varchar(5000))"));
+  constexpr int kBound = static_cast<int>(kvodbc::clsOdbcColumn::kBoundText);
+  // Lengths around the bound buffer, NULL between long values.
+  const int lengths[] = {kBound - 1, kBound, 3000, -1, kBound + 1, 5, 200000};
+  for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
+    const std::string n = std::to_string(i);
+    const std::string value = lengths[i] < 0 ? "NULL"
+                                             : "substr(replace(hex(zeroblob(" + std::to_string(lengths[i]) +
+                                                   ")), '00', char(97 + " + n + ")), 1, " +
+                                                   std::to_string(lengths[i]) + ")";
+    ASSERT_TRUE(db->Execute(("insert into t values (" + n + ", " + value + ", " + value + ")").c_str()));
+  }
+  auto sql = db->OpenSql("select n, a, b from t order by n");
+  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  for (int c : {1, 2}) {
+    EXPECT_EQ(sql->Column(c)->bufferLength, kvodbc::clsOdbcColumn::kBoundText);
+    EXPECT_GT(sql->Column(c)->valueLength, 5000);
+  }
+  for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
+    SCOPED_TRACE(lengths[i]);
+    ASSERT_TRUE(IsFetched(sql.get()));
+    const char letter = static_cast<char>('a' + i);
+    const size_t length = lengths[i] < 0 ? 0 : static_cast<size_t>(lengths[i]);
+    // Each value cut where the column's longest value ends.
+    const std::string a(std::min<size_t>(length, sql->Column(1)->valueLength - 1), letter);
+    const std::string b(std::min<size_t>(length, sql->Column(2)->valueLength - 1), letter);
+    // Asked twice, in any order: the same value.
+    EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
+    EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
+    EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
+    EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
+    EXPECT_EQ(Text(sql->Column(0)->GetText()), std::to_string(i));
+  }
+  EXPECT_FALSE(IsFetched(sql.get()));
 }
 
 TEST_F(OdbcTest, NegativeAndZeroValuesKeepTheirWidth) {
