@@ -87,25 +87,15 @@ void ShowDemonstrations(kelvora::clsParser& parser) {
   for (const char* line : kHelp) Say(line);
 }
 
-}  // namespace
-
-// Returns kCommandQuit when the input ended while the console ran (the
-// reader then has nothing more to give), else 0.
-int clsTavolen::Console() {
-  kelvora::clsArchivio archive;
-  archive.CreateSystemTables();
-  archive.Save(kArchiveFile, clsString());
-  kelvora::clsParser& parser = *archive.currentUser;
+// The demonstrations, the help, then one line after the other until "exit"
+// (0) or the end of the input (kCommandQuit).
+int Calculate(kelvora::clsParser& parser) {
   ShowDemonstrations(parser);
-  int outcome = 0;
   for (;;) {
     const clsString line = zorbbase::clsStdInThread::GetLine(true);
-    if (!line.HasText()) {
-      // Lines queued are never empty: an empty one means the input is over.
-      outcome = kCommandQuit;
-      break;
-    }
-    if (zorbbase::CompareNoCase(line.data, "exit") == 0) break;
+    // Lines queued are never empty: an empty one means the input is over.
+    if (!line.HasText()) return kCommandQuit;
+    if (zorbbase::CompareNoCase(line.data, "exit") == 0) return 0;
     clsString result = parser.Evaluate(line, false);
     clsString error;
     parser.GetError(error);
@@ -114,6 +104,15 @@ int clsTavolen::Console() {
     Say(clsString("\t[") + error + "]");
     KeepResult(parser, result);
   }
+}
+
+}  // namespace
+
+int clsTavolen::Console() {
+  kelvora::clsArchivio archive;
+  archive.CreateSystemTables();
+  archive.Save(kArchiveFile, clsString());
+  const int outcome = archive.currentUser ? Calculate(*archive.currentUser) : 0;
   Say("# back to xboard mode");
   return outcome;
 }
