@@ -63,9 +63,11 @@ clsArchivio::clsArchivio() {
 }
 
 clsArchivio::~clsArchivio() {
-  // Users first: they close their query handles in the rowset list.
+  // Database entries, then users, who close their query handles in the
+  // rowset list; the rowsets last.
   systemUser = nullptr;
   currentUser = nullptr;
+  odbcDatabases.Clear(true);
   users.DeleteAll();
   rowsets.DeleteAll();
 }

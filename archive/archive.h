@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "archive/odbc.h"
 #include "archive/rowset.h"
 #include "archive/settings.h"
 #include "base/collection.h"
@@ -49,6 +50,9 @@ class clsArchivio : public clsArchiveLink {
   clsUser* systemUser = nullptr;
   zorbbase::clsPCollection<clsUser> users;
   clsUser* currentUser = nullptr;
+  // Database entries of linked tables, keyed by name; owned. Nothing in
+  // the program adds one, so every statement runs on the in-memory tables.
+  zorbbase::clsCollection<kvodbc::clsOdbcDatabase> odbcDatabases;
 
   // The next row id: the counter incremented first; it stays at
   // kLastRowId once there.
@@ -125,6 +129,8 @@ class clsArchivio : public clsArchiveLink {
   int32_t QueryInt(const clsString& statement);
   int AddRow(int handle);
   int CopyRow(int handle, int row);
+  // The database entry of that name, or null.
+  kvodbc::clsOdbcDatabase* FindOdbcDatabase(const clsString& name) const;
 
   // --- the archive file (archive/archivefile.cpp) -----------------------------------------------
   bool Save(const clsString& name, const clsString& text);

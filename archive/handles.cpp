@@ -6,18 +6,11 @@
 #include <new>
 
 #include "archive/archive.h"
+#include "archive/sql.h"
 
 namespace kelvora {
 
 namespace {
-
-// Runs a statement into result: the number of rows, or negative on failure.
-// GAP: the SQL engine is not part of the archive yet; until it lands every
-// statement fails here, so queries, inserts, the ZSYSVARS variables and the
-// first rows of the system tables give their failure results.
-int RunStatement(clsRowSet& /*result*/, const clsString& /*statement*/, bool /*firstMatch*/) {
-  return -1;
-}
 
 void ForgetHandle(clsUser* user, int handle) {
   if (!user) return;
@@ -47,10 +40,11 @@ int clsArchivio::Query(const clsString& statement, const clsString& name, bool f
   if (logSwitches & logStatements) Log(statement);
   if (!currentUser) return -1;
   clsUser* const user = currentUser;
-  std::unique_ptr<clsRowSet> result(new (std::nothrow) clsRowSet(this));
+  std::unique_ptr<clsSqlRowSet> result(new (std::nothrow) clsSqlRowSet(this));
   if (!result) return -1;
   const clsScopeGuard scope(user);
-  if (statement.HasText() && RunStatement(*result, statement, firstMatch) < 0) return -1;
+  // A failed statement (-1, or -3 for a join without "on") leaves nothing.
+  if (statement.HasText() && result->Execute(statement, firstMatch) < 0) return -1;
   result->definition.name = name;
   const int handle = rowsets.Push(result.get());
   if (handle < 0) return -1;
@@ -153,6 +147,10 @@ int32_t clsArchivio::QueryInt(const clsString& statement) {
 int clsArchivio::AddRow(int handle) {
   clsRowSet* rowset = RowSetAt(handle);
   return rowset ? rowset->NewRow() : -1;
+}
+
+kvodbc::clsOdbcDatabase* clsArchivio::FindOdbcDatabase(const clsString& name) const {
+  return odbcDatabases.GetItem(odbcDatabases.FindByName(name));
 }
 
 int clsArchivio::CopyRow(int handle, int row) {

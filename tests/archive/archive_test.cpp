@@ -174,13 +174,18 @@ TEST(ArchiveHandles, RowsThroughATableHandle) {
   EXPECT_EQ(archive.GetIntByName(blobs, "idBlob"), 2);
 }
 
-TEST(ArchiveHandles, StatementsFailUntilTheSqlEngineRuns) {
+TEST(ArchiveHandles, StatementsRunThroughTheSqlEngine) {
   clsArchivio archive;
   const clsVariabili* innermost = &archive.currentUser->InnermostScope();
-  EXPECT_EQ(archive.Query("select * from ZSYSVARS", clsString(), false), -1);
-  EXPECT_FALSE(archive.Execute("delete from ZSYSVARS"));
-  EXPECT_EQ(archive.QueryInt("select Code from ZSYSFOLDERS"), 0);
-  EXPECT_EQ(Str(archive.FolderPath("ZSYSMODULI")), "");
+  const int vars = archive.Query("select * from ZSYSVARS", clsString(), false);
+  EXPECT_EQ(vars, 19);
+  EXPECT_EQ(archive.currentUser->queryHandles.count, 1);
+  EXPECT_EQ(archive.CloseQuery(vars), 1);
+  // A failing statement leaves no handle behind.
+  EXPECT_EQ(archive.Query("select Nosuch from ZSYSVARS", clsString(), false), -1);
+  EXPECT_EQ(archive.Query("xyz", clsString(), false), -1);
+  EXPECT_FALSE(archive.Execute("drop table ZSYSVARS"));
+  EXPECT_TRUE(archive.Execute("delete from ZSYSVARS"));
   EXPECT_EQ(archive.rowsets.count, 19);
   EXPECT_EQ(archive.currentUser->queryHandles.count, 0);
   EXPECT_GE(archive.Query("", clsString(), false), 0);

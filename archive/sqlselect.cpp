@@ -1,0 +1,193 @@
+// clsSqlRowSet::Select: select statements. A select over one table makes
+// the rowset a view of that table (its rows write through); a from clause
+// with join clauses selects the first table, prefixes its column names and
+// replaces the rows by each join's copies, then filters and sorts them.
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/sql.h"
+
+namespace kelvora {
+
+namespace {
+
+// One join clause: "left|right|inner [join] table on a=b c=d ...".
+struct clsJoinClause {
+  int type;
+  clsString table;
+  clsString leftKeys;
+  clsString rightKeys;
+};
+
+int JoinType(const clsString& word) {
+  if (word.CompareText("left") == 0) return clsSqlRowSet::joinLeft;
+  if (word.CompareText("right") == 0) return clsSqlRowSet::joinRight;
+  if (word.CompareText("inner") == 0) return clsSqlRowSet::joinInner;
+  return 0;
+}
+
+clsString Trimmed(clsString text) {
+  text.Trim(' ');
+  return text;
+}
+
+// The key pairs of a join condition: each pair runs from the current place
+// to the next "=" (left key) and on to the next blank (right key).
+void ReadKeyPairs(const clsString& condition, clsJoinClause& join) {
+  zorbbase::clsCStrings lefts, rights;
+  const int n = condition.GetLength();
+  int pos = 0;
+  while (pos < n) {
+    int eq = pos;
+    while (eq < n && condition.data[eq] != '=') ++eq;
+    if (eq >= n) break;
+    int end = eq + 1;
+    while (end < n && condition.data[end] != ' ') ++end;
+    const clsString left = Trimmed(condition.Mid(pos, eq - pos));
+    const clsString right = Trimmed(condition.Mid(eq + 1, end - eq - 1));
+    if (!left.HasText() || !right.HasText()) break;
+    lefts.Add(left);
+    rights.Add(right);
+    pos = end + 1;
+  }
+  join.leftKeys = lefts.GetText(",");
+  join.rightKeys = rights.GetText(",");
+}
+
+// Reads the join clauses after the first table; words that open no join
+// (an alias, a lone "join") are passed over. False when a joined table is
+// not followed by "on".
+bool ReadJoins(const clsString& rest, std::vector<clsJoinClause>& joins) {
+  zorbbase::clsCStrings words;
+  words.SetText(rest, ' ', true);
+  const int n = words.count;
+  auto word = [&](int i) { return i < n ? words.GetAt(i) : clsString(); };
+  for (int i = 0; i < n;) {
+    const int type = JoinType(word(i++));
+    if (!type) continue;
+    clsJoinClause join{type, word(i++), clsString(), clsString()};
+    if (join.table.CompareText("join") == 0) join.table = word(i++);
+    if (word(i++).CompareText("on") != 0) return false;
+    zorbbase::clsCStrings condition;
+    while (i < n && !JoinType(word(i))) condition.Add(word(i++));
+    ReadKeyPairs(condition.GetText(" "), join);
+    joins.push_back(join);
+  }
+  return true;
+}
+
+}  // namespace
+
+int clsSqlRowSet::Select(const clsString& text, bool deleteFlag, bool firstMatch) {
+  try {
+    statement = text;
+    statement.CompactBlanks();
+    zorbbase::clsStrings clauses;
+    statement.SplitByKeywords(SelectKeywords(), clauses);
+    if (clauses.count < 2 || LostWhere(statement, clauses)) return -1;
+    const clsString from = clauses.GetValue("from ");
+    const clsString first = from.Before(' ');
+    clsString rest = from.After(' ');
+    const clsRowSet* table = archive ? archive->FindTable(first) : nullptr;
+    if (table && table->definition.odbcName.HasText()) rest = clsString();
+    if (!rest.HasText()) return SelectTable(clauses, deleteFlag, firstMatch);
+    // A delete names its table alone: anything more would drop its where.
+    if (deleteFlag) return -1;
+    // Join clauses are read first, so a missing "on" fails also when the
+    // first table gives no rows.
+    std::vector<clsJoinClause> joins;
+    if (!ReadJoins(rest, joins)) return -3;
+    clauses.PutByText("from ", first, true);
+    const clsString columns = Trimmed(clauses.GetValue("select "));
+    const clsString where = Trimmed(clauses.ExtractValue("where "));
+    const clsString having = Trimmed(clauses.ExtractValue("having "));
+    const clsString order = Trimmed(clauses.ExtractValue("order by "));
+    if (having.HasText()) clauses.PutByText("where ", having, true);
+    // The first-match rule is for one table: it would keep one row before
+    // the joins.
+    // Only a first table that does not exist gives an empty result; a
+    // having or column list it cannot read fails the statement.
+    const int selected = SelectTable(clauses, false, false);
+    if (selected < 0 && table) return -1;
+    if (selected <= 0) return rows.count;
+    definition.ApplyPrefix(first + ".");
+    for (const clsJoinClause& join : joins) {
+      if (Join(join.type, columns, join.leftKeys, join.rightKeys, join.table) < 0) {
+        Clear();
+        return -1;
+      }
+    }
+    if (!Fetch(where, false, false, true)) return -1;
+    OrderBy(order);
+    return rows.count;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int clsSqlRowSet::SelectTable(zorbbase::clsStrings& clauses, bool deleteFlag, bool firstMatch) {
+  Clear();
+  clsString columns = Trimmed(clauses.GetValue("select "));
+  const clsString tableName = Trimmed(clauses.GetValue("from ")).Before(' ');
+  const clsString where = Trimmed(clauses.GetValue("where "));
+  const clsString order = Trimmed(clauses.GetValue("order by "));
+  if (order.HasText()) firstMatch = false;
+  source = archive ? archive->FindTable(tableName) : nullptr;
+  if (!source) return -1;
+  const clsTableDef& table = source->definition;
+  if (columns.GetLength() == 1 && columns.data[0] == '*') columns = table.ColumnList();
+  columns.ReplaceAll(tableName + ".", clsString());
+  const zorbbase::clsCStrings items(columns, ',');
+  for (int i = 0; i < items.count; ++i) {
+    clsString item = Trimmed(items.GetAt(i));
+    if (item.GetLength() > 11 && zorbbase::CompareNoCase(item.data, "count(*)as ", 11) == 0) {
+      item = item.After(' ');
+    }
+    int element = 0;
+    const clsString name = item.Before('[');
+    if (name.GetLength() >= 1 && name.GetLength() < item.GetLength()) {
+      element = zorbbase::TextToInt(item.From(name.GetLength() + 1).Before(']').CharAt(0));
+    }
+    const int c = table.ColumnIndex(name.GetLength() >= 1 ? name : item);
+    if (c < 0) return -1;
+    AddSelfKeyed(definition.columns, table.ColumnName(c));
+    elementIndexes.Add(element);
+    columnMap.Add(c);
+  }
+  definition.folderCode = 0;
+  definition.typeCodes = clsString('T', definition.ColumnCount());
+  for (int i = 0; i < columnMap.count; ++i) {
+    const char letter = source->ColumnType(columnMap.GetAt(i));
+    if (letter) definition.typeCodes.data[i] = letter;
+  }
+  definition.order = order;
+  definition.widths.DeleteAll();
+  if (!Fetch(where, deleteFlag, firstMatch, false)) return -1;
+  if (rows.count > 0 && !OrderBy(order)) return -1;
+  BuildLinkedFields();
+  return rows.count;
+}
+
+bool clsSqlRowSet::OrderBy(const clsString& sortList) {
+  if (!sortList.HasText() || rows.count < 2) {
+    SetCurrentRow(0);
+    return true;
+  }
+  sortKeys.DeleteAll();
+  zorbbase::clsCStrings pieces;
+  sortList.Tokenize(",", pieces, true, '\'', zorbbase::GlobalEmptyString, zorbbase::GlobalEmptyString);
+  for (int i = 0; i < pieces.count; ++i) {
+    const clsString piece = Trimmed(pieces.GetAt(i));
+    if (piece.GetLength() == 1 && piece.data[0] == ',') continue;
+    const clsString name = piece.Before(' ');
+    if (!name.HasText()) continue;
+    const int c = definition.ColumnIndex(name);
+    if (c < 0) return false;
+    sortKeys.Add(piece.After(' ').CompareText("desc") == 0 ? -(c + 1) : c + 1);
+  }
+  SortRows();
+  SetCurrentRow(0);
+  return true;
+}
+
+}  // namespace kelvora

@@ -1,0 +1,347 @@
+// clsSqlRowSet::Fetch: where conditions and row fetching. A where clause is
+// no formula: it is compiled once into comparisons between columns and
+// literal fields joined by "and", "or" and "xor" (strictly left to right),
+// and every row is tested with the row's condition test. Only a literal in
+// braces is a formula. Rows of a table linked to a database come from the
+// database instead.
+#include <algorithm>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/sql.h"
+
+namespace kelvora {
+
+namespace {
+
+// Every delimiter character is a token of its own.
+constexpr const char* kWhereDelimiters = " =#%<>!/:;^{}|";
+
+enum : int { joinAnd = 2, joinOr = 4, joinXor = 8 };
+
+// The compiled where: comparison i tests operands 2i and 2i+1 under flags
+// i; connective i joins comparisons i and i+1. An operand is a column index
+// of the tested rowset, or ~k for literal k.
+struct clsCondition {
+  std::vector<int> operands;
+  std::vector<unsigned> flags;
+  std::vector<int> connectives;
+  clsFieldList literals;  // owned by the scratch row that made them
+  bool hasFormula = false;
+
+  clsCondition() { literals.owns = false; }
+
+  bool Compare(const clsRow& row, size_t i) const {
+    return row.TestColumns(operands[2 * i], operands[2 * i + 1], flags[i], &literals);
+  }
+
+  bool Test(const clsRow& row) const {
+    bool holds = Compare(row, 0);
+    for (size_t i = 1; i < flags.size(); ++i) {
+      switch (connectives[i - 1]) {
+        case joinAnd:
+          if (holds) holds = Compare(row, i);
+          break;
+        case joinOr:
+          if (!holds) holds = Compare(row, i);
+          break;
+        default:
+          holds = holds != Compare(row, i);
+          break;
+      }
+    }
+    return holds;
+  }
+};
+
+// The flag bit of an operator character; 0 for any other token.
+unsigned OperatorBit(const clsString& token) {
+  if (token.GetLength() != 1) return 0;
+  switch (token.data[0]) {
+    case '!': return testInvert;
+    case '#': return testText;
+    case '%': return testPattern;
+    case '/': return testSwap;
+    case '<': return testLess;
+    case '>': return testGreater;
+    case '=': return testEqual;
+    default: return 0;
+  }
+}
+
+// The connective a repeat character (":" and, ";" or, "^" xor) adds; 0 for
+// any other token.
+int RepeatConnective(const clsString& token) {
+  if (token.GetLength() != 1) return 0;
+  switch (token.data[0]) {
+    case ':': return joinAnd;
+    case ';': return joinOr;
+    case '^': return joinXor;
+    default: return 0;
+  }
+}
+
+int WordConnective(const clsString& token) {
+  if (token.CompareText("and") == 0) return joinAnd;
+  if (token.CompareText("or") == 0) return joinOr;
+  if (token.CompareText("xor") == 0) return joinXor;
+  return 0;
+}
+
+bool StartsName(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@' || c == '_';
+}
+
+// Compiles a where clause strictly: operand, operator, operand; a repeat
+// character adds one right operand to the last comparison; a connective
+// stands only between two comparisons. Literal fields are made in scratch.
+class clsWhereCompiler {
+ public:
+  clsWhereCompiler(const clsRowSet& tested, clsRowData& scratch, clsCondition& out)
+      : tested_(tested), scratch_(scratch), out_(out) {}
+
+  bool Compile(const clsString& where) {
+    where.Tokenize(kWhereDelimiters, tokens_, true, '\'', zorbbase::GlobalEmptyString,
+                   zorbbase::GlobalEmptyString);
+    for (next_ = 0; next_ < tokens_.count;) {
+      clsString token = tokens_.GetAt(next_++);
+      token.Trim(' ');
+      if (token.HasText() && !Step(token)) return false;
+    }
+    return expect_ == kConnective;
+  }
+
+ private:
+  // What the next token must be.
+  enum Expect { kLeft, kOperator, kRight, kConnective, kRepeated };
+
+  bool Step(const clsString& token) {
+    if (const unsigned bit = OperatorBit(token)) {
+      if (expect_ != kOperator && expect_ != kRight) return false;
+      pending_ |= bit == testEqual && (pending_ & testEqual) ? testAlways : bit;
+      expect_ = kRight;
+      return true;
+    }
+    if (const int repeat = RepeatConnective(token)) {
+      if (expect_ != kConnective) return false;
+      out_.connectives.push_back(repeat);
+      out_.operands.push_back(out_.operands[out_.operands.size() - 2]);
+      out_.flags.push_back(out_.flags.back());
+      expect_ = kRepeated;
+      return true;
+    }
+    if (const int word = WordConnective(token)) {
+      if (expect_ != kConnective) return false;
+      out_.connectives.push_back(word);
+      expect_ = kLeft;
+      return true;
+    }
+    return Operand(token);
+  }
+
+  bool Operand(const clsString& token) {
+    if (expect_ == kOperator || expect_ == kConnective) return false;
+    if (expect_ == kRight) {
+      // "#=" and "%=" name no test.
+      if ((pending_ & testEqual) && (pending_ & (testText | testPattern))) return false;
+      out_.flags.push_back(pending_);
+      pending_ = 0;
+    }
+    expect_ = expect_ == kLeft ? kOperator : kConnective;
+    const char first = token.data[0];
+    if (StartsName(first)) {
+      const int column = tested_.definition.ColumnIndex(token);
+      if (column < 0) return false;
+      lastColumn_ = column;
+      out_.operands.push_back(column);
+      return true;
+    }
+    if (first == '{') return FormulaLiteral();
+    clsString text = token;
+    if (first == '\'' || first == '"') text.Unquote();
+    const char letter = lastColumn_ >= 0 ? tested_.ColumnType(lastColumn_) : 'T';
+    clsField* field = scratch_.NewField(letter, zorbbase::GlobalEmptyString);
+    if (!field) return false;
+    field->SetString(text, 0);
+    return AddLiteral(field);
+  }
+
+  // The tokens up to the next "}", joined as written; an unclosed brace
+  // would swallow the rest of the clause and does not compile.
+  bool FormulaLiteral() {
+    clsString formula;
+    for (; next_ < tokens_.count; ++next_) {
+      const clsString* piece = tokens_.items[next_];
+      if (piece && piece->GetLength() == 1 && piece->data[0] == '}') {
+        ++next_;
+        clsField* field = scratch_.NewField('=', formula);
+        out_.hasFormula = true;
+        return field && AddLiteral(field);
+      }
+      if (piece) formula.Append(*piece);
+    }
+    return false;
+  }
+
+  bool AddLiteral(clsField* field) {
+    const int at = out_.literals.Push(field);
+    if (at < 0) return false;
+    out_.operands.push_back(~at);
+    return true;
+  }
+
+  const clsRowSet& tested_;
+  clsRowData& scratch_;
+  clsCondition& out_;
+  zorbbase::clsCStrings tokens_;
+  int next_ = 0;
+  Expect expect_ = kLeft;
+  unsigned pending_ = 0;
+  int lastColumn_ = -1;
+};
+
+// The table's standing filter put in front of where, when its switch is on
+// and its formula gives a text.
+clsString WithStandingFilter(clsArchivio* archive, const clsTableDef& definition,
+                             const clsString& where) {
+  if (!definition.filterSwitch || !definition.filterFormula.HasText()) return where;
+  clsUser* user = archive ? archive->currentUser : nullptr;
+  if (!user || user->PushState() < 0) return where;
+  clsString filter;
+  const int code = user->Compute(definition.filterFormula, filter, true);
+  user->PopState();
+  if (code != 0 || !filter.HasText()) return where;
+  return where.HasText() ? filter + " and " + where : filter;
+}
+
+// Pops the scope pushed for a formula literal, whichever way the test ends.
+class clsLiteralScope {
+ public:
+  explicit clsLiteralScope(clsUser* user) : user_(user) {
+    if (user_ && !user_->PushScope()) user_ = nullptr;
+  }
+  ~clsLiteralScope() {
+    if (user_) user_->PopScope();
+  }
+  clsLiteralScope(const clsLiteralScope&) = delete;
+  clsLiteralScope& operator=(const clsLiteralScope&) = delete;
+
+ private:
+  clsUser* user_;
+};
+
+bool Testable(const clsRow* row) { return row && !row->IsDeleted() && !row->IsNew(); }
+
+// A scan's rows lie scattered on the heap: the rows some steps ahead are
+// loaded into the cache in stages (the row, then its field list, then the
+// fields the condition reads), so that the test rarely waits on memory.
+class clsRowPrefetch {
+ public:
+  clsRowPrefetch(const clsRowSet& tested, const clsCondition& condition) : rows_(tested.rows) {
+    for (const int operand : condition.operands) {
+      if (operand >= 0 && std::find(columns_.begin(), columns_.end(), operand) == columns_.end()) {
+        columns_.push_back(operand);
+      }
+    }
+  }
+
+  void Ahead(int k) const {
+    if (k + kFar < rows_.count) __builtin_prefetch(rows_.items[k + kFar]);
+    if (const clsRowData* data = Data(k + kNear)) __builtin_prefetch(data->fields.items);
+    if (const clsRowData* data = Data(k + kNext)) {
+      for (const int c : columns_) {
+        if (c < data->fields.count) __builtin_prefetch(data->fields.items[c]);
+      }
+    }
+  }
+
+ private:
+  static constexpr int kFar = 12, kNear = 6, kNext = 3;
+
+  const clsRowData* Data(int k) const {
+    const clsRow* row = k < rows_.count ? rows_.items[k] : nullptr;
+    return row ? row->DataRow() : nullptr;
+  }
+
+  const zorbbase::clsPCollection<clsRow>& rows_;
+  std::vector<int> columns_;
+};
+
+}  // namespace
+
+bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool firstMatch,
+                         bool inPlace) {
+  clsRowSet* tested = inPlace ? this : source;
+  if (!tested) return false;
+  const clsString where = WithStandingFilter(archive, tested->definition, whereText);
+  if (tested->definition.odbcName.HasText()) return FetchFromDatabase(*tested, where);
+  const int n = tested->rows.count;
+  if (!where.HasText()) {
+    if (inPlace) return true;
+    for (int k = 0; k < n && k < tested->rows.count; ++k) {
+      clsRow* row = tested->rows.items[k];
+      if (deleteFlag) {
+        tested->DeleteRow(k);
+      } else if (Testable(row) && AddReference(row->DataRow()) < 0) {
+        throw "not enough memory";
+      }
+    }
+    return true;
+  }
+  clsRowData scratch(this);
+  clsCondition condition;
+  if (!clsWhereCompiler(*tested, scratch, condition).Compile(where)) return false;
+  const clsLiteralScope scope(condition.hasFormula && archive ? archive->currentUser : nullptr);
+  const clsRowPrefetch prefetch(*tested, condition);
+  // Rows removed on the way may shorten the list: the bound is checked too.
+  for (int k = 0; k < n && k < tested->rows.count; ++k) {
+    prefetch.Ahead(k);
+    clsRow* row = tested->rows.items[k];
+    if (!Testable(row)) continue;
+    const bool passes = condition.Test(*row);
+    if (inPlace) {
+      if (!passes) rows.RemoveAt(k, false);
+      continue;
+    }
+    if (!passes) continue;
+    if (deleteFlag) {
+      tested->DeleteRow(k);
+    } else if (AddReference(row->DataRow()) < 0) {
+      throw "not enough memory";
+    }
+    if (firstMatch) break;
+  }
+  if (inPlace) CompactRows();
+  return true;
+}
+
+bool clsSqlRowSet::FetchFromDatabase(const clsRowSet& tested, const clsString& where) {
+  rows.DeleteAll();
+  const clsTableDef& table = tested.definition;
+  kvodbc::clsOdbcDatabase* database = archive ? archive->FindOdbcDatabase(table.odbcName) : nullptr;
+  if (!database) return false;
+  clsString text = statement;
+  if (!table.passThrough) {
+    text = clsString("select ") + table.ColumnList() + " from " + table.name;
+    if (where.HasText()) text = text + " where " + where;
+  }
+  std::unique_ptr<kvodbc::clsOdbcSql> cursor = database->OpenSql(text);
+  if (!cursor) return false;
+  std::vector<int> map(static_cast<size_t>(table.ColumnCount()));
+  for (size_t j = 0; j < map.size(); ++j) {
+    map[j] = table.ColumnIndex(definition.ColumnName(static_cast<int>(j)));
+  }
+  while (cursor->Handle() != SQL_NULL_HSTMT) {
+    cursor->returnCode = SQLFetch(cursor->Handle());
+    if (!kvodbc::IsSuccess(cursor->returnCode)) break;
+    clsRowData* row = NewRowData();
+    if (!row) break;
+    for (size_t j = 0; j < map.size(); ++j) {
+      const kvodbc::clsOdbcColumn* column = map[j] >= 0 ? cursor->Column(map[j]) : nullptr;
+      if (column) row->SetString(static_cast<int>(j), column->GetText(), 0);
+    }
+  }
+  return true;
+}
+
+}  // namespace kelvora
