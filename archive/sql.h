@@ -78,6 +78,8 @@ class clsSqlRowSet : public clsRowSet {
   // table on the key lists (names separated by ","): the row count or -1.
   int Join(int type, const clsString& columnList, const clsString& leftKeys,
            const clsString& rightKeys, const clsString& table);
+  // The most rows a join may give; a larger result fails as memory would.
+  static constexpr int64_t kMaxJoinRows = 1000000;
 };
 
 }  // namespace kelvora

@@ -1,12 +1,218 @@
-// Joins of a select's rows with a further table.
+// Joins: the rows so far and the rows of a joined table, both ordered on
+// their key columns, are merged into data rows of the statement rowset that
+// hold copies of the values of both sides.
+#include <cstdint>
+#include <vector>
+
+#include "archive/archive.h"
 #include "archive/sql.h"
 
 namespace kelvora {
 
-// filled in by the join code
-int clsSqlRowSet::Join(int /*type*/, const clsString& /*columnList*/, const clsString& /*leftKeys*/,
-                       const clsString& /*rightKeys*/, const clsString& /*table*/) {
-  return -1;
+namespace {
+
+[[noreturn]] void OutOfMemory() { throw "not enough memory"; }
+
+// Closes the joined table's select however the join ends.
+class clsQueryCloser {
+ public:
+  clsQueryCloser(clsArchivio* archive, int handle) : archive_(archive), handle_(handle) {}
+  ~clsQueryCloser() {
+    if (handle_ >= 0) archive_->CloseQuery(handle_);
+  }
+  clsQueryCloser(const clsQueryCloser&) = delete;
+  clsQueryCloser& operator=(const clsQueryCloser&) = delete;
+
+ private:
+  clsArchivio* archive_;
+  int handle_;
+};
+
+// One side of a merge: the field of every column of every row, read once in
+// merge order, so that the rows so far can be read after their rowset has
+// forgotten the table they show.
+class clsJoinSide {
+ public:
+  clsJoinSide(const zorbbase::clsPCollection<clsRow>& rows, int columnCount) : columns(columnCount) {
+    fields.reserve(static_cast<size_t>(rows.count) * static_cast<size_t>(columns));
+    for (int i = 0; i < rows.count; ++i) {
+      const clsRow* row = rows.items[i];
+      if (!row) continue;
+      for (int c = 0; c < columns; ++c) fields.push_back(row->GetField(c));
+      ++count;
+    }
+  }
+
+  // The field of a column of a row; none for a column the side lacks.
+  const clsField* Field(int row, int column) const {
+    if (column < 0 || column >= columns) return nullptr;
+    return fields[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+  }
+
+  // Replaces the fields of target from column first on by copies of row's;
+  // a column without a source field keeps the new row's value.
+  void CopyInto(clsRowData& target, int row, int first) const {
+    for (int c = 0; c < columns && first + c < target.fields.count; ++c) {
+      const clsField* from = Field(row, c);
+      clsField*& slot = target.fields.items[first + c];
+      if (!from || !slot) continue;
+      clsField* copy = from->Clone();
+      delete slot;
+      slot = copy;
+    }
+  }
+
+  int count = 0;
+  int columns;
+
+ private:
+  std::vector<const clsField*> fields;  // row i, column c at i * columns + c
+};
+
+// The two sides with their key columns, merged as the join type orders.
+struct clsMerge {
+  const clsJoinSide& left;
+  const clsJoinSide& right;
+  std::vector<int> leftKeys;
+  std::vector<int> rightKeys;
+
+  // The first key that differs decides; a missing field sorts first.
+  int Compare(int i, int j) const {
+    for (size_t k = 0; k < leftKeys.size(); ++k) {
+      const clsField* a = left.Field(i, leftKeys[k]);
+      const clsField* b = right.Field(j, rightKeys[k]);
+      const int d = a ? a->CompareValue(b) : (b ? -1 : 0);
+      if (d != 0) return d;
+    }
+    return 0;
+  }
+
+  static int Flip(int order) { return order < 0 ? 1 : (order > 0 ? -1 : 0); }
+
+  // The walk of one side (outer) against the other (inner), both in
+  // order: each outer row with its matching inner rows, a run of equal
+  // inner keys walked again for each outer row of that key; with
+  // keepUnmatched an outer row without a match comes alone (inner -1).
+  // compare(o, in) orders outer row o against inner row in.
+  template <typename Compare, typename Emit>
+  static void Walk(int outerCount, int innerCount, bool keepUnmatched, Compare&& compare, Emit&& emit) {
+    int o = 0, in = 0, group = 0;
+    bool matched = false;
+    while (o < outerCount) {
+      const bool hasInner = in < innerCount;
+      const int c = hasInner ? compare(o, in) : 0;
+      if (hasInner && c == 0) {
+        emit(o, in);
+      } else if (keepUnmatched && !matched && (!hasInner || c < 0)) {
+        emit(o, -1);
+      }
+      if (hasInner && c >= 0) {
+        ++in;
+        matched = c == 0;
+        if (c > 0) group = in;
+      } else {
+        ++o;
+        matched = false;
+        in = group;
+      }
+    }
+  }
+
+  // Left and inner joins walk the left rows, right joins the right rows;
+  // emit(i, j) gets a left and a right row, -1 for a missing partner.
+  template <typename Emit>
+  void Run(int type, Emit&& emit) const {
+    if (type == clsSqlRowSet::joinRight) {
+      Walk(right.count, left.count, true, [this](int j, int i) { return Flip(Compare(i, j)); },
+           [&emit](int j, int i) { emit(i, j); });
+    } else {
+      Walk(left.count, right.count, type == clsSqlRowSet::joinLeft, [this](int i, int j) { return Compare(i, j); },
+           emit);
+    }
+  }
+};
+
+// True when a column of definition already carries prefix: the table is
+// joined a second time and its prefixed names would collide.
+bool HasPrefix(const clsTableDef& definition, const clsString& prefix) {
+  for (int c = 0; c < definition.ColumnCount(); ++c) {
+    if (definition.ColumnName(c).Compare(prefix, zorbbase::cmpBegins)) return true;
+  }
+  return false;
+}
+
+// Joins the rows of self with those of right (the joined table's select,
+// ordered on its keys); self's rows are already ordered on theirs. A key
+// that names no column leaves self cleared.
+void MergeRows(clsRowSet& self, int type, clsRowSet& right, const clsString& prefix,
+               const zorbbase::clsCStrings& leftNames, const zorbbase::clsCStrings& rightNames) {
+  right.definition.ApplyPrefix(prefix);
+  const int n = self.definition.ColumnCount();
+  const clsJoinSide left(self.rows, n);
+  const clsJoinSide other(right.rows, right.definition.ColumnCount());
+  // The old rows are deleted when the join ends. The result owns its
+  // values: no table numbers its rows, no map translates its columns.
+  const zorbbase::clsPCollection<clsRow> old(std::move(self.rows));
+  self.source = nullptr;
+  self.columnMap.DeleteAll();
+  for (int c = 0; c < right.definition.ColumnCount(); ++c) {
+    self.AddColumn(right.definition.ColumnName(c), right.ColumnType(c));
+  }
+  clsMerge merge{left, other, {}, {}};
+  for (int k = 0; k < leftNames.count; ++k) {
+    const int l = self.definition.ColumnIndex(*leftNames.items[k]);
+    const int r = right.definition.ColumnIndex(*rightNames.items[k]);
+    if (l < 0 || r < 0) {
+      self.Clear();
+      return;
+    }
+    merge.leftKeys.push_back(l);
+    merge.rightKeys.push_back(r);
+  }
+  int64_t total = 0;
+  merge.Run(type, [&total](int, int) {
+    if (++total > clsSqlRowSet::kMaxJoinRows) OutOfMemory();
+  });
+  if (!self.rows.SetCapacity(static_cast<int32_t>(total))) OutOfMemory();
+  merge.Run(type, [&](int i, int j) {
+    clsRowData* row = self.NewRowData();
+    if (!row) OutOfMemory();
+    if (i >= 0) left.CopyInto(*row, i, 0);
+    if (j >= 0) other.CopyInto(*row, j, n);
+  });
+}
+
+}  // namespace
+
+int clsSqlRowSet::Join(int type, const clsString& columns, const clsString& leftKeys,
+                       const clsString& rightKeys, const clsString& table) {
+  try {
+    const zorbbase::clsCStrings leftNames(leftKeys, ',');
+    const zorbbase::clsCStrings rightNames(rightKeys, ',');
+    const clsString prefix = table + clsString(".");
+    if (leftNames.count != rightNames.count || !archive || HasPrefix(definition, prefix)) {
+      Clear();
+      return -1;
+    }
+    if (!OrderBy(leftKeys)) {
+      Clear();
+      return -1;
+    }
+    const clsString list = columns.Replace(prefix, clsString());
+    const clsString order = rightKeys.Replace(prefix, clsString());
+    const int handle = archive->Query(clsString("select ") + list + clsString(" from ") + table +
+                                          clsString(" order by ") + order,
+                                      zorbbase::GlobalEmptyString, false);
+    const clsQueryCloser closer(archive, handle);
+    clsRowSet* right = handle >= 0 ? archive->RowSetAt(handle) : nullptr;
+    if (right) MergeRows(*this, type, *right, prefix, leftNames, rightNames);
+    if (!right) Clear();
+    MoveFirst();
+    return rows.count;
+  } catch (...) {
+    Clear();
+    return -1;
+  }
 }
 
 }  // namespace kelvora

@@ -3,7 +3,7 @@
 code 0, id 0x0001E240) after a second creation of its system tables, with
 three tables of the test added: APPDATA (folder 1: rows kept), USERDATA
 (folder 2: kept elsewhere), FORMDATA (folder 3: written without rows).
-The system tables hold no rows while statements cannot run yet.
+ZSYSOPTIONS and ZSYSFOLDERS hold the first rows their creation inserts.
 
 Written by hand from the file format, not by the program under test."""
 import struct
@@ -106,7 +106,27 @@ def currency(amount, scale=2):
 APP_ROWS = row(24, [text("Alpha"), int32(42), date(2024, 3, 15), currency(1234)]) + \
     row(27, [text("Beta"), int32(-7), text(""), currency(0)])
 
-tables = [(t[0], record(*t)) for t in SYSTEM]
+# The first rows of the system tables. Each insert statement numbers its
+# statement rowset and then its row, so the rows take every second id.
+OPTION_ROWS = row(7, [text("BACKUP_ON_SAVING"), text("true")])
+FOLDERS = [("Tables", 1, 0), ("User", 2, 1), ("Application", 3, 1), ("System", 4, 1),
+           ("ZSYSCOPY", 5, 4), ("ZSYSTRASH", 6, 4)]
+FOLDER_ROWS = b"".join(row(10 + 2 * i, [int32(code), text(name), int32(parent), int32(0)])
+                       for i, (name, code, parent) in enumerate(FOLDERS))
+FIRST_ROWS = {"ZSYSOPTIONS": (OPTION_ROWS, 1, None), "ZSYSFOLDERS": (FOLDER_ROWS, len(FOLDERS), 6)}
+
+
+def system_record(t):
+    if t[0] not in FIRST_ROWS:
+        return record(*t)
+    rows, count, last = FIRST_ROWS[t[0]]
+    fields = list(t)
+    if last is not None:
+        fields[7] = last
+    return record(*fields, rows=rows, row_count=count)
+
+
+tables = [(t[0], system_record(t)) for t in SYSTEM]
 tables.append(("APPDATA", record("APPDATA", "Name,Count,When,Price", "TLDC", "", "", 1, -1, 0, "",
                                  rows=APP_ROWS, row_count=2, widths=[700, 701, 80, 80])))
 tables.append(("USERDATA", num(0x78685A4B)))
