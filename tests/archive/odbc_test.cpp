@@ -1,9 +1,9 @@
 // The ODBC wrapper against the real unixODBC driver manager and the SQLite
 // ODBC driver, each test on its own temporary database file.
 #include "archive/odbc.h"
+#include "odbc_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,27 +20,11 @@ std::string Text(const clsString& s) { return s.data ? std::string(s.data, stati
 
 class OdbcTest : public ::testing::Test {
  protected:
-  std::string dir;
-  std::string connect;
+  kelvora::testsupport::TempDatabase temp;
+  const std::string& dir = temp.folder;
+  const std::string& connect = temp.connect;
 
-  void SetUp() override {
-    char pattern[] = "/tmp/tavolen-odbc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    connect = "Driver=SQLite3;Database=" + dir + "/test.db";
-  }
-  void TearDown() override {
-    unlink((dir + "/test.db").c_str());
-    unlink((dir + "/test.db-journal").c_str());
-    rmdir(dir.c_str());
-  }
-
-  // A connected entry; the test fails when the driver cannot be reached.
-  std::unique_ptr<clsOdbcDatabase> Connect() {
-    auto db = std::make_unique<clsOdbcDatabase>("test", connect.c_str());
-    EXPECT_TRUE(db->Open()) << Text(db->lastError);
-    return db;
-  }
+  std::unique_ptr<clsOdbcDatabase> Connect() { return temp.Connect(); }
 
   // The first column of the first row of a select, or "<none>".
   static std::string Scalar(clsOdbcDatabase& db, const char* select) {

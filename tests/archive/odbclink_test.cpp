@@ -2,7 +2,6 @@
 // run through clsArchivio::Query reach the real SQLite database behind the
 // unixODBC driver manager and the SQLite ODBC driver.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "archive/archive.h"
 #include "archive/odbc.h"
 #include "archive/tabledef.h"
+#include "odbc_support.h"
 
 namespace {
 
@@ -21,20 +21,15 @@ std::string Text(const clsString& s) { return s.data ? std::string(s.data, stati
 
 class OdbcLinkTest : public ::testing::Test {
  protected:
-  std::string dir;
-  std::string connect;
+  kelvora::testsupport::TempDatabase temp;
   kelvora::clsArchivio archive;
 
   void SetUp() override {
-    char pattern[] = "/tmp/tavolen-odbclink-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    connect = "Driver=SQLite3;Database=" + dir + "/linked.db";
     auto direct = Direct();
     ASSERT_TRUE(direct->Execute("create table people (id integer, name varchar(20), score integer)"));
     ASSERT_TRUE(direct->Execute("insert into people values (1, 'ann', 10), (2, 'bob', 25), (3, 'cid', 40)"));
     // The entry the archive finds by name, and the table linked to it.
-    auto entry = std::make_unique<clsOdbcDatabase>("ext", connect.c_str());
+    auto entry = std::make_unique<clsOdbcDatabase>("ext", temp.connect.c_str());
     ASSERT_TRUE(entry->Open()) << Text(entry->lastError);
     ASSERT_GE(archive.odbcDatabases.AddByName("ext", entry.get()), 0);
     entry.release();
@@ -42,18 +37,9 @@ class OdbcLinkTest : public ::testing::Test {
                                       clsString("ext"), "");
     ASSERT_TRUE(archive.CreateTable(people));
   }
-  void TearDown() override {
-    unlink((dir + "/linked.db").c_str());
-    unlink((dir + "/linked.db-journal").c_str());
-    rmdir(dir.c_str());
-  }
 
   // A connection of its own to the same database, past the archive.
-  std::unique_ptr<clsOdbcDatabase> Direct() {
-    auto db = std::make_unique<clsOdbcDatabase>("direct", connect.c_str());
-    EXPECT_TRUE(db->Open()) << Text(db->lastError);
-    return db;
-  }
+  std::unique_ptr<clsOdbcDatabase> Direct() { return temp.Connect("direct"); }
 
   // Every row of a select run straight on SQLite, columns joined by "|".
   std::vector<std::string> InSqlite(const char* select) {
