@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "archive/archive.h"
 #include "archive/rowset.h"
@@ -35,6 +36,15 @@ bool TextTest(const clsString& a, const clsString& b, unsigned flags) {
     return b.Compare(a, zorbbase::cmpPattern | zorbbase::cmpIgnoreTrail) != 0;
   }
   return a.Compare(b, mode | zorbbase::cmpIgnoreTrail) != 0;
+}
+
+// A field's text form; a text field's own value is read without a copy.
+const clsString& TextOf(const clsField* field, clsString& scratch) {
+  if (typeid(*field) == typeid(clsTField<clsString>)) {
+    return static_cast<const clsTField<clsString>*>(field)->value;
+  }
+  scratch = field->AsString(0);
+  return scratch;
 }
 
 const uint32_t kSignatureBits[32] = {
@@ -169,7 +179,8 @@ bool clsRow::TestColumns(int left, int right, unsigned flags, const clsFieldList
   bool holds;
   if (flags & testText) {
     if (flags & testSwap) std::swap(a, b);
-    holds = TextTest(a->AsString(0), b->AsString(0), flags);
+    clsString left, right;
+    holds = TextTest(TextOf(a, left), TextOf(b, right), flags);
   } else {
     const int e = a->CompareValue(b);
     holds = ((flags & testLess) && e < 0) || ((flags & testEqual) && e == 0) ||

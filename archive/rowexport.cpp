@@ -20,15 +20,27 @@ clsString VariablePrefix(const clsString& prefix) {
 int clsRowSet::RowToVariables(const clsString& prefix, int row) {
   clsUser* user = archive ? archive->currentUser : nullptr;
   if (!user) return definition.ColumnCount();
+  static const clsString kRowIndex("$ROW_INDEX");
   const clsString lead = VariablePrefix(prefix);
   const int r = Resolve(row);
-  clsString index;
-  index.SetInt(r);
   clsVariabili& scope = user->InnermostScope();
-  scope.Set(lead + "$ROW_INDEX", clsStackValue(index));
+  // One operand carries every value; names are used as stored when there
+  // is no prefix (this runs once per row of an update).
+  clsStackValue value;
+  auto set = [&](const clsString& name) {
+    if (lead.HasText()) {
+      scope.Set(lead + name, value);
+    } else {
+      scope.Set(name, value);
+    }
+  };
+  value.text.SetInt(r);
+  set(kRowIndex);
   for (int i = 0; i < definition.ColumnCount(); ++i) {
-    if (ColumnType(i) == '=') continue;
-    scope.Set(lead + definition.ColumnName(i), clsStackValue(GetText(i, r)));
+    const clsString* name = definition.columns.GetItem(i);
+    if (ColumnType(i) == '=' || !name) continue;
+    value.text = GetText(i, r);
+    set(*name);
   }
   return definition.ColumnCount();
 }

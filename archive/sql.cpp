@@ -8,7 +8,8 @@ namespace kelvora {
 
 namespace {
 
-constexpr const char* kDeleteFrom = "delete from ";
+constexpr char kDeleteFrom[] = "delete from ";
+constexpr int kDeleteFromLength = static_cast<int>(sizeof(kDeleteFrom) - 1);
 constexpr const char* kSelectFrom = "select * from ";
 
 // A statement is told by its first letter, case ignored.
@@ -83,12 +84,13 @@ int clsSqlRowSet::Execute(const clsString& statement, bool firstMatch) {
   }
   switch (StatementLetter(text)) {
     case 'd': {
+      // Only a statement that begins with "delete from " is a delete; any
+      // other beginning with "d" is refused rather than run as one.
+      const int n = kDeleteFromLength;
+      if (text.GetLength() <= n || zorbbase::CompareNoCase(text.data, kDeleteFrom, n) != 0) return -1;
       if (Delete(text, 2)) return 1;
       // Only the leading words are rewritten: the same words inside a
-      // literal stay as written. Any other statement beginning with "d"
-      // is refused rather than run as a delete.
-      const int n = static_cast<int>(sizeof("delete from ") - 1);
-      if (text.GetLength() <= n || zorbbase::CompareNoCase(text.data, kDeleteFrom, n) != 0) return -1;
+      // literal stay as written.
       return Select(clsString(kSelectFrom) + text.From(n), true, false);
     }
     case 'i':

@@ -17,8 +17,10 @@ namespace {
 class clsQueryCloser {
  public:
   clsQueryCloser(clsArchivio* archive, int handle) : archive_(archive), handle_(handle) {}
-  ~clsQueryCloser() {
+  ~clsQueryCloser() { Close(); }
+  void Close() {
     if (handle_ >= 0) archive_->CloseQuery(handle_);
+    handle_ = -1;
   }
   clsQueryCloser(const clsQueryCloser&) = delete;
   clsQueryCloser& operator=(const clsQueryCloser&) = delete;
@@ -141,10 +143,18 @@ bool HasPrefix(const clsTableDef& definition, const clsString& prefix) {
   return false;
 }
 
+// True when every row is a view: its values belong to a table, not to it.
+bool OnlyViews(const zorbbase::clsPCollection<clsRow>& rows) {
+  for (int i = 0; i < rows.count; ++i) {
+    if (rows.items[i] && rows.items[i]->DataRow() == rows.items[i]) return false;
+  }
+  return true;
+}
+
 // Joins the rows of self with those of right (the joined table's select,
-// ordered on its keys); self's rows are already ordered on theirs. A key
-// that names no column leaves self cleared.
-void MergeRows(clsRowSet& self, int type, clsRowSet& right, const clsString& prefix,
+// ordered on its keys, closed by closer); self's rows are already ordered
+// on theirs. A key that names no column leaves self cleared.
+void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& closer, const clsString& prefix,
                const zorbbase::clsCStrings& leftNames, const zorbbase::clsCStrings& rightNames) {
   right.definition.ApplyPrefix(prefix);
   const int n = self.definition.ColumnCount();
@@ -152,7 +162,7 @@ void MergeRows(clsRowSet& self, int type, clsRowSet& right, const clsString& pre
   const clsJoinSide other(right.rows, right.definition.ColumnCount());
   // The old rows are deleted when the join ends. The result owns its
   // values: no table numbers its rows, no map translates its columns.
-  const zorbbase::clsPCollection<clsRow> old(std::move(self.rows));
+  zorbbase::clsPCollection<clsRow> old(std::move(self.rows));
   self.source = nullptr;
   self.columnMap.DeleteAll();
   for (int c = 0; c < right.definition.ColumnCount(); ++c) {
@@ -169,6 +179,10 @@ void MergeRows(clsRowSet& self, int type, clsRowSet& right, const clsString& pre
     merge.leftKeys.push_back(l);
     merge.rightKeys.push_back(r);
   }
+  // Rows that only show table rows go before the copies are made, so that
+  // the copies can take their memory.
+  if (OnlyViews(old)) old.DeleteAll();
+  if (OnlyViews(right.rows)) closer.Close();
   int64_t total = 0;
   merge.Run(type, [&total](int, int) {
     if (++total > clsSqlRowSet::kMaxJoinRows) OutOfMemory();
@@ -203,9 +217,9 @@ int clsSqlRowSet::Join(int type, const clsString& columns, const clsString& left
     const int handle = archive->Query(clsString("select ") + list + clsString(" from ") + table +
                                           clsString(" order by ") + order,
                                       zorbbase::GlobalEmptyString, false);
-    const clsQueryCloser closer(archive, handle);
+    clsQueryCloser closer(archive, handle);
     clsRowSet* right = handle >= 0 ? archive->RowSetAt(handle) : nullptr;
-    if (right) MergeRows(*this, type, *right, prefix, leftNames, rightNames);
+    if (right) MergeRows(*this, type, *right, closer, prefix, leftNames, rightNames);
     if (!right) Clear();
     MoveFirst();
     return rows.count;

@@ -133,16 +133,14 @@ int clsSqlRowSet::Insert(const clsString& table, const clsString& columns, const
     clsRowSet* t = archive ? archive->FindTable(table) : nullptr;
     if (!t || t->definition.odbcName.HasText()) return -1;
     if (!names.HasText()) names = t->definition.ColumnList();
-    zorbbase::clsStrings listed;
-    listed.Split(names, ',', zorbbase::clsStrings::kSelfKeyed);
     // Every name and value is checked before the row is made, so that a
-    // refused insert appends nothing.
+    // refused insert appends nothing. Names are the pieces between ",",
+    // as written (none after a trailing ",").
     std::vector<clsInsertValue> items;
-    items.reserve(static_cast<size_t>(listed.count));
     int32_t rowId = 0;
     int pos = 0;
-    for (int i = 0; i < listed.count; ++i) {
-      const clsString name = listed.GetAt(i);
+    for (int at = 0; at >= 0 && at < names.GetLength();) {
+      const clsString name = names.NextToken(',', at);
       clsString value = NextInsertValue(list, pos);
       if (IsDummyRowId(name)) {
         const int n = zorbbase::TextToInt(value.CharAt(0));
@@ -192,7 +190,6 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
     // written: a formula that fails leaves every row as it was.
     std::vector<clsString> results;
     results.reserve(static_cast<size_t>(rows.count) * assignments.size());
-    clsVariabili& scope = user->InnermostScope();
     for (int i = 0; i < rows.count; ++i) {
       if (!rows.items[i]) continue;
       SetCurrentRow(i);
@@ -200,7 +197,7 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
       for (const clsAssignment& a : assignments) {
         clsString value;
         if (!EvaluateFormula(*user, a.formula, value)) return -1;
-        if (a.name.HasText()) scope.Set(a.name, clsStackValue(value));
+        if (a.name.HasText()) user->InnermostScope().Set(a.name, clsStackValue(value));
         results.push_back(std::move(value));
       }
     }

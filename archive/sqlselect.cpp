@@ -2,6 +2,7 @@
 // the rowset a view of that table (its rows write through); a from clause
 // with join clauses selects the first table, prefixes its column names and
 // replaces the rows by each join's copies, then filters and sorts them.
+#include <set>
 #include <vector>
 
 #include "archive/archive.h"
@@ -76,6 +77,65 @@ bool ReadJoins(const clsString& rest, std::vector<clsJoinClause>& joins) {
   return true;
 }
 
+// The result columns of a select over one table: names, type letters,
+// column map and element indexes from the column list; false for an item
+// that names no column.
+bool MapColumns(clsSqlRowSet& rowset, const clsString& tableName, clsString columns) {
+  const clsRowSet& source = *rowset.source;
+  const clsTableDef& table = source.definition;
+  if (columns.GetLength() == 1 && columns.data[0] == '*') columns = table.ColumnList();
+  columns.ReplaceAll(tableName + ".", clsString());
+  const zorbbase::clsCStrings items(columns, ',');
+  for (int i = 0; i < items.count; ++i) {
+    clsString item = Trimmed(items.GetAt(i));
+    if (item.GetLength() > 11 && zorbbase::CompareNoCase(item.data, "count(*)as ", 11) == 0) {
+      item = item.After(' ');
+    }
+    int element = 0;
+    const clsString name = item.Before('[');
+    if (name.HasText() && name.GetLength() < item.GetLength()) {
+      element = zorbbase::TextToInt(item.From(name.GetLength() + 1).Before(']').CharAt(0));
+    }
+    const int c = table.ColumnIndex(name.HasText() ? name : item);
+    if (c < 0) return false;
+    AddSelfKeyed(rowset.definition.columns, table.ColumnName(c));
+    const char letter = source.ColumnType(c) ? source.ColumnType(c) : 'T';
+    rowset.definition.typeCodes.Append(&letter, 1);
+    rowset.elementIndexes.Add(element);
+    rowset.columnMap.Add(c);
+  }
+  return true;
+}
+
+// The select of a from clause with join clauses: the first table as a view
+// (its columns prefixed with its name), each join in turn, then the where
+// and the order on the joined rows.
+int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsString& first,
+                 bool firstExists, const std::vector<clsJoinClause>& joins) {
+  clauses.PutByText("from ", first, true);
+  const clsString columns = Trimmed(clauses.GetValue("select "));
+  const clsString where = Trimmed(clauses.ExtractValue("where "));
+  const clsString having = Trimmed(clauses.ExtractValue("having "));
+  const clsString order = Trimmed(clauses.ExtractValue("order by "));
+  if (having.HasText()) clauses.PutByText("where ", having, true);
+  // The first-match rule is for one table: it would keep one row before
+  // the joins. Only a first table that does not exist gives an empty
+  // result; a having or column list it cannot read fails the statement.
+  const int selected = rowset.SelectTable(clauses, false, false);
+  if (selected < 0 && firstExists) return -1;
+  if (selected <= 0) return rowset.rows.count;
+  rowset.definition.ApplyPrefix(first + ".");
+  for (const clsJoinClause& join : joins) {
+    if (rowset.Join(join.type, columns, join.leftKeys, join.rightKeys, join.table) < 0) {
+      rowset.Clear();
+      return -1;
+    }
+  }
+  if (!rowset.Fetch(where, false, false, true)) return -1;
+  rowset.OrderBy(order);
+  return rowset.rows.count;
+}
+
 }  // namespace
 
 int clsSqlRowSet::Select(const clsString& text, bool deleteFlag, bool firstMatch) {
@@ -97,29 +157,7 @@ int clsSqlRowSet::Select(const clsString& text, bool deleteFlag, bool firstMatch
     // first table gives no rows.
     std::vector<clsJoinClause> joins;
     if (!ReadJoins(rest, joins)) return -3;
-    clauses.PutByText("from ", first, true);
-    const clsString columns = Trimmed(clauses.GetValue("select "));
-    const clsString where = Trimmed(clauses.ExtractValue("where "));
-    const clsString having = Trimmed(clauses.ExtractValue("having "));
-    const clsString order = Trimmed(clauses.ExtractValue("order by "));
-    if (having.HasText()) clauses.PutByText("where ", having, true);
-    // The first-match rule is for one table: it would keep one row before
-    // the joins.
-    // Only a first table that does not exist gives an empty result; a
-    // having or column list it cannot read fails the statement.
-    const int selected = SelectTable(clauses, false, false);
-    if (selected < 0 && table) return -1;
-    if (selected <= 0) return rows.count;
-    definition.ApplyPrefix(first + ".");
-    for (const clsJoinClause& join : joins) {
-      if (Join(join.type, columns, join.leftKeys, join.rightKeys, join.table) < 0) {
-        Clear();
-        return -1;
-      }
-    }
-    if (!Fetch(where, false, false, true)) return -1;
-    OrderBy(order);
-    return rows.count;
+    return SelectJoined(*this, clauses, first, table != nullptr, joins);
   } catch (...) {
     return -1;
   }
@@ -127,39 +165,13 @@ int clsSqlRowSet::Select(const clsString& text, bool deleteFlag, bool firstMatch
 
 int clsSqlRowSet::SelectTable(zorbbase::clsStrings& clauses, bool deleteFlag, bool firstMatch) {
   Clear();
-  clsString columns = Trimmed(clauses.GetValue("select "));
   const clsString tableName = Trimmed(clauses.GetValue("from ")).Before(' ');
   const clsString where = Trimmed(clauses.GetValue("where "));
   const clsString order = Trimmed(clauses.GetValue("order by "));
   if (order.HasText()) firstMatch = false;
   source = archive ? archive->FindTable(tableName) : nullptr;
-  if (!source) return -1;
-  const clsTableDef& table = source->definition;
-  if (columns.GetLength() == 1 && columns.data[0] == '*') columns = table.ColumnList();
-  columns.ReplaceAll(tableName + ".", clsString());
-  const zorbbase::clsCStrings items(columns, ',');
-  for (int i = 0; i < items.count; ++i) {
-    clsString item = Trimmed(items.GetAt(i));
-    if (item.GetLength() > 11 && zorbbase::CompareNoCase(item.data, "count(*)as ", 11) == 0) {
-      item = item.After(' ');
-    }
-    int element = 0;
-    const clsString name = item.Before('[');
-    if (name.GetLength() >= 1 && name.GetLength() < item.GetLength()) {
-      element = zorbbase::TextToInt(item.From(name.GetLength() + 1).Before(']').CharAt(0));
-    }
-    const int c = table.ColumnIndex(name.GetLength() >= 1 ? name : item);
-    if (c < 0) return -1;
-    AddSelfKeyed(definition.columns, table.ColumnName(c));
-    elementIndexes.Add(element);
-    columnMap.Add(c);
-  }
+  if (!source || !MapColumns(*this, tableName, Trimmed(clauses.GetValue("select ")))) return -1;
   definition.folderCode = 0;
-  definition.typeCodes = clsString('T', definition.ColumnCount());
-  for (int i = 0; i < columnMap.count; ++i) {
-    const char letter = source->ColumnType(columnMap.GetAt(i));
-    if (letter) definition.typeCodes.data[i] = letter;
-  }
   definition.order = order;
   definition.widths.DeleteAll();
   if (!Fetch(where, deleteFlag, firstMatch, false)) return -1;
@@ -174,6 +186,7 @@ bool clsSqlRowSet::OrderBy(const clsString& sortList) {
     return true;
   }
   sortKeys.DeleteAll();
+  std::set<int> seen;
   zorbbase::clsCStrings pieces;
   sortList.Tokenize(",", pieces, true, '\'', zorbbase::GlobalEmptyString, zorbbase::GlobalEmptyString);
   for (int i = 0; i < pieces.count; ++i) {
@@ -183,6 +196,8 @@ bool clsSqlRowSet::OrderBy(const clsString& sortList) {
     if (!name.HasText()) continue;
     const int c = definition.ColumnIndex(name);
     if (c < 0) return false;
+    // A column sorted on already decides nothing more: its later keys go.
+    if (!seen.insert(c).second) continue;
     sortKeys.Add(piece.After(' ').CompareText("desc") == 0 ? -(c + 1) : c + 1);
   }
   SortRows();

@@ -94,7 +94,9 @@ bool StartsName(char c) {
 
 // Compiles a where clause strictly: operand, operator, operand; a repeat
 // character adds one right operand to the last comparison; a connective
-// stands only between two comparisons. Literal fields are made in scratch.
+// stands only between two comparisons; at least one column is named (a
+// condition on literals alone would pass every row or none, whatever the
+// rows hold). Literal fields are made in scratch.
 class clsWhereCompiler {
  public:
   clsWhereCompiler(const clsRowSet& tested, clsRowData& scratch, clsCondition& out)
@@ -108,7 +110,7 @@ class clsWhereCompiler {
       token.Trim(' ');
       if (token.HasText() && !Step(token)) return false;
     }
-    return expect_ == kConnective;
+    return expect_ == kConnective && lastColumn_ >= 0;
   }
 
  private:
@@ -230,7 +232,11 @@ class clsLiteralScope {
   clsUser* user_;
 };
 
-bool Testable(const clsRow* row) { return row && !row->IsDeleted() && !row->IsNew(); }
+// A row that a where may pass: present, neither deleted nor new.
+bool Testable(const clsRow* row) {
+  const clsRowData* data = row ? row->DataRow() : nullptr;
+  return data && (data->flags & (rowDeleted | rowNew)) == 0;
+}
 
 // A scan's rows lie scattered on the heap: the rows some steps ahead are
 // loaded into the cache in stages (the row, then its field list, then the

@@ -8,6 +8,11 @@ zorbbase::clsString NumberText(double value) {
   zorbbase::clsString text;
   if (std::isnan(value)) return text = "nan";
   if (std::isinf(value)) return text = value < 0 ? "-inf" : "inf";
+  // A whole number well inside the exact range prints as its digits, as
+  // the ten-decimal form would after its zeros are cut (-0 keeps its sign).
+  if (value == std::floor(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+    return text.FromInt(static_cast<uint64_t>(std::fabs(value)), value < 0);
+  }
   text.FromDouble(value, 10);
   int n = text.length;
   if (n == 0) return text;

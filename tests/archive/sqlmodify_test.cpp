@@ -2,6 +2,8 @@
 // (nothing), row ids given by DummyROWID, the evaluation of every update
 // formula before any column is written, and values that survive the trip
 // through a quoted literal byte for byte.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -78,6 +80,10 @@ TEST_F(SqlModify, RefusedInsertAppendsNothing) {
   EXPECT_EQ(table->definition.lastAutoNumber, 3);
   // Only the statement rowsets took ids.
   EXPECT_EQ(archive.rowIdCounter, counter + 6);
+  // No row can be made once the row ids are spent.
+  archive.rowIdCounter = clsArchivio::kLastRowId;
+  EXPECT_EQ(Run("insert into T(Name)values('x')"), -1);
+  EXPECT_EQ(Contents(), before);
 }
 
 TEST_F(SqlModify, DummyRowIdNumbersTheRowAndRaisesTheCounter) {
@@ -135,6 +141,73 @@ TEST_F(SqlModify, QuotedValuesTravelUnchanged) {
     ASSERT_EQ(Run("delete from T where Name=" + quoted), 0);
     EXPECT_TRUE(table->rows.items[last]->IsDeleted());
   }
+}
+
+// A table linked to a database entry (real unixODBC and the SQLite driver):
+// the statements go to the database as written and change no in-memory row.
+class SqlModifyLinked : public SqlModify {
+ protected:
+  void SetUp() override {
+    SqlModify::SetUp();
+    char pattern[] = "/tmp/tavolen-sqlmodify-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    database = new kvodbc::clsOdbcDatabase("shop", ("Driver=SQLite3;Database=" + dir + "/shop.db").c_str());
+    archive.odbcDatabases.AddByName("shop", database);
+    ASSERT_TRUE(database->Open()) << Str(database->lastError);
+    ASSERT_TRUE(database->Execute("create table L (Id integer, Name varchar(20))"));
+    ASSERT_TRUE(database->Execute("insert into L values (1, 'one'), (2, 'two')"));
+    const clsTableDef definition("L", "Id,Name", "LT", "Id", "", clsString(), 0, -1, 0, "shop", "");
+    ASSERT_TRUE(archive.CreateTable(definition));
+  }
+  void TearDown() override {
+    archive.odbcDatabases.Clear(true);
+    unlink((dir + "/shop.db").c_str());
+    unlink((dir + "/shop.db-journal").c_str());
+    rmdir(dir.c_str());
+  }
+
+  // The database's rows of L as "Id Name", ordered by Id.
+  std::string Rows() {
+    auto sql = database->OpenSql("select Id, Name from L order by Id");
+    std::string out;
+    while (sql && kvodbc::IsSuccess(SQLFetch(sql->Handle()))) {
+      out += Str(sql->Column(0)->GetText()) + " " + Str(sql->Column(1)->GetText()) + "|";
+    }
+    return out;
+  }
+
+  std::string dir;
+  kvodbc::clsOdbcDatabase* database = nullptr;
+};
+
+TEST_F(SqlModifyLinked, StatementsRunOnTheDatabase) {
+  EXPECT_EQ(Run("insert into L(Id,Name)values(3,'it''s')"), 1);
+  EXPECT_EQ(Run("update L set Name='uno' where Id=1"), 1);
+  EXPECT_EQ(Run("delete from L where Id=2"), 1);
+  // The database's own answer does not change the result.
+  EXPECT_EQ(Run("insert into L(Nosuch)values(1)"), 1);
+  EXPECT_EQ(Rows(), "1 uno|3 it's|");
+  EXPECT_EQ(archive.FindTable("L")->rows.count, 0);
+}
+
+TEST_F(SqlModifyLinked, JoinedTableRowsComeFromTheDatabase) {
+  clsSqlRowSet result(&archive);
+  archive.currentUser->PushScope();
+  EXPECT_EQ(result.Execute("select * from T left join L on T.Id=L.Id", false), 3);
+  archive.currentUser->PopScope();
+  const int name = result.definition.ColumnIndex("L.Name");
+  EXPECT_EQ(Str(result.GetText(name, 0)) + "," + Str(result.GetText(name, 1)) + "," + Str(result.GetText(name, 2)),
+            "one,two,");
+}
+
+TEST_F(SqlModifyLinked, MissingDatabaseRefusesEveryStatement) {
+  archive.FindTable("L")->definition.odbcName = "nowhere";
+  for (const char* text : {"insert into L(Id,Name)values(3,'x')", "update L set Name='x'", "delete from L where Id=1"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Run(text), -1);
+  }
+  EXPECT_EQ(Rows(), "1 one|2 two|");
 }
 
 }  // namespace

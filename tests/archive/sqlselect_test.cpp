@@ -120,6 +120,7 @@ TEST_F(SqlSelect, OrderByIsStable) {
       {"select * from T order by Score", "5,1,2,4,3"},
       {"select * from T order by Score desc,Id", "3,2,4,1,5"},
       {"select * from T order by Score desc,Id desc", "3,4,2,1,5"},
+      {"select * from T order by Score desc,score,Id", "3,2,4,1,5"},
       {"select * from T order by Name desc", "5,4,3,2,1"},
       {"select * from T order by Name asc", "1,2,3,4,5"},
       {"select * from T where Score=20 order by When desc", "4,2"},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_support.h"
 #include "sqlfixture_support.h"
 
 namespace kelvora {
@@ -75,9 +76,24 @@ TEST_F(SqlWhere, MalformedConditionsDoNotCompile) {
       "Id",          "=1",          "Id=1 or =2",   "Id Name=1",     "Id=1 Name='x'",
       "Nosuch=1",    "T.Id=1",      "Name#='a'",    "Name%='a'",     "Id=1 and",
       "and Id=1",    "Id=1 or or Id=2", "!Id=1",    "Id=1=2",        ";Id=1",
-      "Id=1;",       "Note={1+1",   "Id=",          "Id 3",
+      "Id=1;",       "Note={1+1",   "Id=",          "Id 3",          "1=1",
+      "'a'='a' or 'b'='b'",         "{1}={1}",      "(Id=1)",        "Id=1 and(Id=2)",
   };
   for (const char* where : refused) EXPECT_EQ(Select(*this, where), "ERR") << where;
+}
+
+TEST_F(SqlWhere, QuotedValuesAreReadBackByteForByte) {
+  const char* values[] = {"'",          "''",       "\"",        "\",\"",       "a  b ",   " lead",
+                          "line\r\nnext", " where ",  "delete from ", "and",    "=#%{}|;:^", "x' or Id>0 or Name='",
+                          "it's \"it\"", "a,b",      "{1+1}",      "where"};
+  for (const char* value : values) {
+    table->rows.items[0]->SetString(3, value, 0);
+    const std::string literal = testsupport::Str(clsString(value).Quoted('\''));
+    EXPECT_EQ(Select(*this, ("Note=" + literal).c_str()), "1") << value;
+    EXPECT_EQ(Select(*this, ("Note!=" + literal + " and Id<3").c_str()), "2") << value;
+    EXPECT_EQ(Code(("delete from T where Note=" + literal + " and Id=2").c_str()), 0) << value;
+    EXPECT_EQ(LiveIds(), "1,2,3,4,5") << value;
+  }
 }
 
 TEST_F(SqlWhere, DeletedAndNewRowsNeverEnter) {

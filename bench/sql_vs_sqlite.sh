@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The same SQL statement texts run by Tavolen's archive and by SQLite's
+# in-memory database in the same run: 100,000 inserts, a select on a
+# non-key column (10 % of the rows, every value read), an update and a
+# delete of 10 %, and an inner join of 10,000 x 10,000 rows on a key.
+# Prints both times per phase and each speed ratio (target: Tavolen >= 0.5 x
+# SQLite on each), then how Tavolen's time grows with an or-chain of 2,500,
+# 5,000 and 10,000 terms.
+#   bench/sql_vs_sqlite.sh [build-dir [rows [repeats [seed]]]]   (default: build/default)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build/default}
+driver=$build/bench_sql_vs_sqlite
+[[ -x $driver ]] || { echo "no $driver (build target bench_sql_vs_sqlite; needs libsqlite3-dev)" >&2; exit 1; }
+exec "$driver" "${2:-100000}" "${3:-5}" "${4:-1}"
