@@ -2,6 +2,7 @@
 // their key columns, are merged into data rows of the statement rowset that
 // hold copies of the values of both sides.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "archive/archive.h"
@@ -49,19 +50,6 @@ class clsJoinSide {
   const clsField* Field(int row, int column) const {
     if (column < 0 || column >= columns) return nullptr;
     return fields[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
-  }
-
-  // Replaces the fields of target from column first on by copies of row's;
-  // a column without a source field keeps the new row's value.
-  void CopyInto(clsRowData& target, int row, int first) const {
-    for (int c = 0; c < columns && first + c < target.fields.count; ++c) {
-      const clsField* from = Field(row, c);
-      clsField*& slot = target.fields.items[first + c];
-      if (!from || !slot) continue;
-      clsField* copy = from->Clone();
-      delete slot;
-      slot = copy;
-    }
   }
 
   int count = 0;
@@ -143,6 +131,39 @@ bool HasPrefix(const clsTableDef& definition, const clsString& prefix) {
   return false;
 }
 
+// A new data row of self holding copies of row i of left (columns 0 on)
+// and row j of right (the columns after); a side given as -1 gets the
+// fields a new row has. Each field is made once, where a new row's fields
+// would all be made and then replaced. Numbered and appended as
+// NewRowData appends (a join result numbers no column); null when the
+// archive has no row id left.
+clsRowData* NewCopiedRow(clsRowSet& self, const clsJoinSide& left, int i, const clsJoinSide& right, int j) {
+  clsArchivio* archive = self.archive;
+  if (archive && !archive->RowIdsLeft()) return nullptr;
+  std::unique_ptr<clsRowData> row(new clsRowData(nullptr));
+  row->rowset = &self;
+  if (archive) row->rowId = archive->TakeRowId();
+  const clsTableDef& d = self.definition;
+  const int n = d.typeCodes.GetLength();
+  if (!row->fields.SetCapacity(n)) OutOfMemory();
+  for (int c = 0; c < n; ++c) {
+    const clsField* from = c < left.columns ? (i >= 0 ? left.Field(i, c) : nullptr)
+                                            : (j >= 0 ? right.Field(j, c - left.columns) : nullptr);
+    if (!from) {
+      const char letter = d.typeCodes.data[c];
+      row->NewField(letter, letter == '=' ? d.enumerations.GetValue(d.ColumnName(c)) : clsString());
+      continue;
+    }
+    std::unique_ptr<clsField> copy(from->Clone());
+    if (row->fields.Push(copy.get()) < 0) OutOfMemory();
+    copy.release();
+  }
+  const int at = self.rows.Push(row.get());
+  if (at < 0) OutOfMemory();
+  self.SetCurrentRow(at);
+  return row.release();
+}
+
 // True when every row is a view: its values belong to a table, not to it.
 bool OnlyViews(const zorbbase::clsPCollection<clsRow>& rows) {
   for (int i = 0; i < rows.count; ++i) {
@@ -189,10 +210,7 @@ void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& clos
   });
   if (!self.rows.SetCapacity(static_cast<int32_t>(total))) OutOfMemory();
   merge.Run(type, [&](int i, int j) {
-    clsRowData* row = self.NewRowData();
-    if (!row) OutOfMemory();
-    if (i >= 0) left.CopyInto(*row, i, 0);
-    if (j >= 0) other.CopyInto(*row, j, n);
+    if (!NewCopiedRow(self, left, i, other, j)) OutOfMemory();
   });
 }
 

@@ -371,6 +371,9 @@ TEST(SqlJoin, InnerLeftRightAndKeys) {
        kJoinHead + " 1|x|a1|0|| / 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3"},
       {"select * from A right join B on A.Id=B.Id", 4,
        kJoinHead + " 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3 / 0|||4|x|b4"},
+      // A part without a partner holds what a new row holds.
+      {"select * from A left join B on A.Id=B.Id where B.Id=0", 1, kJoinHead + " 1|x|a1|0||"},
+      {"select * from A right join B on A.Id=B.Id where A.Code=''", 1, kJoinHead + " 0|||4|x|b4"},
       {"select * from A inner join B on A.Id=B.Id A.Code=B.Code", 2, kJoinHead + " 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2"},
       {"select * from A inner join B on A.Code=B.Code", 5,
        kJoinHead + " 1|x|a1|3|x|b2 / 1|x|a1|4|x|b4 / 3|x|a3|3|x|b2 / 3|x|a3|4|x|b4 / 2|y|a2|2|y|b1"},
@@ -497,6 +500,10 @@ TEST(SqlUpdate, AssignmentsAndTheirRows) {
       {"update T set Name='a' order by Id where Id=1", 1, "", TRows(6, {"1|a|5|first|3;1;4|15/01/2024", t2, t3, t4, t5, t6})},
       {"update T set When='2/2/2022' where Name#'n'", 2, "",
        TRows(6, {"1|Ann|5|first|3;1;4|02/02/2022", t2, t3, t4, "5|ann|20|Abba|7|02/02/2022", t6})},
+      Case("update T set Score=0 where Score>4", 3, "",
+           TRows(6, {"1|Ann|0|first|3;1;4|15/01/2024", "2|bob|0|ab cd|1;5|02/03/2023", t3, t4,
+                     "5|ann|0|Abba|7|28/02/2024", t6}))
+          .FirstMatch(),
       // A name that is no column is a variable of the row only.
       {"update T set Nosuch=1", 4},
       {"update T set Score=Score+1,Note=1/0", -1},
@@ -518,6 +525,9 @@ TEST(SqlDelete, RowsOfTheWhere) {
       {"delete from T", 0, "",
        TRows(6, {Deleted(t1), Deleted(t2), Deleted(t3), t4, Deleted(t5), Deleted(t6)})},
       {"delete from B where Id=3", 0, "", kT, kA, "B#0: 2|y|b1 / D 3|x|b2 / D 3|z|b3 / 4|x|b4"},
+      // The first-match flag is for selects only.
+      Case("delete from T where Score>4", 0, "", TRows(6, {Deleted(t1), Deleted(t2), t3, t4, Deleted(t5), t6}))
+          .FirstMatch(),
       Case("delete from T where Note='delete from x'", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, Deleted(added)}))
           .After("insert into T(Name,Note)values('z','delete from x')"),
       {"delete from T where Nosuch=1", -1},
@@ -528,6 +538,61 @@ TEST(SqlDelete, RowsOfTheWhere) {
       {"delete from T where (Id=3)", -1},
       {"delete from T where 'x'=Name", -1},
   });
+}
+
+// A table that removes deleted rows at once keeps empty slots, which every
+// later statement passes over.
+TEST(SqlDelete, ImmediateRemovalLeavesEmptySlots) {
+  auto archive = MakeArchive();
+  archive->FindTable("A")->definition.removesDeletedRows = true;
+  const auto rows = [&](const char* statement) {
+    const int handle = archive->Query(statement, "", false);
+    const int count = handle < 0 ? -1 : archive->RowCount(handle);
+    if (handle >= 0) archive->CloseQuery(handle);
+    return count;
+  };
+  EXPECT_EQ(rows("delete from A where Id=2"), 0);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#3: 1|x|a1 / - / 3|x|a3");
+  EXPECT_EQ(rows("select * from A"), 2);
+  EXPECT_EQ(rows("select * from A where Code='x'"), 2);
+  EXPECT_EQ(rows("select * from A inner join B on A.Id=B.Id"), 2);
+  EXPECT_EQ(rows("select * from B left join A on B.Id=A.Id"), 4);
+  EXPECT_EQ(rows("update A set V='z'"), 2);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#3: 1|x|z / - / 3|x|z");
+  EXPECT_EQ(rows("delete from A where Id=3"), 0);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#3: 1|x|z");
+  EXPECT_EQ(rows("insert into A(Code)values('w')"), 0);
+  EXPECT_EQ(rows("delete from A"), 0);
+  EXPECT_EQ(TableText(*archive->FindTable("A")), "A#4:");
+  EXPECT_EQ(rows("select * from A right join B on A.Id=B.Id"), 0);
+}
+
+// A table's standing filter formula gives a condition that goes in front of
+// every where on it; a formula that fails or gives nothing is left out.
+TEST(SqlWhere, StandingFilter) {
+  auto archive = MakeArchive();
+  clsTableDef& definition = archive->FindTable("T")->definition;
+  const auto ids = [&](const char* statement) {
+    const int handle = archive->Query(statement, "", false);
+    if (handle < 0) return std::string("-1");
+    const std::string text = ResultText(*archive->RowSetAt(handle));
+    archive->CloseQuery(handle);
+    return text;
+  };
+  definition.filterFormula = "'Score>4'";
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2 / 3");  // the switch is off
+  definition.filterSwitch = 1;
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2");
+  EXPECT_EQ(ids("select Id from T where Id=3"), "Id:");
+  EXPECT_EQ(ids("select Id from T"), "Id: 1 / 2 / 5");
+  EXPECT_EQ(ids("select Id from T where Nosuch=1"), "-1");
+  definition.filterFormula = "1/0";
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2 / 3");
+  definition.filterFormula = "''";
+  EXPECT_EQ(ids("select Id from T where Id<4"), "Id: 1 / 2 / 3");
+  definition.filterFormula = "'Score>4'";
+  EXPECT_TRUE(archive->Execute("delete from T where Id<4"));
+  EXPECT_EQ(TableText(*archive->FindTable("T")), TRows(6, {Deleted(t1), Deleted(t2), t3, t4, t5, t6}));
 }
 
 // The result numbers of the statement rowset itself, which Query turns into
