@@ -218,7 +218,10 @@ bool clsOdbcColumn::Describe() {
                               &columnSize, &decimalDigits, &nullable);
   if (!IsSuccess(returnCode)) return false;
   FreeBuffer();
-  bufferLength = BufferLengthFor(sqlType, columnSize);
+  valueLength = BufferLengthFor(sqlType, columnSize);
+  bufferLength = valueLength;
+  const bool late = statement->database && statement->database->readsLate;
+  if (late && IsText(sqlType) && valueLength > kBoundText) bufferLength = kBoundText;
   // Zeroed so that a one-byte bit value reads alone.
   if (bufferLength > 0) buffer.reset(new char[static_cast<size_t>(bufferLength) + 1]());
   nameBuffer[sizeof nameBuffer - 1] = 0;
@@ -262,10 +265,28 @@ clsString clsOdbcColumn::GetText() const {
     default:
       break;
   }
-  if (IsText(sqlType)) return clsString(value);
+  if (IsText(sqlType)) return IsCut() ? ReadLate() : clsString(value);
   clsString text;
   if (IsApproximate(sqlType)) text.FromDouble(ReadAs<double>(value), -1);
   return text;
+}
+
+bool clsOdbcColumn::IsCut() const {
+  return valueLength > bufferLength &&
+         (indicator == kReadLate || indicator == SQL_NO_TOTAL || indicator >= bufferLength);
+}
+
+// The whole value, cut at valueLength; read once per row. Should the driver
+// refuse, the part in the bound buffer is all there is.
+clsString clsOdbcColumn::ReadLate() const {
+  if (indicator == kReadLate) return lateValue;
+  const SQLLEN room = indicator >= 0 && indicator < valueLength ? indicator + 1 : valueLength;
+  std::unique_ptr<char[]> whole(new char[static_cast<size_t>(room) + 1]());
+  SQLLEN length = 0;
+  const SQLRETURN code = SQLGetData(statement->handle, number, SQL_C_CHAR, whole.get(), room, &length);
+  lateValue = clsString(IsSuccess(code) ? whole.get() : buffer.get());
+  indicator = kReadLate;
+  return lateValue;
 }
 
 clsString clsOdbcColumn::GetLastError() const {
@@ -357,7 +378,14 @@ bool clsOdbcDatabase::Open() {
     ok = Check(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                  SQL_IS_UINTEGER),
                SQL_HANDLE_DBC, dbc);
-    if (!ok) Close();
+    if (!ok) {
+      Close();
+      return ok;
+    }
+    SQLUINTEGER extensions = 0;
+    constexpr SQLUINTEGER kAnyRead = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+    readsLate = IsSuccess(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)) &&
+                (extensions & kAnyRead) == kAnyRead;
     return ok;
   }
   if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -385,6 +413,7 @@ void clsOdbcDatabase::Close() {
   }
   if (environment) SQLFreeHandle(SQL_HANDLE_ENV, environment);
   environment = SQL_NULL_HENV;
+  readsLate = false;
   ok = false;
 }
 

@@ -7,6 +7,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <limits>
 #include <memory>
 
 #include "base/collection.h"
@@ -65,16 +66,24 @@ class clsOdbcStatement : public clsOdbc {
 };
 
 // One bound result column; its buffer holds the value of the current row.
+// Drivers fill a bound text buffer whole on every fetch, so where the
+// driver allows reading a bound column again after the fetch, a long text
+// column is bound with a short buffer and a value that does not fit is read
+// whole (up to valueLength) when it is asked for.
 class clsOdbcColumn : public clsOdbc {
  public:
-  // The longest buffer a column gets; longer values read cut.
+  // The longest value a column reads, terminator included; longer values
+  // read cut.
   static constexpr SQLLEN kMaxBuffer = 0x20000;
+  // The bound buffer of a text column whose values are read late.
+  static constexpr SQLLEN kBoundText = 1024;
 
   clsOdbcStatement* statement;  // not owned
   SQLUSMALLINT number;          // 1-based position in the result
   std::unique_ptr<char[]> buffer;
   SQLLEN bufferLength = 0;  // passed to SQLBindCol; the buffer has one byte more
-  SQLLEN indicator = 0;     // length, or SQL_NULL_DATA
+  SQLLEN valueLength = 0;   // the longest value read; above bufferLength: read late
+  mutable SQLLEN indicator = 0;  // length, or SQL_NULL_DATA
   zorbbase::clsString name;
   SQLSMALLINT nameLength = 0;
   SQLSMALLINT sqlType = 0;
@@ -94,6 +103,16 @@ class clsOdbcColumn : public clsOdbc {
   bool Open() override { return Describe(); }
   void Close() override { FreeBuffer(); }
   zorbbase::clsString GetLastError() const override;
+
+ private:
+  // Set in the indicator once the current row's long value has been read:
+  // the next fetch overwrites it.
+  static constexpr SQLLEN kReadLate = std::numeric_limits<SQLLEN>::min();
+  mutable zorbbase::clsString lateValue;
+
+  // True when the current value did not fit the bound buffer and is read late.
+  bool IsCut() const;
+  zorbbase::clsString ReadLate() const;
 };
 
 // One statement text run on a database entry, with its result columns.
@@ -135,6 +154,8 @@ class clsOdbcDatabase : public clsOdbc {
   SQLHDBC connection = SQL_NULL_HDBC;
   zorbbase::clsPCollection<clsOdbcStatement> statements;
   zorbbase::clsString lastError;
+  // The driver reads any column, bound or not, again after a fetch.
+  bool readsLate = false;
 
   clsOdbcDatabase(const zorbbase::clsString& entryName, const zorbbase::clsString& connectionString)
       : name(entryName), connectString(connectionString) {}

@@ -85,6 +85,7 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"\\mergebooks", &clsTavolen::OnMergeBooks},
     {"\\cvbooks", &clsTavolen::OnConvertBooks},
     {"\\play", &clsTavolen::OnPlay},
+    {"\\console", &clsTavolen::OnConsole},
     {"\\buildbooks", &clsTavolen::OnBuildBooks},
     {"\\loadbook", &clsTavolen::OnLoadBook},
     {"\\savebook", &clsTavolen::OnSaveBook},

@@ -145,6 +145,9 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int Learn(const zorbbase::clsString& reportFile, int generations, int playerCount, int msPerMove,
             int maxPlies);
   void TrySouls();
+  // "\console": the expression calculator on an in-memory archive, until
+  // "exit" (console.cpp). 0, or kCommandQuit when the input ended first.
+  int Console();
 
  private:
   // One command of the dispatcher table (dispatch.cpp).
@@ -239,6 +242,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int OnLoadBook(const zorbbase::clsString& arguments);
   int OnSaveBook(const zorbbase::clsString& arguments);
   int OnListBook(const zorbbase::clsString& arguments);
+  int OnConsole(const zorbbase::clsString& arguments);
 };
 
 }  // namespace zrbChess

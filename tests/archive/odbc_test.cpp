@@ -1,10 +1,11 @@
 // The ODBC wrapper against the real unixODBC driver manager and the SQLite
 // ODBC driver, each test on its own temporary database file.
 #include "archive/odbc.h"
+#include "odbc_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -19,27 +20,11 @@ std::string Text(const clsString& s) { return s.data ? std::string(s.data, stati
 
 class OdbcTest : public ::testing::Test {
  protected:
-  std::string dir;
-  std::string connect;
+  kelvora::testsupport::TempDatabase temp;
+  const std::string& dir = temp.folder;
+  const std::string& connect = temp.connect;
 
-  void SetUp() override {
-    char pattern[] = "/tmp/tavolen-odbc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    connect = "Driver=SQLite3;Database=" + dir + "/test.db";
-  }
-  void TearDown() override {
-    unlink((dir + "/test.db").c_str());
-    unlink((dir + "/test.db-journal").c_str());
-    rmdir(dir.c_str());
-  }
-
-  // A connected entry; the test fails when the driver cannot be reached.
-  std::unique_ptr<clsOdbcDatabase> Connect() {
-    auto db = std::make_unique<clsOdbcDatabase>("test", connect.c_str());
-    EXPECT_TRUE(db->Open()) << Text(db->lastError);
-    return db;
-  }
+  std::unique_ptr<clsOdbcDatabase> Connect() { return temp.Connect(); }
 
   // The first column of the first row of a select, or "<none>".
   static std::string Scalar(clsOdbcDatabase& db, const char* select) {
@@ -48,6 +33,13 @@ class OdbcTest : public ::testing::Test {
     return Text(sql->Column(0)->GetText());
   }
   static bool IsFetched(clsOdbcSql* sql) { return kvodbc::IsSuccess(SQLFetch(sql->Handle())); }
+  // A long text compared without printing it whole.
+  static testing::AssertionResult Same(const clsString& text, const std::string& expected) {
+    const std::string got = Text(text);
+    if (got == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "length " << got.size() << " instead of " << expected.size()
+                                       << ", begins \"" << got.substr(0, 8) << "\"";
+  }
 };
 
 TEST_F(OdbcTest, ExecuteCommitsSoThatASecondConnectionSeesTheRows) {
@@ -119,6 +111,64 @@ TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
     EXPECT_EQ(Text(column->name), expected[i].name);
     EXPECT_EQ(Text(column->GetText()), expected[i].text) << expected[i].name;
     EXPECT_EQ(sql->columns.FindByName(expected[i].name), i);
+  }
+  EXPECT_FALSE(IsFetched(sql.get()));
+  // An ODBC 3 environment: dates and timestamps come as the ODBC 3 types.
+  EXPECT_EQ(sql->Column(7)->sqlType, SQL_TYPE_DATE);
+  EXPECT_EQ(sql->Column(8)->sqlType, SQL_TYPE_TIMESTAMP);
+}
+
+TEST_F(OdbcTest, LongValuesReadCutAtTheBufferCap) {
+  auto db = Connect();
+  // The driver gives c the largest size there is: size + 1 would wrap.
+  ASSERT_TRUE(db->Execute("create table t (a text, b varchar(1000000), c varchar(4294967295))"));
+  ASSERT_TRUE(db->Execute("insert into t select replace(hex(zeroblob(100000)), '0', 'a'), "
+                          "replace(hex(zeroblob(100000)), '0', 'b'), 'c'"));
+  auto sql = db->OpenSql("select * from t");
+  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  ASSERT_TRUE(IsFetched(sql.get()));
+  const auto cut = static_cast<size_t>(kvodbc::clsOdbcColumn::kMaxBuffer - 1);
+  EXPECT_EQ(Text(sql->Column(0)->GetText()), std::string(cut, 'a'));
+  EXPECT_EQ(Text(sql->Column(1)->GetText()), std::string(cut, 'b'));
+  EXPECT_EQ(Text(sql->Column(2)->GetText()), "c");
+  EXPECT_EQ(sql->Column(2)->valueLength, kvodbc::clsOdbcColumn::kMaxBuffer);
+}
+
+TEST_F(OdbcTest, TextsLongerThanTheBoundBufferReadWholeOncePerRow) {
+  auto db = Connect();
+  ASSERT_TRUE(db->readsLate);  // the SQLite driver reads bound columns again
+  ASSERT_TRUE(db->Execute("create table t (n integer, a text, b varchar(5000))"));
+  constexpr int kBound = static_cast<int>(kvodbc::clsOdbcColumn::kBoundText);
+  // Lengths around the bound buffer, NULL between long values.
+  const int lengths[] = {kBound - 1, kBound, 3000, -1, kBound + 1, 5, 200000};
+  for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
+    const std::string n = std::to_string(i);
+    const std::string value = lengths[i] < 0 ? "NULL"
+                                             : "substr(replace(hex(zeroblob(" + std::to_string(lengths[i]) +
+                                                   ")), '00', char(97 + " + n + ")), 1, " +
+                                                   std::to_string(lengths[i]) + ")";
+    ASSERT_TRUE(db->Execute(("insert into t values (" + n + ", " + value + ", " + value + ")").c_str()));
+  }
+  auto sql = db->OpenSql("select n, a, b from t order by n");
+  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  for (int c : {1, 2}) {
+    EXPECT_EQ(sql->Column(c)->bufferLength, kvodbc::clsOdbcColumn::kBoundText);
+    EXPECT_GT(sql->Column(c)->valueLength, 5000);
+  }
+  for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
+    SCOPED_TRACE(lengths[i]);
+    ASSERT_TRUE(IsFetched(sql.get()));
+    const char letter = static_cast<char>('a' + i);
+    const size_t length = lengths[i] < 0 ? 0 : static_cast<size_t>(lengths[i]);
+    // Each value cut where the column's longest value ends.
+    const std::string a(std::min<size_t>(length, sql->Column(1)->valueLength - 1), letter);
+    const std::string b(std::min<size_t>(length, sql->Column(2)->valueLength - 1), letter);
+    // Asked twice, in any order: the same value.
+    EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
+    EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
+    EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
+    EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
+    EXPECT_EQ(Text(sql->Column(0)->GetText()), std::to_string(i));
   }
   EXPECT_FALSE(IsFetched(sql.get()));
 }

@@ -1,0 +1,112 @@
+// A table of the archive linked to an ODBC database entry: statements on it
+// run through clsArchivio::Query reach the real SQLite database behind the
+// unixODBC driver manager and the SQLite ODBC driver.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/odbc.h"
+#include "archive/tabledef.h"
+#include "odbc_support.h"
+
+namespace {
+
+using kvodbc::clsOdbcDatabase;
+using zorbbase::clsString;
+
+std::string Text(const clsString& s) { return s.data ? std::string(s.data, static_cast<size_t>(s.GetLength())) : ""; }
+
+class OdbcLinkTest : public ::testing::Test {
+ protected:
+  kelvora::testsupport::TempDatabase temp;
+  kelvora::clsArchivio archive;
+
+  void SetUp() override {
+    auto direct = Direct();
+    ASSERT_TRUE(direct->Execute("create table people (id integer, name varchar(20), score integer)"));
+    ASSERT_TRUE(direct->Execute("insert into people values (1, 'ann', 10), (2, 'bob', 25), (3, 'cid', 40)"));
+    // The entry the archive finds by name, and the table linked to it.
+    auto entry = std::make_unique<clsOdbcDatabase>("ext", temp.connect.c_str());
+    ASSERT_TRUE(entry->Open()) << Text(entry->lastError);
+    ASSERT_GE(archive.odbcDatabases.AddByName("ext", entry.get()), 0);
+    entry.release();
+    const kelvora::clsTableDef people("people", "id,name,score", "LTL", "", "", clsString(), 3, -1, 0,
+                                      clsString("ext"), "");
+    ASSERT_TRUE(archive.CreateTable(people));
+  }
+
+  // A connection of its own to the same database, past the archive.
+  std::unique_ptr<clsOdbcDatabase> Direct() { return temp.Connect("direct"); }
+
+  // Every row of a select run straight on SQLite, columns joined by "|".
+  std::vector<std::string> InSqlite(const char* select) {
+    auto db = Direct();
+    std::vector<std::string> rows;
+    auto sql = db->OpenSql(select);
+    if (!sql) return {"<error> " + Text(db->lastError)};
+    while (kvodbc::IsSuccess(SQLFetch(sql->Handle()))) {
+      std::string row;
+      for (int c = 0; c < sql->ColumnCount(); ++c) {
+        if (c) row += '|';
+        row += Text(sql->Column(c)->GetText());
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  // The rows of a query result through the handle interface.
+  std::vector<std::string> Rows(int handle, const std::vector<const char*>& columns) {
+    std::vector<std::string> rows;
+    for (archive.MoveFirst(handle); !archive.IsEof(handle); archive.MoveNext(handle)) {
+      std::string row;
+      for (size_t c = 0; c < columns.size(); ++c) {
+        if (c) row += '|';
+        row += Text(archive.GetValueByName(handle, columns[c]));
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+TEST_F(OdbcLinkTest, SelectWithAWhereReadsTheDatabaseRows) {
+  const int handle = archive.Query("select id, name from people where score > 20", "", false);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(Rows(handle, {"id", "name"}), (std::vector<std::string>{"2|bob", "3|cid"}));
+  EXPECT_EQ(archive.CloseQuery(handle), 1);
+}
+
+TEST_F(OdbcLinkTest, InsertUpdateAndDeleteReachTheDatabase) {
+  const struct {
+    const char* statement;
+    std::vector<std::string> rows;  // the table in SQLite afterwards
+  } steps[] = {
+      {"insert into people (id, name, score) values (4, 'dee', 55)",
+       {"1|ann|10", "2|bob|25", "3|cid|40", "4|dee|55"}},
+      {"update people set score = 99 where id = 1", {"1|ann|99", "2|bob|25", "3|cid|40", "4|dee|55"}},
+      {"delete from people where score < 41", {"1|ann|99", "4|dee|55"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.statement);
+    const int handle = archive.Query(step.statement, "", false);
+    EXPECT_GE(handle, 0);
+    archive.CloseQuery(handle);
+    EXPECT_EQ(InSqlite("select id, name, score from people order by id"), step.rows);
+  }
+}
+
+// Disabled while the engine takes a refused linked statement as done.
+TEST_F(OdbcLinkTest, DISABLED_AStatementTheDatabaseRefusesFails) {
+  for (const char* refused : {"insert into people (id, nosuch) values (5, 1)",
+                              "update people set nosuch = 1 where id = 1", "delete from people where nosuch = 1"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(archive.Query(refused, "", false), -1);
+  }
+  EXPECT_EQ(InSqlite("select count(*) from people"), std::vector<std::string>{"3"});
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// "\console" of the real tavolen program: the demonstration boards and the
+// help, formulas with their status lines, the result variables S, H and DP,
+// the archive file test.zrb and its backup, and the end of input inside the
+// console.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/process_support.h"
+#include "tests/e2e/tools_support.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kWaitMs = 20000;
+const char* const kLastHelpLine = "to exit the console : exit";
+
+// The eight rays from BIT that the console shows on start.
+constexpr uint64_t kRays[] = {
+    0x0000010204000000, 0x0080402010000000, 0x0000000000000402, 0x0000000000001020,
+    0x0808080808000000, 0x0000000000000808, 0x0000000000F00000, 0x0000000000070000,
+};
+
+// What the console prints on start: each ray as eight lines of eight digits
+// (the highest byte first, its highest bit leftmost) and an empty line,
+// then the help.
+std::vector<std::string> ExpectedOpening() {
+  std::vector<std::string> lines;
+  for (uint64_t ray : kRays) {
+    for (int rank = 7; rank >= 0; --rank) {
+      std::string row;
+      for (int bit = 7; bit >= 0; --bit) row += ((ray >> (rank * 8 + bit)) & 1) ? '1' : '0';
+      lines.push_back(row);
+    }
+    lines.push_back("");
+  }
+  for (const char* help :
+       {"sample of commands", "compute             : (1 + 2) * 3 / 4",
+        "set variables       : FSET('X',0x00[,'Y',0x01..-])", "display hexadecimal : FHEX(255)",
+        "display binary      : FBIN(31)", "display 64 bit board: F64(0xffff00000000ffff)",
+        "(return value string -> S)", "(return value 64 bit -> H)", kLastHelpLine}) {
+    lines.push_back(help);
+  }
+  return lines;
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  // Sends "\console" and reads its opening up to the last help line; the
+  // lines printed.
+  static std::vector<std::string> Enter(Process& tavolen) {
+    const size_t first = tavolen.transcript().size();
+    tavolen.Send("\\console");
+    EXPECT_TRUE(tavolen.ReadUntil([](const std::string& line) { return line == kLastHelpLine; }, kWaitMs));
+    const auto& all = tavolen.transcript();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
+  }
+
+  // One formula: its result line and its status line.
+  static std::vector<std::string> Evaluate(Process& tavolen, const std::string& formula) {
+    tavolen.Send(formula);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 2; ++i) lines.push_back(tavolen.ReadLine(kWaitMs).value_or("<nothing>"));
+    return lines;
+  }
+
+  TempDir dir;
+};
+
+struct FormulaCase {
+  const char* formula;
+  const char* result;
+  const char* status;
+};
+
+TEST_F(ConsoleTest, EvaluatesLinesKeepsResultsAndWritesTheArchive) {
+  auto tavolen = LaunchTavolen(dir.path());
+  EXPECT_EQ(Enter(*tavolen), ExpectedOpening());
+  const FormulaCase cases[] = {
+      {"(1 + 2) * 3 / 4", "2.25", "\t[Ok]"},
+      {"S", "2.25", "\t[Ok]"},  // the last result
+      {"1 + qq", " ", "\t[Unknown variable: qq]"},
+      {"255", "255", "\t[Ok]"},
+      {"H", "255", "\t[Ok]"},
+      {"DP", "0", "\t[Ok]"},
+      {"0x0101", nullptr, "\t[Ok]"},
+      {"DP", "1", "\t[Ok]"},  // bit 0 has bit 8 above it
+      {"FSET('zz',7)", "7", "\t[Ok]"},
+      {"zz * 2", "14", "\t[Ok]"},
+  };
+  for (const FormulaCase& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const auto lines = Evaluate(*tavolen, c.formula);
+    if (c.result) {
+      EXPECT_EQ(lines[0], c.result);
+    }
+    EXPECT_EQ(lines[1], c.status);
+  }
+  // An empty line prints nothing and keeps S.
+  tavolen->Send("");
+  EXPECT_EQ(Evaluate(*tavolen, "S"), (std::vector<std::string>{"14", "\t[Ok]"}));
+  tavolen->Send("EXIT");
+  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(RunCommand(*tavolen, "ping 1"), (std::vector<std::string>{"pong 1"}));
+
+  const std::string first = ReadWholeFile(dir.File("test.zrb"));
+  ASSERT_GE(first.size(), 6u);
+  EXPECT_EQ(first.substr(0, 6), std::string("\xBB\xC5\xA8\x8D\x01\x23"));
+
+  // A second run saves anew, keeping the first file as a backup, and starts
+  // with none of the first run's variables.
+  EXPECT_EQ(Enter(*tavolen), ExpectedOpening());
+  EXPECT_EQ(ReadWholeFile(dir.File("test.~0_1")), first);
+  EXPECT_EQ(ReadWholeFile(dir.File("test.zrb")).substr(0, 6), first.substr(0, 6));
+  EXPECT_EQ(Evaluate(*tavolen, "zz"), (std::vector<std::string>{" ", "\t[Unknown variable: zz]"}));
+  tavolen->Send("exit");
+  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  QuitTavolen(*tavolen);
+}
+
+TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {
+  auto tavolen = LaunchTavolen(dir.path());
+  Enter(*tavolen);
+  EXPECT_EQ(Evaluate(*tavolen, "1+1"), (std::vector<std::string>{"2", "\t[Ok]"}));
+  tavolen->CloseInput();
+  EXPECT_EQ(tavolen->WaitExit(kWaitMs), 0);
+  const auto& lines = tavolen->transcript();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+            (std::vector<std::string>{"# back to xboard mode", "# end", "# stop", "# bye bye"}));
+  EXPECT_EQ(SanitizerReports(lines), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tavtest
