@@ -211,7 +211,7 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
       for (const clsAssignment& a : assignments) {
         clsString value;
         if (!EvaluateFormula(*user, a.formula, value)) return -1;
-        if (a.name.HasText()) user->InnermostScope().Set(a.name, clsStackValue(value));
+        if (a.name.HasText()) user->InnermostScope().Store(a.name, clsStackValue(value));
         results.push_back(std::move(value));
       }
     }
