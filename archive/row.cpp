@@ -582,6 +582,12 @@ void clsRowData::ExportRowVariables() {
   if (rowset) rowset->RowToVariables(rowset->definition.name, kCurrentRow);
 }
 
+void clsRowData::PrefetchFieldList() const { __builtin_prefetch(fields.items); }
+
+void clsRowData::PrefetchFields() const {
+  for (int c = 0; c < fields.count; ++c) __builtin_prefetch(fields.items[c]);
+}
+
 // --- clsRowReference -------------------------------------------------------------------------------------
 
 clsRowReference::clsRowReference(clsRowSet* view, clsRowData* target)

@@ -166,6 +166,11 @@ class clsRowData : public clsRow, public clsFieldOwner {
   clsField* NewField(char letter, const clsString& formula);
   // A formula field asks for its row's values as variables.
   void ExportRowVariables() override;
+  // Asks the processor to load the field list, then (once that list is
+  // cached) the fields: a pass over many rows calls it a few rows ahead
+  // so that its reads of each row's values do not wait on memory.
+  void PrefetchFieldList() const;
+  void PrefetchFields() const;
 
  private:
   friend class clsRowReference;

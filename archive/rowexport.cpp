@@ -29,9 +29,9 @@ int clsRowSet::RowToVariables(const clsString& prefix, int row) {
   clsStackValue value;
   auto set = [&](const clsString& name) {
     if (lead.HasText()) {
-      scope.Set(lead + name, value);
+      scope.Store(lead + name, value);
     } else {
-      scope.Set(name, value);
+      scope.Store(name, value);
     }
   };
   value.text.SetInt(r);

@@ -9,7 +9,7 @@
 //   update  10 % of the rows (repeated);
 //   delete  10 % of the rows;
 //   join    an inner join of two 10,000-row tables on their key, every
-//           value of the result read;
+//           value of the result read (repeated);
 //   long    long statements on a table of 100 rows: a select whose where
 //           is a 900-term or-chain (SQLite refuses expressions deeper than
 //           1,000), and an insert of a 100 KB literal found again by an
@@ -152,7 +152,7 @@ Outcome RunTavolen(const Workload& w) {
   out.ms[kUpdate] = lap.Next();
   out.ok &= archive.Execute(Text(w.remove));
   out.ms[kDelete] = lap.Next();
-  out.read[kJoin] = Run(archive, w.join, true, out.ok);
+  for (int i = 0; i < w.repeats; ++i) out.read[kJoin] += Run(archive, w.join, true, out.ok);
   out.ms[kJoin] = lap.Next();
   out.read[kLong] = Run(archive, w.orChain, true, out.ok);
   out.ok &= archive.Execute(Text(w.longInsert));
@@ -228,7 +228,7 @@ Outcome RunSqlite(const Workload& w) {
   out.ms[kUpdate] = lap.Next();
   out.ok &= Exec(db, w.remove);
   out.ms[kDelete] = lap.Next();
-  out.ok &= Exec(db, w.join, SumValues, &out.read[kJoin]);
+  for (int i = 0; i < w.repeats; ++i) out.ok &= Exec(db, w.join, SumValues, &out.read[kJoin]);
   out.ms[kJoin] = lap.Next();
   out.ok &= Exec(db, w.orChain, SumValues, &out.read[kLong]);
   out.ok &= Exec(db, w.longInsert);
@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
   const Workload w = MakeWorkload(rows, repeats, seed);
   const Outcome ours = RunTavolen(w);
   const Outcome theirs = RunSqlite(w);
-  std::printf("rows %d, select and update repeated %d times, seed %llu\n", rows, repeats,
+  std::printf("rows %d, select, update and join repeated %d times, seed %llu\n", rows, repeats,
               static_cast<unsigned long long>(seed));
   std::printf("%-7s %12s %12s %8s  %s\n", "phase", "tavolen ms", "sqlite ms", "ratio", "check (tavolen / sqlite)");
   bool same = ours.ok && theirs.ok;

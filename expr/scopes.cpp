@@ -16,13 +16,16 @@ bool clsNameLess::operator()(clsNameRef a, clsNameRef b) const {
 }
 
 int clsVariabili::Set(const clsString& name, const clsStackValue& value) {
+  return static_cast<int>(std::distance(variables_.begin(), Put(name, value)));
+}
+
+void clsVariabili::Store(const clsString& name, const clsStackValue& value) { Put(name, value); }
+
+clsVariabili::Map::iterator clsVariabili::Put(const clsString& name, const clsStackValue& value) {
   auto at = variables_.find(clsNameRef(name));
-  if (at == variables_.end()) {
-    at = variables_.emplace(name, value).first;
-  } else {
-    at->second.Assign(value);
-  }
-  return static_cast<int>(std::distance(variables_.begin(), at));
+  if (at == variables_.end()) return variables_.emplace(name, value).first;
+  at->second.Assign(value);
+  return at;
 }
 
 int clsVariabili::Find(const clsString& name) const {

@@ -32,6 +32,8 @@ class clsVariabili {
   // Stores a copy of value under name (a name found again keeps its first
   // spelling); the variable's index in name order.
   int Set(const zorbbase::clsString& name, const clsStackValue& value);
+  // Set without the index: for callers that store many values per row.
+  void Store(const zorbbase::clsString& name, const clsStackValue& value);
   // Index in name order, or -1.
   int Find(const zorbbase::clsString& name) const;
   // A copy of the variable at index; an empty text outside the scope.
@@ -46,6 +48,7 @@ class clsVariabili {
   void Clear() { variables_.clear(); }
 
  private:
+  Map::iterator Put(const zorbbase::clsString& name, const clsStackValue& value);
   Map variables_;
 };
 
