@@ -90,7 +90,7 @@ int clsSqlRowSet::Execute(const clsString& statement, bool firstMatch) {
       // other beginning with "d" is refused rather than run as one.
       const int n = kDeleteFromLength;
       if (text.GetLength() <= n || zorbbase::CompareNoCase(text.data, kDeleteFrom, n) != 0) return -1;
-      if (Delete(text, 2)) return 1;
+      if (const int linked = Delete(text, 2)) return linked;
       // Only the leading words are rewritten: the same words inside a
       // literal stay as written.
       return Select(clsString(kSelectFrom) + text.From(n), true, false);

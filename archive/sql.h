@@ -60,8 +60,10 @@ class clsSqlRowSet : public clsRowSet {
 
   // --- insert, update, delete (archive/sqlmodify.cpp) -------------------------------------------
   // Offers the statement to the database of the table named by word
-  // wordIndex; true when a database took it.
-  bool Delete(const clsString& statement, int wordIndex);
+  // wordIndex: 1 when the database ran it, -1 when it refused it, 0 when
+  // the table is not linked to a database entry (the statement then runs
+  // on the in-memory table).
+  int Delete(const clsString& statement, int wordIndex);
   // An insert statement: 1 or -1.
   int ParseInsert(const clsString& statement);
   // Runs the clauses of a split insert statement: 1 or -1.

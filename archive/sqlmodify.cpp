@@ -113,21 +113,21 @@ void PrefetchAhead(const zorbbase::clsPCollection<clsRow>& rows, int i) {
 
 }  // namespace
 
-bool clsSqlRowSet::Delete(const clsString& statement, int wordIndex) {
+int clsSqlRowSet::Delete(const clsString& statement, int wordIndex) {
   int pos = 0;
   const clsString word = statement.GetField(' ', pos, wordIndex).Before('(');
-  if (!word.HasText() || !archive) return false;
+  if (!word.HasText() || !archive) return 0;
   source = archive->FindTable(word);
-  if (!source || !source->definition.odbcName.HasText()) return false;
+  if (!source || !source->definition.odbcName.HasText()) return 0;
   rows.DeleteAll();
   kvodbc::clsOdbcDatabase* database = archive->FindOdbcDatabase(source->definition.odbcName);
-  if (!database) return false;
-  database->Execute(statement);
-  return true;
+  if (!database) return 0;
+  // A statement the database refuses fails here, as it would in memory.
+  return database->Execute(statement) ? 1 : -1;
 }
 
 int clsSqlRowSet::ParseInsert(const clsString& statement) {
-  if (Delete(statement, 2)) return 1;
+  if (const int linked = Delete(statement, 2)) return linked;
   zorbbase::clsStrings clauses;
   if (statement.SplitByKeywords(InsertKeywords(), clauses) < 2) return -1;
   return RunInsertClauses(clauses);
@@ -180,7 +180,7 @@ int clsSqlRowSet::Insert(const clsString& table, const clsString& columns, const
 }
 
 int clsSqlRowSet::ParseUpdate(const clsString& statement) {
-  if (Delete(statement, 1)) return 1;
+  if (const int linked = Delete(statement, 1)) return linked;
   zorbbase::clsStrings clauses;
   if (statement.SplitByKeywords(UpdateKeywords(), clauses) < 2) return -1;
   if (LostWhere(statement, clauses)) return -1;

@@ -99,8 +99,7 @@ TEST_F(OdbcLinkTest, InsertUpdateAndDeleteReachTheDatabase) {
   }
 }
 
-// Disabled while the engine takes a refused linked statement as done.
-TEST_F(OdbcLinkTest, DISABLED_AStatementTheDatabaseRefusesFails) {
+TEST_F(OdbcLinkTest, AStatementTheDatabaseRefusesFails) {
   for (const char* refused : {"insert into people (id, nosuch) values (5, 1)",
                               "update people set nosuch = 1 where id = 1", "delete from people where nosuch = 1"}) {
     SCOPED_TRACE(refused);

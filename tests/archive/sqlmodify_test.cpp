@@ -185,8 +185,8 @@ TEST_F(SqlModifyLinked, StatementsRunOnTheDatabase) {
   EXPECT_EQ(Run("insert into L(Id,Name)values(3,'it''s')"), 1);
   EXPECT_EQ(Run("update L set Name='uno' where Id=1"), 1);
   EXPECT_EQ(Run("delete from L where Id=2"), 1);
-  // The database's own answer does not change the result.
-  EXPECT_EQ(Run("insert into L(Nosuch)values(1)"), 1);
+  // A statement the database refuses fails.
+  EXPECT_EQ(Run("insert into L(Nosuch)values(1)"), -1);
   EXPECT_EQ(Rows(), "1 uno|3 it's|");
   EXPECT_EQ(archive.FindTable("L")->rows.count, 0);
 }
