@@ -16,7 +16,10 @@ bool clsNameLess::operator()(clsNameRef a, clsNameRef b) const {
 }
 
 int clsVariabili::Set(const clsString& name, const clsStackValue& value) {
-  return static_cast<int>(std::distance(variables_.begin(), Put(name, value)));
+  // Stored first: a new name can become the first entry, and begin() must
+  // be read after the insertion.
+  const auto at = Put(name, value);
+  return static_cast<int>(std::distance(variables_.begin(), at));
 }
 
 void clsVariabili::Store(const clsString& name, const clsStackValue& value) { Put(name, value); }

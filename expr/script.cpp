@@ -164,6 +164,9 @@ void clsScriptRun::Loop(clsWords& words, int index) {
   if (!cursor) return;
   archive_.MoveFirst(cursor->Reading());
   if (cursor->Reading() >= 0) archive_.RowToVariables(cursor->Reading(), name);
+  // Next jumps back to the first loop line of a name: one met again
+  // (a loop line inside the loop) is not stored twice.
+  if (loops_.FindByName(name) >= 0) return;
   std::unique_ptr<int> line(new int(index));
   if (loops_.AddByName(name, line.get()) < 0) throw "memory error";
   line.release();

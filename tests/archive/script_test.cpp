@@ -89,6 +89,15 @@ TEST(Script, SecondCursorOfANameStaysHiddenUntilTheFirstCloses) {
   ExpectNoOpenHandles(db);
 }
 
+TEST(Script, LoopLineInsideTheLoopStopsAtTheJumpLimit) {
+  // The inner loop line restarts the query at every turn; the run ends at
+  // the jump limit instead of growing its list of loop lines without end.
+  clsLookupArchive db;
+  const Outcome got = RunLines(db, {"query q as 'select * from R'", "loop on q", "loop on q", "next q"});
+  EXPECT_EQ(got.code, 1);
+  ExpectNoOpenHandles(db);
+}
+
 TEST(Script, NextWithoutLoopLineJumpsToTheSecondLine) {
   clsLookupArchive db;
   const Outcome got = RunLines(db, {"query q as 'select * from R'", "set n = FVARN('n')+1", "next q"});

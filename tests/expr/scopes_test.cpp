@@ -19,8 +19,10 @@ TEST(Variabili, NamesIgnoreCaseAndKeepFirstSpelling) {
   EXPECT_EQ(scope.Find("x"), 0);
   EXPECT_EQ(scope.GetByIndex(0).number, 2.0);
   EXPECT_STREQ(scope.List(";", "", false, true).data, "x");
-  scope.Set("abc", clsStackValue("long"));
-  scope.Set("ab", clsStackValue("short"));
+  // A new name that sorts first gets index 0 (the index is counted after
+  // the insertion, whatever order a compiler evaluates arguments in).
+  EXPECT_EQ(scope.Set("abc", clsStackValue("long")), 0);
+  EXPECT_EQ(scope.Set("ab", clsStackValue("short")), 0);
   EXPECT_EQ(scope.Find("AB"), 0);
   EXPECT_EQ(scope.Find("abc"), 1);
   EXPECT_EQ(scope.Find("a"), -1);
