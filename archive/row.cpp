@@ -588,6 +588,17 @@ void clsRowData::PrefetchFields() const {
   for (int c = 0; c < fields.count; ++c) __builtin_prefetch(fields.items[c]);
 }
 
+void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i) {
+  constexpr int kStep = 4;
+  auto data = [&rows](int at) -> const clsRowData* {
+    return at < rows.count && rows.items[at] ? rows.items[at]->DataRow() : nullptr;
+  };
+  if (i + 4 * kStep < rows.count) __builtin_prefetch(rows.items[i + 4 * kStep]);
+  if (const clsRowData* row = data(i + 3 * kStep)) __builtin_prefetch(row);
+  if (const clsRowData* row = data(i + 2 * kStep)) row->PrefetchFieldList();
+  if (const clsRowData* row = data(i + kStep)) row->PrefetchFields();
+}
+
 // --- clsRowReference -------------------------------------------------------------------------------------
 
 clsRowReference::clsRowReference(clsRowSet* view, clsRowData* target)

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "base/pcollection.h"
+#include "base/smallpool.h"
 #include "base/string.h"
 #include "base/textlists.h"
 #include "fields/field.h"
@@ -42,7 +43,7 @@ enum : unsigned {
 
 using clsFieldList = zorbbase::clsPCollection<clsField>;
 
-class clsRow {
+class clsRow : public zorbbase::clsSmallObject {
  public:
   clsRowSet* rowset;   // the rowset the row belongs to; not owned
   uint32_t rowId = 0;  // from the archive's row-id counter; a view's is its target's
@@ -176,6 +177,12 @@ class clsRowData : public clsRow, public clsFieldOwner {
   friend class clsRowReference;
   clsRowReference* views_ = nullptr;  // the view rows on this row
 };
+
+// Loads the values of the rows ahead of row i of rows into the cache in
+// stages (the row, its data row, the field list, the fields), each stage a
+// few rows nearer: a pass that reads one row at a time, in an order the
+// heap does not follow, then finds them there.
+void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i);
 
 class clsRowReference : public clsRow {
  public:

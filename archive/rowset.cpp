@@ -321,7 +321,7 @@ struct clsSortEntry {
 // fields each row had when the sort began (slot i*keys + j: row i, key j).
 struct clsSortKeys {
   const zorbbase::clsCInts& keys;
-  std::vector<const clsField*> fields;
+  const std::vector<const clsField*>& fields;
 
   int Compare(const clsSortEntry& a, const clsSortEntry& b) const {
     if (a.row == b.row || !a.ranked) return 0;
@@ -339,27 +339,45 @@ struct clsSortKeys {
   }
 };
 
-}  // namespace
-
-// A bottom-up merge sort over the rows' entries: stable, and every index it
-// touches comes from the run bounds, never from the comparator's answers.
-void clsRowSet::SortRows() {
-  const int n = rows.count;
-  if (n < 2 || sortKeys.count == 0) return;
-  clsSortKeys order{sortKeys, {}};
-  const size_t keys = static_cast<size_t>(sortKeys.count);
-  order.fields.reserve(static_cast<size_t>(n) * keys);
-  std::vector<clsSortEntry> from(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const clsRow* row = rows.items[i];
-    for (size_t j = 0; j < keys; ++j) {
-      const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
-      order.fields.push_back(row ? row->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
-    }
-    from[i] = {row, order.fields[i * keys], 0, i, row && row->GetRowSet(), clsSortEntry::kField};
-    from[i].ReadFirst();
+// True when the only sort key is read from an integer field on every row:
+// a radix sort on the key then gives the merge sort's order.
+bool RadixSortable(const std::vector<clsSortEntry>& entries, size_t keys) {
+  if (keys != 1) return false;
+  for (const clsSortEntry& e : entries) {
+    if (!e.ranked || e.kind != clsSortEntry::kInt) return false;
   }
-  std::vector<clsSortEntry> to(static_cast<size_t>(n));
+  return true;
+}
+
+// The order of the entries (their indexes) by a stable least-significant-
+// digit radix sort on their 32-bit keys, a byte at a time, over words that
+// pack each key (flipped when descending, so that equal keys keep their
+// order as the merge keeps them) above the entry's index.
+std::vector<int> RadixOrder(const std::vector<clsSortEntry>& entries, bool descending) {
+  const size_t n = entries.size();
+  const uint64_t flip = descending ? 0xFFFFFFFFu : 0;
+  std::vector<uint64_t> from(n), to(n);
+  for (size_t i = 0; i < n; ++i) from[i] = ((entries[i].key ^ flip) << 32) | i;
+  for (int shift = 32; shift < 64; shift += 8) {
+    auto digit = [shift](uint64_t word) { return static_cast<size_t>((word >> shift) & 0xFF); };
+    size_t starts[257] = {};
+    for (const uint64_t word : from) ++starts[digit(word) + 1];
+    // A byte that is the same on every key moves nothing.
+    if (starts[digit(from.front()) + 1] == n) continue;
+    for (int d = 0; d < 256; ++d) starts[d + 1] += starts[d];
+    for (const uint64_t word : from) to[starts[digit(word)]++] = word;
+    from.swap(to);
+  }
+  std::vector<int> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(from[i] & 0xFFFFFFFFu);
+  return order;
+}
+
+// A bottom-up merge sort over the entries: stable, and every index it
+// touches comes from the run bounds, never from the comparator's answers.
+void MergeSort(std::vector<clsSortEntry>& from, const clsSortKeys& order) {
+  const int n = static_cast<int>(from.size());
+  std::vector<clsSortEntry> to(from.size());
   for (int width = 1; width < n; width *= 2) {
     for (int lo = 0; lo < n; lo += 2 * width) {
       const int mid = lo + width < n ? lo + width : n;
@@ -371,7 +389,49 @@ void clsRowSet::SortRows() {
     }
     from.swap(to);
   }
-  for (int i = 0; i < n; ++i) rows.items[i] = const_cast<clsRow*>(from[i].row);
+}
+
+}  // namespace
+
+// An integer key alone is sorted by a radix sort, anything else by
+// MergeSort.
+std::vector<int> clsRowSet::SortOrder(const std::vector<const clsRow*>& rows,
+                                      const std::vector<const clsField*>& fields, const zorbbase::clsCInts& keys) {
+  const size_t n = rows.size();
+  const size_t width = static_cast<size_t>(keys.count);
+  const clsSortKeys order{keys, fields};
+  std::vector<clsSortEntry> entries(n);
+  for (size_t i = 0; i < n; ++i) {
+    const clsRow* row = rows[i];
+    entries[i] = {row, width ? fields[i * width] : nullptr, 0, static_cast<int>(i), row && row->GetRowSet(),
+                  clsSortEntry::kField};
+    entries[i].ReadFirst();
+  }
+  if (n > 1 && width > 0 && RadixSortable(entries, width)) {
+    return RadixOrder(entries, (keys.items[0] ? *keys.items[0] : 0) < 0);
+  }
+  if (n > 1 && width > 0) MergeSort(entries, order);
+  std::vector<int> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = entries[i].index;
+  return sorted;
+}
+
+void clsRowSet::SortRows() {
+  const int n = rows.count;
+  if (n < 2 || sortKeys.count == 0) return;
+  const size_t keys = static_cast<size_t>(sortKeys.count);
+  std::vector<const clsRow*> list(rows.items, rows.items + n);
+  std::vector<const clsField*> fields;
+  fields.reserve(static_cast<size_t>(n) * keys);
+  for (int i = 0; i < n; ++i) {
+    PrefetchRowsAhead(rows, i);
+    for (size_t j = 0; j < keys; ++j) {
+      const int k = sortKeys.items[j] ? *sortKeys.items[j] : 0;
+      fields.push_back(list[i] ? list[i]->GetField(k > 0 ? k - 1 : -k - 1) : nullptr);
+    }
+  }
+  const std::vector<int> order = SortOrder(list, fields, sortKeys);
+  for (int i = 0; i < n; ++i) rows.items[i] = const_cast<clsRow*>(list[order[i]]);
 }
 
 }  // namespace kelvora

@@ -8,6 +8,7 @@
 // A position that names no present slot reads as "no row".
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "archive/row.h"
 #include "archive/tabledef.h"
@@ -115,6 +116,13 @@ class clsRowSet {
   static int CompareRows(const clsRow* a, const clsRow* b);
   // Orders the rows by CompareRows, stably.
   void SortRows();
+  // The stable order (indexes into rows) of rows on keys, given as
+  // sortKeys are (column + 1, negated for descending), from each row's key
+  // fields (fields[i * keys.count + j]: row i, key j); a null row ranks as
+  // CompareRows ranks it. SortRows applies it to its rows, a join to the
+  // rows it merges.
+  static std::vector<int> SortOrder(const std::vector<const clsRow*>& rows,
+                                    const std::vector<const clsField*>& fields, const zorbbase::clsCInts& keys);
   clsRowSet* Root();
 
   // --- export and utilities ----------------------------------------------------------------------

@@ -3,10 +3,12 @@
 // hold copies of the values of both sides.
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "archive/archive.h"
 #include "archive/sql.h"
+#include "fields/scalarfield.h"
 
 namespace kelvora {
 
@@ -31,17 +33,20 @@ class clsQueryCloser {
   int handle_;
 };
 
-// One side of a merge: the field of every column of every row, read once in
-// merge order, so that the rows so far can be read after their rowset has
-// forgotten the table they show.
+// One side of a merge: the field of every column of every row, read once
+// in the rows' own order, so that the rows so far can be read after their
+// rowset has forgotten the table they show; then put in the order of the
+// side's key columns.
 class clsJoinSide {
  public:
   clsJoinSide(const zorbbase::clsPCollection<clsRow>& rows, int columnCount) : columns(columnCount) {
     fields.reserve(static_cast<size_t>(rows.count) * static_cast<size_t>(columns));
     for (int i = 0; i < rows.count; ++i) {
+      PrefetchRowsAhead(rows, i);
       const clsRow* row = rows.items[i];
       if (!row) continue;
       for (int c = 0; c < columns; ++c) fields.push_back(row->GetField(c));
+      rows_.push_back(row);
       ++count;
     }
   }
@@ -52,11 +57,56 @@ class clsJoinSide {
     return fields[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
   }
 
+  // Orders the rows on the key columns as a stable sort of their rowset
+  // on those columns orders them, and reads the key values when every key
+  // field is an integer field.
+  void SortOn(const std::vector<int>& keys) {
+    ReadInts(keys);
+    zorbbase::clsCInts sortKeys;
+    std::vector<const clsField*> keyFields;
+    keyFields.reserve(static_cast<size_t>(count) * keys.size());
+    for (int key : keys) sortKeys.Add(key + 1);
+    for (int i = 0; i < count; ++i) {
+      for (int key : keys) keyFields.push_back(Field(i, key));
+    }
+    const std::vector<int> order = clsRowSet::SortOrder(rows_, keyFields, sortKeys);
+    std::vector<const clsField*> sorted;
+    std::vector<int32_t> sortedInts;
+    sorted.reserve(fields.size());
+    sortedInts.reserve(ints.size());
+    for (const int i : order) {
+      for (int c = 0; c < columns; ++c) sorted.push_back(Field(i, c));
+      for (size_t k = 0; k < keys.size() && !ints.empty(); ++k) {
+        sortedInts.push_back(ints[static_cast<size_t>(i) * keys.size() + k]);
+      }
+    }
+    fields.swap(sorted);
+    ints.swap(sortedInts);
+  }
+
   int count = 0;
   int columns;
+  // The key values when every key field is an integer field (row i, key k
+  // at i * keys + k); empty otherwise.
+  std::vector<int32_t> ints;
 
  private:
+  void ReadInts(const std::vector<int>& keys) {
+    ints.reserve(static_cast<size_t>(count) * keys.size());
+    for (int i = 0; i < count; ++i) {
+      for (int key : keys) {
+        const clsField* f = Field(i, key);
+        if (!f || typeid(*f) != typeid(clsTField<int32_t>)) {
+          ints.clear();
+          return;
+        }
+        ints.push_back(static_cast<const clsTField<int32_t>*>(f)->value);
+      }
+    }
+  }
+
   std::vector<const clsField*> fields;  // row i, column c at i * columns + c
+  std::vector<const clsRow*> rows_;     // the rows the fields were read from
 };
 
 // The two sides with their key columns, merged as the join type orders.
@@ -68,11 +118,22 @@ struct clsMerge {
 
   // The first key that differs decides; a missing field sorts first.
   int Compare(int i, int j) const {
+    if (!left.ints.empty() && !right.ints.empty()) return CompareInts(i, j);
     for (size_t k = 0; k < leftKeys.size(); ++k) {
       const clsField* a = left.Field(i, leftKeys[k]);
       const clsField* b = right.Field(j, rightKeys[k]);
       const int d = a ? a->CompareValue(b) : (b ? -1 : 0);
       if (d != 0) return d;
+    }
+    return 0;
+  }
+
+  int CompareInts(int i, int j) const {
+    const size_t n = leftKeys.size();
+    for (size_t k = 0; k < n; ++k) {
+      const int32_t a = left.ints[static_cast<size_t>(i) * n + k];
+      const int32_t b = right.ints[static_cast<size_t>(j) * n + k];
+      if (a != b) return a < b ? -1 : 1;
     }
     return 0;
   }
@@ -131,6 +192,14 @@ bool HasPrefix(const clsTableDef& definition, const clsString& prefix) {
   return false;
 }
 
+// True when every name is a column of definition.
+bool AllColumns(const clsTableDef& definition, const zorbbase::clsCStrings& names) {
+  for (int k = 0; k < names.count; ++k) {
+    if (definition.ColumnIndex(*names.items[k]) < 0) return false;
+  }
+  return true;
+}
+
 // A new data row of self holding copies of row i of left (columns 0 on)
 // and row j of right (the columns after); a side given as -1 gets the
 // fields a new row has. Each field is made once, where a new row's fields
@@ -179,8 +248,8 @@ void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& clos
                const zorbbase::clsCStrings& leftNames, const zorbbase::clsCStrings& rightNames) {
   right.definition.ApplyPrefix(prefix);
   const int n = self.definition.ColumnCount();
-  const clsJoinSide left(self.rows, n);
-  const clsJoinSide other(right.rows, right.definition.ColumnCount());
+  clsJoinSide left(self.rows, n);
+  clsJoinSide other(right.rows, right.definition.ColumnCount());
   // The old rows are deleted when the join ends. The result owns its
   // values: no table numbers its rows, no map translates its columns.
   zorbbase::clsPCollection<clsRow> old(std::move(self.rows));
@@ -200,6 +269,8 @@ void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& clos
     merge.leftKeys.push_back(l);
     merge.rightKeys.push_back(r);
   }
+  left.SortOn(merge.leftKeys);
+  other.SortOn(merge.rightKeys);
   // Rows that only show table rows go before the copies are made, so that
   // the copies can take their memory.
   if (OnlyViews(old)) old.DeleteAll();
@@ -226,14 +297,15 @@ int clsSqlRowSet::Join(int type, const clsString& columns, const clsString& left
       Clear();
       return -1;
     }
-    if (!OrderBy(leftKeys)) {
+    // The rows so far are merged in the order of the left keys: a key that
+    // names no column fails the join as sorting on it fails (one row is
+    // not sorted). Each side is put in key order by MergeRows.
+    if (rows.count > 1 && !AllColumns(definition, leftNames)) {
       Clear();
       return -1;
     }
-    const clsString list = columns.Replace(prefix, clsString());
-    const clsString order = rightKeys.Replace(prefix, clsString());
-    const int handle = archive->Query(clsString("select ") + list + clsString(" from ") + table +
-                                          clsString(" order by ") + order,
+    const int handle = archive->Query(clsString("select ") + columns.Replace(prefix, clsString()) +
+                                          clsString(" from ") + table,
                                       zorbbase::GlobalEmptyString, false);
     clsQueryCloser closer(archive, handle);
     clsRowSet* right = handle >= 0 ? archive->RowSetAt(handle) : nullptr;

@@ -98,19 +98,6 @@ bool EvaluateFormula(clsUser& user, const clsString& formula, clsString& result)
   return code == 0;
 }
 
-// Loads the values of the rows ahead of row i into the cache in stages
-// (row, field list, fields), each stage a few rows nearer: a pass that
-// reads one row at a time then finds them there.
-void PrefetchAhead(const zorbbase::clsPCollection<clsRow>& rows, int i) {
-  constexpr int kStep = 4;
-  auto data = [&rows](int at) -> const clsRowData* {
-    return at < rows.count && rows.items[at] ? rows.items[at]->DataRow() : nullptr;
-  };
-  if (const clsRowData* row = data(i + 3 * kStep)) __builtin_prefetch(row);
-  if (const clsRowData* row = data(i + 2 * kStep)) row->PrefetchFieldList();
-  if (const clsRowData* row = data(i + kStep)) row->PrefetchFields();
-}
-
 }  // namespace
 
 int clsSqlRowSet::Delete(const clsString& statement, int wordIndex) {
@@ -205,7 +192,7 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
     results.reserve(static_cast<size_t>(rows.count) * assignments.size());
     for (int i = 0; i < rows.count; ++i) {
       if (!rows.items[i]) continue;
-      PrefetchAhead(rows, i);
+      PrefetchRowsAhead(rows, i);
       SetCurrentRow(i);
       RowToVariables(clsString(), kCurrentRow);
       for (const clsAssignment& a : assignments) {
@@ -218,7 +205,7 @@ int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
     size_t k = 0;
     for (int i = 0; i < rows.count; ++i) {
       if (!rows.items[i]) continue;
-      PrefetchAhead(rows, i);
+      PrefetchRowsAhead(rows, i);
       SetCurrentRow(i);
       for (const clsAssignment& a : assignments) {
         const clsString& value = results[k++];

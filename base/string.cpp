@@ -2,6 +2,7 @@
 #include "base/string.h"
 
 #include "base/datetime.h"
+#include "base/smallpool.h"
 
 #include <climits>
 #include <cstring>
@@ -34,7 +35,7 @@ uint64_t Magnitude(int64_t v) {
 // --- internal helpers ----------------------------------------------------------
 
 void clsString::Release() {
-  delete[] data;
+  if (data) SmallDelete(data, static_cast<size_t>(capacity) + 2);
   data = nullptr;
   length = 0;
   capacity = 0;
@@ -57,7 +58,7 @@ bool clsString::Reserve(int newCapacity, bool zeroFill) {
     Release();
     return false;
   }
-  char* fresh = new char[static_cast<size_t>(newCapacity) + 2];
+  char* fresh = static_cast<char*>(SmallNew(static_cast<size_t>(newCapacity) + 2));
   const size_t kept = data ? static_cast<size_t>(length) + 1 : 1;
   if (data) {
     memcpy(fresh, data, kept);
@@ -65,7 +66,7 @@ bool clsString::Reserve(int newCapacity, bool zeroFill) {
     fresh[0] = 0;
   }
   if (zeroFill) memset(fresh + kept, 0, static_cast<size_t>(newCapacity) + 2 - kept);
-  delete[] data;
+  if (data) SmallDelete(data, static_cast<size_t>(capacity) + 2);
   data = fresh;
   capacity = newCapacity;
   return true;

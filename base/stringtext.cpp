@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "base/string.h"
 
@@ -558,17 +559,32 @@ clsString& clsString::SetInt(int value) {
   return FromInt(magnitude, value < 0, 10, 0);
 }
 
+namespace {
+
+// Writes the digits of magnitude in base backwards from end, at least width
+// of them; the start. Given base 10 as a constant, the compiler divides by
+// multiplying.
+template <typename Base>
+char* WriteDigits(uint64_t magnitude, Base base, int width, char* end) {
+  char* p = end;
+  int digits = 0;
+  do {
+    *--p = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[magnitude % base];
+    magnitude /= base;
+    ++digits;
+  } while (magnitude != 0 || digits < width);
+  return p;
+}
+
+}  // namespace
+
 clsString& clsString::FromInt(uint64_t magnitude, bool negative, int base, int width) {
   if (base < 2 || base > 36) base = 10;
   width = width < 0 ? 0 : width > 64 ? 64 : width;
   char text[68];
-  char* p = text + sizeof text;
-  int digits = 0;
-  do {
-    *--p = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[magnitude % static_cast<unsigned>(base)];
-    magnitude /= static_cast<unsigned>(base);
-    ++digits;
-  } while (magnitude != 0 || digits < width);
+  char* const end = text + sizeof text;
+  char* p = base == 10 ? WriteDigits(magnitude, std::integral_constant<uint64_t, 10>{}, width, end)
+                       : WriteDigits(magnitude, static_cast<uint64_t>(base), width, end);
   if (negative) *--p = '-';
   SetBytes(p, text + sizeof text - p);
   return *this;

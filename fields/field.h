@@ -11,6 +11,7 @@
 
 #include "base/currency.h"
 #include "base/datetime.h"
+#include "base/smallpool.h"
 #include "base/string.h"
 #include "base/variant.h"
 
@@ -34,7 +35,7 @@ class clsFieldOwner {
 // and a file that announces more is refused.
 constexpr int32_t kMaxCollectionElements = 1048576;
 
-class clsField {
+class clsField : public zorbbase::clsSmallObject {
  public:
   clsField() = default;
   clsField(const clsField&) = delete;

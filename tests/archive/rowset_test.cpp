@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive_support.h"
@@ -118,6 +122,37 @@ TEST_F(RowSetTest, SortKeysAndStability) {
   t->sortKeys.DeleteAll();
   t->SortRows();  // no keys: order unchanged
   EXPECT_EQ(ColumnTexts(*t, 0), "5,3,1,4,2");
+}
+
+TEST_F(RowSetTest, IntegerKeySortsAsAStableSortOfItsValues) {
+  clsRowSet* t = MakeTable(archive, "T", "Id,V", "LL");
+  std::mt19937 random(7);
+  std::vector<int32_t> values;
+  for (int i = 0; i < 2000; ++i) {
+    const int32_t pick[] = {INT32_MIN, INT32_MAX, -1, 0, 1, 256, -256, 65536};
+    const int32_t v = i % 10 == 0 ? pick[random() % 8] : static_cast<int32_t>(random() % 601) - 300;
+    values.push_back(v);
+    const int at = t->NewRow();
+    t->rows.items[at]->SetInt(0, i, 0);
+    t->rows.items[at]->SetInt(1, v, 0);
+  }
+  for (const int key : {2, -2}) {
+    SCOPED_TRACE(key);
+    std::vector<int> expected(values.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      return key > 0 ? values[a] < values[b] : values[a] > values[b];
+    });
+    // Each pass starts from the table's own order.
+    std::sort(t->rows.items, t->rows.items + t->rows.count,
+              [](const clsRow* a, const clsRow* b) { return a->GetInt(0, 0) < b->GetInt(0, 0); });
+    t->sortKeys.DeleteAll();
+    t->sortKeys.Push(new int(key));
+    t->SortRows();
+    std::vector<int> got;
+    for (int i = 0; i < t->rows.count; ++i) got.push_back(t->rows.items[i]->GetInt(0, 0));
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST_F(RowSetTest, SortStaysInBoundsOnNaNAndMixedClasses) {

@@ -29,7 +29,8 @@ class SqlJoin : public ::testing::Test {
   void Fill(clsRowSet* table, const std::vector<int>& keys) {
     for (size_t i = 0; i < keys.size(); ++i) {
       const std::string id = std::to_string(keys[i]), seq = std::to_string(i);
-      testsupport::AddRow(*table, {id.c_str(), seq.c_str(), "n"});
+      const std::string name = "k" + id;  // orders as the key does for keys 0 to 9
+      testsupport::AddRow(*table, {id.c_str(), seq.c_str(), name.c_str()});
     }
   }
 
@@ -99,12 +100,15 @@ TEST_F(SqlJoin, RowsComeInTheOrderOfTheMerge) {
     const char* word;
     int type;
   } kinds[] = {{"left", clsSqlRowSet::joinLeft}, {"right", clsSqlRowSet::joinRight}, {"inner", clsSqlRowSet::joinInner}};
-  for (const auto& kind : kinds) {
-    SCOPED_TRACE(kind.word);
-    clsSqlRowSet result(&archive);
-    const int n = Run(result, std::string("select * from A ") + kind.word + " join B on A.Id=B.Id");
-    EXPECT_EQ(n, result.rows.count);
-    EXPECT_EQ(Pairs(result), Expected(aKeys, bKeys, kind.type));
+  // An integer key and a text key (the general comparison).
+  for (const char* on : {" join B on A.Id=B.Id", " join B on A.Name=B.Name"}) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(kind.word) + on);
+      clsSqlRowSet result(&archive);
+      const int n = Run(result, std::string("select * from A ") + kind.word + on);
+      EXPECT_EQ(n, result.rows.count);
+      EXPECT_EQ(Pairs(result), Expected(aKeys, bKeys, kind.type));
+    }
   }
 }
 
@@ -120,8 +124,10 @@ TEST_F(SqlJoin, SmallTablesGiveTheJoinedColumnsAndRows) {
   EXPECT_EQ(Pairs(left), "0/ 1/0 2/1 2/2 ");
   EXPECT_EQ(Run(right, "select * from A right join B on A.Id=B.Id"), 4);
   EXPECT_EQ(Pairs(right), "1/0 2/1 2/2 ?/3 ");
-  // A right key without the joined table's prefix names no column.
+  // A right key without the joined table's prefix names no column; a left
+  // key that names none fails as sorting the rows on it fails.
   EXPECT_EQ(Run(none, "select * from A inner join B on A.Id=Id"), 0);
+  EXPECT_EQ(Run(none, "select * from A inner join B on Id=B.Id"), -1);
 }
 
 TEST_F(SqlJoin, ReorderedColumnListCopiesTheRightValues) {

@@ -1,0 +1,87 @@
+// Small blocks: every size gets an aligned block of its own that holds what
+// is written to it; blocks given back are made again; blocks move between
+// threads, and a thread that ends leaves its blocks to the others.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/smallpool.h"
+#include "base/string.h"
+
+namespace zorbbase {
+namespace {
+
+struct clsBlock {
+  void* at;
+  size_t size;
+};
+
+// Fills every block with a byte of its own, then checks every block.
+void ExpectBlocksHoldTheirBytes(const std::vector<clsBlock>& blocks) {
+  for (size_t i = 0; i < blocks.size(); ++i) std::memset(blocks[i].at, static_cast<int>(i & 0xFF), blocks[i].size);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const auto* bytes = static_cast<const unsigned char*>(blocks[i].at);
+    for (size_t k = 0; k < blocks[i].size; ++k) ASSERT_EQ(bytes[k], i & 0xFF) << "block " << i << " byte " << k;
+  }
+}
+
+clsString Text(const std::string& text) { return clsString(text.c_str()); }
+std::string Std(const clsString& text) { return std::string(text.data ? text.data : ""); }
+
+TEST(SmallPool, EverySizeGetsAnAlignedBlockOfItsOwn) {
+  std::vector<clsBlock> blocks;
+  for (size_t size = 0; size <= kSmallBlockLimit + 40; ++size) {
+    for (int copy = 0; copy < 3; ++copy) {
+      void* at = SmallNew(size);
+      ASSERT_NE(at, nullptr);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % alignof(std::max_align_t), 0u) << size;
+      blocks.push_back({at, size});
+    }
+  }
+  ExpectBlocksHoldTheirBytes(blocks);
+  // Blocks given back are made again, and still do not overlap.
+  for (size_t i = 0; i < blocks.size(); i += 2) SmallDelete(blocks[i].at, blocks[i].size);
+  for (size_t i = 0; i < blocks.size(); i += 2) blocks[i].at = SmallNew(blocks[i].size);
+  ExpectBlocksHoldTheirBytes(blocks);
+  for (const clsBlock& b : blocks) SmallDelete(b.at, b.size);
+  SmallDelete(nullptr, 16);  // nothing to give back
+}
+
+TEST(SmallPool, BlocksMoveBetweenThreadsAndOutliveTheirThread) {
+  // Texts made on one thread are dropped on another, while both threads
+  // make and drop texts of their own.
+  std::vector<clsString> made(20000);
+  std::thread maker([&made] {
+    for (size_t i = 0; i < made.size(); ++i) made[i] = Text(std::to_string(i));
+  });
+  std::vector<clsString> mine;
+  for (int i = 0; i < 20000; ++i) mine.push_back(Text("text " + std::to_string(i)));
+  maker.join();
+  std::thread dropper([&made] {
+    for (size_t i = 0; i < made.size(); ++i) {
+      ASSERT_EQ(Std(made[i]), std::to_string(i));
+      made[i] = clsString();
+    }
+  });
+  dropper.join();
+  // The ended threads' blocks serve new texts, none shared with a live one.
+  std::set<const char*> live;
+  for (const clsString& s : mine) live.insert(s.data);
+  std::vector<clsString> again;
+  for (int i = 0; i < 20000; ++i) {
+    again.push_back(Text(std::to_string(i)));
+    EXPECT_EQ(live.count(again.back().data), 0u);
+  }
+  for (int i = 0; i < 20000; ++i) {
+    EXPECT_EQ(Std(mine[i]), "text " + std::to_string(i));
+    EXPECT_EQ(Std(again[i]), std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace zorbbase
