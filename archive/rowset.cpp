@@ -340,37 +340,13 @@ struct clsSortKeys {
 };
 
 // True when the only sort key is read from an integer field on every row:
-// a radix sort on the key then gives the merge sort's order.
+// IntOrder on the key then gives the merge sort's order.
 bool RadixSortable(const std::vector<clsSortEntry>& entries, size_t keys) {
   if (keys != 1) return false;
   for (const clsSortEntry& e : entries) {
     if (!e.ranked || e.kind != clsSortEntry::kInt) return false;
   }
   return true;
-}
-
-// The order of the entries (their indexes) by a stable least-significant-
-// digit radix sort on their 32-bit keys, a byte at a time, over words that
-// pack each key (flipped when descending, so that equal keys keep their
-// order as the merge keeps them) above the entry's index.
-std::vector<int> RadixOrder(const std::vector<clsSortEntry>& entries, bool descending) {
-  const size_t n = entries.size();
-  const uint64_t flip = descending ? 0xFFFFFFFFu : 0;
-  std::vector<uint64_t> from(n), to(n);
-  for (size_t i = 0; i < n; ++i) from[i] = ((entries[i].key ^ flip) << 32) | i;
-  for (int shift = 32; shift < 64; shift += 8) {
-    auto digit = [shift](uint64_t word) { return static_cast<size_t>((word >> shift) & 0xFF); };
-    size_t starts[257] = {};
-    for (const uint64_t word : from) ++starts[digit(word) + 1];
-    // A byte that is the same on every key moves nothing.
-    if (starts[digit(from.front()) + 1] == n) continue;
-    for (int d = 0; d < 256; ++d) starts[d + 1] += starts[d];
-    for (const uint64_t word : from) to[starts[digit(word)]++] = word;
-    from.swap(to);
-  }
-  std::vector<int> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(from[i] & 0xFFFFFFFFu);
-  return order;
 }
 
 // A bottom-up merge sort over the entries: stable, and every index it
@@ -393,8 +369,36 @@ void MergeSort(std::vector<clsSortEntry>& from, const clsSortKeys& order) {
 
 }  // namespace
 
-// An integer key alone is sorted by a radix sort, anything else by
-// MergeSort.
+// A stable least-significant-digit radix sort, a byte at a time, over
+// words that pack each value (offset so that the unsigned order is the
+// signed one, and flipped when descending, so that equal values keep their
+// order as the merge keeps them) above its index.
+std::vector<int> clsRowSet::IntOrder(const std::vector<int32_t>& values, bool descending) {
+  const size_t n = values.size();
+  const uint64_t flip = descending ? 0xFFFFFFFFu : 0;
+  std::vector<uint64_t> from(n), to(n);
+  uint64_t varying = 0;  // the bits that differ between values
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t key = static_cast<uint64_t>(int64_t{values[i]} - INT32_MIN) ^ flip;
+    from[i] = key << 32 | i;
+    varying |= (from[i] ^ from[0]) >> 32 << 32;
+  }
+  for (int shift = 32; shift < 64; shift += 8) {
+    // A byte that is the same in every value moves nothing.
+    if (((varying >> shift) & 0xFF) == 0) continue;
+    auto digit = [shift](uint64_t word) { return static_cast<size_t>((word >> shift) & 0xFF); };
+    size_t starts[257] = {};
+    for (const uint64_t word : from) ++starts[digit(word) + 1];
+    for (int d = 0; d < 256; ++d) starts[d + 1] += starts[d];
+    for (const uint64_t word : from) to[starts[digit(word)]++] = word;
+    from.swap(to);
+  }
+  std::vector<int> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(from[i] & 0xFFFFFFFFu);
+  return order;
+}
+
+// An integer key alone is sorted by IntOrder, anything else by MergeSort.
 std::vector<int> clsRowSet::SortOrder(const std::vector<const clsRow*>& rows,
                                       const std::vector<const clsField*>& fields, const zorbbase::clsCInts& keys) {
   const size_t n = rows.size();
@@ -408,7 +412,9 @@ std::vector<int> clsRowSet::SortOrder(const std::vector<const clsRow*>& rows,
     entries[i].ReadFirst();
   }
   if (n > 1 && width > 0 && RadixSortable(entries, width)) {
-    return RadixOrder(entries, (keys.items[0] ? *keys.items[0] : 0) < 0);
+    std::vector<int32_t> values(n);
+    for (size_t i = 0; i < n; ++i) values[i] = clsSortEntry::Int(entries[i].first);
+    return IntOrder(values, (keys.items[0] ? *keys.items[0] : 0) < 0);
   }
   if (n > 1 && width > 0) MergeSort(entries, order);
   std::vector<int> sorted(n);

@@ -123,6 +123,9 @@ class clsRowSet {
   // rows it merges.
   static std::vector<int> SortOrder(const std::vector<const clsRow*>& rows,
                                     const std::vector<const clsField*>& fields, const zorbbase::clsCInts& keys);
+  // The stable order (indexes into values) of integer values, ascending or
+  // descending.
+  static std::vector<int> IntOrder(const std::vector<int32_t>& values, bool descending);
   clsRowSet* Root();
 
   // --- export and utilities ----------------------------------------------------------------------

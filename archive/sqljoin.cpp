@@ -62,14 +62,7 @@ class clsJoinSide {
   // field is an integer field.
   void SortOn(const std::vector<int>& keys) {
     ReadInts(keys);
-    zorbbase::clsCInts sortKeys;
-    std::vector<const clsField*> keyFields;
-    keyFields.reserve(static_cast<size_t>(count) * keys.size());
-    for (int key : keys) sortKeys.Add(key + 1);
-    for (int i = 0; i < count; ++i) {
-      for (int key : keys) keyFields.push_back(Field(i, key));
-    }
-    const std::vector<int> order = clsRowSet::SortOrder(rows_, keyFields, sortKeys);
+    const std::vector<int> order = keys.size() == 1 && !ints.empty() ? clsRowSet::IntOrder(ints, false) : Order(keys);
     std::vector<const clsField*> sorted;
     std::vector<int32_t> sortedInts;
     sorted.reserve(fields.size());
@@ -91,6 +84,18 @@ class clsJoinSide {
   std::vector<int32_t> ints;
 
  private:
+  // The order of a stable sort of the rows on the key columns.
+  std::vector<int> Order(const std::vector<int>& keys) const {
+    zorbbase::clsCInts sortKeys;
+    std::vector<const clsField*> keyFields;
+    keyFields.reserve(static_cast<size_t>(count) * keys.size());
+    for (int key : keys) sortKeys.Add(key + 1);
+    for (int i = 0; i < count; ++i) {
+      for (int key : keys) keyFields.push_back(Field(i, key));
+    }
+    return clsRowSet::SortOrder(rows_, keyFields, sortKeys);
+  }
+
   void ReadInts(const std::vector<int>& keys) {
     ints.reserve(static_cast<size_t>(count) * keys.size());
     for (int i = 0; i < count; ++i) {

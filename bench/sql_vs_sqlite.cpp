@@ -15,19 +15,21 @@
 //           1,000), and an insert of a 100 KB literal found again by an
 //           equality where.
 // Prints both times per phase and each speed ratio (SQLite's time over
-// Tavolen's: 1.0 is as fast, the target is at least 0.5).
-//   bench_sql_vs_sqlite [rows [repeats [seed]]]   (default: 100000 rows, 5 repeats, seed 1)
+// Tavolen's: 1.0 is as fast, the target is at least 0.5); for the repeated
+// phases also the fastest single run of each side and their ratio, which a
+// busy machine disturbs less.
+//   bench_sql_vs_sqlite [rows [repeats [seed]]]   (default: 100000 rows, 20 repeats, seed 1)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
-#include "base/clock.h"
 
 #if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
@@ -90,23 +92,45 @@ enum Phase { kInsert, kSelect, kUpdate, kDelete, kJoin, kLong, kPhases };
 const char* const kPhaseNames[kPhases] = {"insert", "select", "update", "delete", "join", "long"};
 
 struct Outcome {
-  int64_t ms[kPhases] = {};
+  double ms[kPhases] = {};    // the whole phase
+  double best[kPhases] = {};  // the fastest single run of a repeated phase
   size_t read[kPhases] = {};  // bytes of values read, or rows changed
   bool ok = true;
+
+  void Best(int phase, double spent) {
+    if (best[phase] == 0 || spent < best[phase]) best[phase] = spent;
+  }
 };
 
+// Milliseconds of the monotonic clock, to the microsecond: one run of a
+// repeated statement takes a few milliseconds.
 class clsLap {
  public:
-  int64_t Next() {
-    const int64_t now = zorbbase::NowMs();
-    const int64_t spent = now - mark_;
+  double Next() {
+    const double now = Now();
+    const double spent = now - mark_;
     mark_ = now;
     return spent;
   }
 
  private:
-  int64_t mark_ = zorbbase::NowMs();
+  static double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+  }
+  double mark_ = Now();
 };
+
+// Runs one repetition of a phase, keeping its time when it is the fastest.
+template <typename Body>
+void Repeat(Outcome& out, int phase, int repeats, Body&& body) {
+  for (int i = 0; i < repeats; ++i) {
+    clsLap one;
+    body();
+    out.Best(phase, one.Next());
+  }
+}
 
 clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
 
@@ -146,13 +170,13 @@ Outcome RunTavolen(const Workload& w) {
   for (const std::string& text : w.inserts) out.ok &= archive.Execute(Text(text));
   out.ms[kInsert] = lap.Next();
   out.read[kInsert] = w.inserts.size();
-  for (int i = 0; i < w.repeats; ++i) out.read[kSelect] += Run(archive, w.select, true, out.ok);
+  Repeat(out, kSelect, w.repeats, [&] { out.read[kSelect] += Run(archive, w.select, true, out.ok); });
   out.ms[kSelect] = lap.Next();
-  for (int i = 0; i < w.repeats; ++i) out.read[kUpdate] += Run(archive, w.update, false, out.ok);
+  Repeat(out, kUpdate, w.repeats, [&] { out.read[kUpdate] += Run(archive, w.update, false, out.ok); });
   out.ms[kUpdate] = lap.Next();
   out.ok &= archive.Execute(Text(w.remove));
   out.ms[kDelete] = lap.Next();
-  for (int i = 0; i < w.repeats; ++i) out.read[kJoin] += Run(archive, w.join, true, out.ok);
+  Repeat(out, kJoin, w.repeats, [&] { out.read[kJoin] += Run(archive, w.join, true, out.ok); });
   out.ms[kJoin] = lap.Next();
   out.read[kLong] = Run(archive, w.orChain, true, out.ok);
   out.ok &= archive.Execute(Text(w.longInsert));
@@ -179,7 +203,7 @@ void PrintChainScaling(const Workload& w) {
     clsLap lap;
     size_t read = 0;
     for (int i = 0; i < 10; ++i) read += Run(archive, statement, true, ok);
-    std::printf("  %d terms (%zu KB) %lld ms", terms, statement.size() / 1024, static_cast<long long>(lap.Next()));
+    std::printf("  %d terms (%zu KB) %.0f ms", terms, statement.size() / 1024, lap.Next());
     ok &= read > 0;
   }
   std::printf("%s\n", ok ? "" : "  FAILED");
@@ -219,16 +243,16 @@ Outcome RunSqlite(const Workload& w) {
   out.ok &= Exec(db, "commit");
   out.ms[kInsert] = lap.Next();
   out.read[kInsert] = w.inserts.size();
-  for (int i = 0; i < w.repeats; ++i) out.ok &= Exec(db, w.select, SumValues, &out.read[kSelect]);
+  Repeat(out, kSelect, w.repeats, [&] { out.ok &= Exec(db, w.select, SumValues, &out.read[kSelect]); });
   out.ms[kSelect] = lap.Next();
-  for (int i = 0; i < w.repeats; ++i) {
+  Repeat(out, kUpdate, w.repeats, [&] {
     out.ok &= Exec(db, w.update);
     out.read[kUpdate] += static_cast<size_t>(sqlite3_changes(db));
-  }
+  });
   out.ms[kUpdate] = lap.Next();
   out.ok &= Exec(db, w.remove);
   out.ms[kDelete] = lap.Next();
-  for (int i = 0; i < w.repeats; ++i) out.ok &= Exec(db, w.join, SumValues, &out.read[kJoin]);
+  Repeat(out, kJoin, w.repeats, [&] { out.ok &= Exec(db, w.join, SumValues, &out.read[kJoin]); });
   out.ms[kJoin] = lap.Next();
   out.ok &= Exec(db, w.orChain, SumValues, &out.read[kLong]);
   out.ok &= Exec(db, w.longInsert);
@@ -244,7 +268,7 @@ Outcome RunSqlite(const Workload& w) {
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
-  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
 #ifndef TAVOLEN_HAVE_SQLITE
   (void)rows;
@@ -258,15 +282,21 @@ int main(int argc, char** argv) {
   const Outcome theirs = RunSqlite(w);
   std::printf("rows %d, select, update and join repeated %d times, seed %llu\n", rows, repeats,
               static_cast<unsigned long long>(seed));
-  std::printf("%-7s %12s %12s %8s  %s\n", "phase", "tavolen ms", "sqlite ms", "ratio", "check (tavolen / sqlite)");
+  std::printf("%-7s %11s %11s %7s %13s %13s %7s  %s\n", "phase", "tavolen ms", "sqlite ms", "ratio", "tavolen best",
+              "sqlite best", "ratio", "check (tavolen / sqlite)");
   bool same = ours.ok && theirs.ok;
+  auto ratio = [](double theirs, double ours) { return ours > 0 ? theirs / ours : 0; };
   for (int p = 0; p < kPhases; ++p) {
-    const double ratio = ours.ms[p] > 0 ? static_cast<double>(theirs.ms[p]) / static_cast<double>(ours.ms[p]) : 0;
-    std::printf("%-7s %12lld %12lld %8.2f  %zu / %zu\n", kPhaseNames[p], static_cast<long long>(ours.ms[p]),
-                static_cast<long long>(theirs.ms[p]), ratio, ours.read[p], theirs.read[p]);
+    std::printf("%-7s %11.1f %11.1f %7.2f", kPhaseNames[p], ours.ms[p], theirs.ms[p], ratio(theirs.ms[p], ours.ms[p]));
+    if (ours.best[p] > 0) {
+      std::printf(" %13.2f %13.2f %7.2f", ours.best[p], theirs.best[p], ratio(theirs.best[p], ours.best[p]));
+    } else {
+      std::printf(" %13s %13s %7s", "", "", "");
+    }
+    std::printf("  %zu / %zu\n", ours.read[p], theirs.read[p]);
     same &= ours.read[p] == theirs.read[p];
   }
-  std::printf("speed ratio = sqlite ms / tavolen ms (target >= 0.5 on each phase)%s\n",
+  std::printf("speed ratio = sqlite ms / tavolen ms (target >= 0.5 on each phase); best = the fastest single run%s\n",
               same ? "" : "; RESULTS DIFFER");
   PrintChainScaling(w);
   return same ? 0 : 1;

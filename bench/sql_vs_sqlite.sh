@@ -4,7 +4,8 @@
 # non-key column (10 % of the rows, every value read), an update and a
 # delete of 10 %, and an inner join of 10,000 x 10,000 rows on a key.
 # Prints both times per phase and each speed ratio (target: Tavolen >= 0.5 x
-# SQLite on each), then how Tavolen's time grows with an or-chain of 2,500,
+# SQLite on each; for the repeated phases also the fastest single run of
+# each side), then how Tavolen's time grows with an or-chain of 2,500,
 # 5,000 and 10,000 terms.
 #   bench/sql_vs_sqlite.sh [build-dir [rows [repeats [seed]]]]   (default: build/default)
 set -euo pipefail
@@ -12,4 +13,4 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/default}
 driver=$build/bench_sql_vs_sqlite
 [[ -x $driver ]] || { echo "no $driver (build target bench_sql_vs_sqlite; needs libsqlite3-dev)" >&2; exit 1; }
-exec "$driver" "${2:-100000}" "${3:-5}" "${4:-1}"
+exec "$driver" "${2:-100000}" "${3:-20}" "${4:-1}"
