@@ -1,5 +1,6 @@
 #include "base/smallpool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -11,11 +12,15 @@
 #define ZORB_HEAP_ONLY 1
 #endif
 #endif
+#ifndef ZORB_HEAP_ONLY
+#define ZORB_HEAP_ONLY 0
+#endif
 
 namespace zorbbase {
 
 namespace {
 
+constexpr bool kPooled = !ZORB_HEAP_ONLY;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = kSmallBlockLimit / kGrain;
 constexpr std::size_t kSlabBytes = 64 * 1024;
@@ -27,34 +32,64 @@ struct clsFreeBlock {
 // Size class of a size from 1 to kSmallBlockLimit; 0 counts as 1.
 std::size_t ClassOf(std::size_t size) { return size ? (size - 1) / kGrain : 0; }
 
-// Free lists of one owner: a thread, or the shared store.
+// Free lists of one owner, a list per size class: a thread, or the shared
+// store. The lists run through the free blocks themselves.
 struct clsFreeLists {
   clsFreeBlock* heads[kClasses];
+  std::size_t counts[kClasses];
 
   void Push(std::size_t c, void* block) {
     auto* free = static_cast<clsFreeBlock*>(block);
     free->next = heads[c];
     heads[c] = free;
+    ++counts[c];
   }
   void* Pop(std::size_t c) {
     clsFreeBlock* free = heads[c];
-    if (free) heads[c] = free->next;
+    if (free) {
+      heads[c] = free->next;
+      --counts[c];
+    }
     return free;
   }
-  // Appends every list of other to these lists and empties other.
-  void TakeAll(clsFreeLists& other) {
-    for (std::size_t c = 0; c < kClasses; ++c) {
-      while (void* block = other.Pop(c)) Push(c, block);
+  // Moves the list of class c of other in front of or behind this one,
+  // walking only the shorter of the two to its end.
+  void Join(std::size_t c, clsFreeLists& other) {
+    if (!other.heads[c]) return;
+    const bool otherShorter = other.counts[c] < counts[c];
+    clsFreeBlock* first = otherShorter ? other.heads[c] : heads[c];
+    clsFreeBlock* second = otherShorter ? heads[c] : other.heads[c];
+    if (first) {
+      clsFreeBlock* last = first;
+      while (last->next) last = last->next;
+      last->next = second;
     }
+    heads[c] = first ? first : second;
+    counts[c] += other.counts[c];
+    other.heads[c] = nullptr;
+    other.counts[c] = 0;
+  }
+  bool Empty() const {
+    for (const clsFreeBlock* head : heads) {
+      if (head) return false;
+    }
+    return true;
+  }
+  // Moves every list of other to these lists.
+  void TakeAll(clsFreeLists& other) {
+    for (std::size_t c = 0; c < kClasses; ++c) Join(c, other);
   }
 };
 
 // The lists of threads that have ended, and blocks given back after a
 // thread's own lists are gone. Constant-initialised with a trivial
 // destructor, so that blocks freed while the program ends still find it.
+// stocked tells, without the lock, whether it may hold blocks: a thread
+// that runs out asks it only then.
 struct clsSharedStore {
   std::mutex lock;
   clsFreeLists lists{};
+  std::atomic<bool> stocked{false};
 };
 constinit clsSharedStore shared;
 
@@ -73,6 +108,7 @@ struct clsThreadEnd {
   ~clsThreadEnd() {
     const std::lock_guard<std::mutex> guard(shared.lock);
     shared.lists.TakeAll(cache.lists);
+    shared.stocked.store(true, std::memory_order_relaxed);
     cache.ended = true;
   }
 };
@@ -82,12 +118,11 @@ thread_local clsThreadEnd threadEnd;
 // else carved from the current slab or a new one.
 void* Refill(std::size_t c) {
   threadEnd.armed = true;  // the first use registers the hand-over
-  {
+  if (shared.stocked.load(std::memory_order_relaxed)) {
     const std::lock_guard<std::mutex> guard(shared.lock);
-    if (shared.lists.heads[c]) {
-      std::swap(cache.lists.heads[c], shared.lists.heads[c]);
-      return cache.lists.Pop(c);
-    }
+    cache.lists.Join(c, shared.lists);
+    if (shared.lists.Empty()) shared.stocked.store(false, std::memory_order_relaxed);
+    if (void* block = cache.lists.Pop(c)) return block;
   }
   const std::size_t bytes = (c + 1) * kGrain;
   if (static_cast<std::size_t>(cache.end - cache.cursor) < bytes) {
@@ -102,8 +137,7 @@ void* Refill(std::size_t c) {
 }  // namespace
 
 void* SmallNew(std::size_t size) {
-#ifndef ZORB_HEAP_ONLY
-  if (size <= kSmallBlockLimit) {
+  if (kPooled && size <= kSmallBlockLimit) {
     const std::size_t c = ClassOf(size);
     if (cache.ended) {
       const std::lock_guard<std::mutex> guard(shared.lock);
@@ -113,25 +147,23 @@ void* SmallNew(std::size_t size) {
     if (void* block = cache.lists.Pop(c)) return block;
     return Refill(c);
   }
-#endif
   return ::operator new(size);
 }
 
 void SmallDelete(void* block, std::size_t size) noexcept {
   if (!block) return;
-#ifndef ZORB_HEAP_ONLY
-  if (size <= kSmallBlockLimit) {
+  if (kPooled && size <= kSmallBlockLimit) {
     const std::size_t c = ClassOf(size);
     if (cache.ended) {
       const std::lock_guard<std::mutex> guard(shared.lock);
       shared.lists.Push(c, block);
+      shared.stocked.store(true, std::memory_order_relaxed);
       return;
     }
     cache.lists.Push(c, block);
     return;
   }
-#endif
-  ::operator delete(block, size);
+  ::operator delete(block);
 }
 
 }  // namespace zorbbase
