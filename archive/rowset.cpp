@@ -341,7 +341,7 @@ struct clsSortKeys {
 
 // True when the only sort key is read from an integer field on every row:
 // IntOrder on the key then gives the merge sort's order.
-bool RadixSortable(const std::vector<clsSortEntry>& entries, size_t keys) {
+bool IntSortable(const std::vector<clsSortEntry>& entries, size_t keys) {
   if (keys != 1) return false;
   for (const clsSortEntry& e : entries) {
     if (!e.ranked || e.kind != clsSortEntry::kInt) return false;
@@ -411,7 +411,7 @@ std::vector<int> clsRowSet::SortOrder(const std::vector<const clsRow*>& rows,
                   clsSortEntry::kField};
     entries[i].ReadFirst();
   }
-  if (n > 1 && width > 0 && RadixSortable(entries, width)) {
+  if (n > 1 && width > 0 && IntSortable(entries, width)) {
     std::vector<int32_t> values(n);
     for (size_t i = 0; i < n; ++i) values[i] = clsSortEntry::Int(entries[i].first);
     return IntOrder(values, (keys.items[0] ? *keys.items[0] : 0) < 0);
