@@ -160,6 +160,8 @@ void SmallDelete(void* block, std::size_t size) noexcept {
       shared.stocked.store(true, std::memory_order_relaxed);
       return;
     }
+    // A thread that only gives blocks back hands them over when it ends too.
+    if (!cache.lists.heads[c]) threadEnd.armed = true;
     cache.lists.Push(c, block);
     return;
   }
