@@ -247,8 +247,8 @@ bool OnlyViews(const zorbbase::clsPCollection<clsRow>& rows) {
 }
 
 // Joins the rows of self with those of right (the joined table's select,
-// ordered on its keys, closed by closer); self's rows are already ordered
-// on theirs. A key that names no column leaves self cleared.
+// closed by closer), each side read once and put in the order of its keys.
+// A key that names no column leaves self cleared.
 void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& closer, const clsString& prefix,
                const zorbbase::clsCStrings& leftNames, const zorbbase::clsCStrings& rightNames) {
   right.definition.ApplyPrefix(prefix);
