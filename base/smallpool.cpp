@@ -5,25 +5,16 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORB_HEAP_ONLY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZORB_HEAP_ONLY 1
-#endif
-#endif
-#ifndef ZORB_HEAP_ONLY
-#define ZORB_HEAP_ONLY 0
-#endif
-
 namespace zorbbase {
 
 namespace {
 
-constexpr bool kPooled = !ZORB_HEAP_ONLY;
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = kSmallBlockLimit / kGrain;
 constexpr std::size_t kSlabBytes = 64 * 1024;
+// The free blocks of one class a thread keeps; past it, they go to the
+// shared store.
+constexpr std::size_t kKeptBlocks = 4096;
 
 struct clsFreeBlock {
   clsFreeBlock* next;
@@ -33,14 +24,17 @@ struct clsFreeBlock {
 std::size_t ClassOf(std::size_t size) { return size ? (size - 1) / kGrain : 0; }
 
 // Free lists of one owner, a list per size class: a thread, or the shared
-// store. The lists run through the free blocks themselves.
+// store. The lists run through the free blocks themselves; with the last
+// block of each known, a whole list moves to another owner in one step.
 struct clsFreeLists {
   clsFreeBlock* heads[kClasses];
+  clsFreeBlock* tails[kClasses];
   std::size_t counts[kClasses];
 
   void Push(std::size_t c, void* block) {
     auto* free = static_cast<clsFreeBlock*>(block);
     free->next = heads[c];
+    if (!heads[c]) tails[c] = free;
     heads[c] = free;
     ++counts[c];
   }
@@ -48,25 +42,19 @@ struct clsFreeLists {
     clsFreeBlock* free = heads[c];
     if (free) {
       heads[c] = free->next;
+      if (!heads[c]) tails[c] = nullptr;
       --counts[c];
     }
     return free;
   }
-  // Moves the list of class c of other in front of or behind this one,
-  // walking only the shorter of the two to its end.
+  // Moves the list of class c of other in front of this one.
   void Join(std::size_t c, clsFreeLists& other) {
     if (!other.heads[c]) return;
-    const bool otherShorter = other.counts[c] < counts[c];
-    clsFreeBlock* first = otherShorter ? other.heads[c] : heads[c];
-    clsFreeBlock* second = otherShorter ? heads[c] : other.heads[c];
-    if (first) {
-      clsFreeBlock* last = first;
-      while (last->next) last = last->next;
-      last->next = second;
-    }
-    heads[c] = first ? first : second;
+    other.tails[c]->next = heads[c];
+    if (!heads[c]) tails[c] = other.tails[c];
+    heads[c] = other.heads[c];
     counts[c] += other.counts[c];
-    other.heads[c] = nullptr;
+    other.heads[c] = other.tails[c] = nullptr;
     other.counts[c] = 0;
   }
   bool Empty() const {
@@ -134,10 +122,19 @@ void* Refill(std::size_t c) {
   return block;
 }
 
+// Moves the thread's blocks of class c to the shared store, so that blocks
+// one thread keeps freeing and another keeps making do not pile up on the
+// freeing thread.
+void HandOver(std::size_t c) {
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  shared.lists.Join(c, cache.lists);
+  shared.stocked.store(true, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void* SmallNew(std::size_t size) {
-  if (kPooled && size <= kSmallBlockLimit) {
+  if (kSmallBlocksPooled && size <= kSmallBlockLimit) {
     const std::size_t c = ClassOf(size);
     if (cache.ended) {
       const std::lock_guard<std::mutex> guard(shared.lock);
@@ -152,7 +149,7 @@ void* SmallNew(std::size_t size) {
 
 void SmallDelete(void* block, std::size_t size) noexcept {
   if (!block) return;
-  if (kPooled && size <= kSmallBlockLimit) {
+  if (kSmallBlocksPooled && size <= kSmallBlockLimit) {
     const std::size_t c = ClassOf(size);
     if (cache.ended) {
       const std::lock_guard<std::mutex> guard(shared.lock);
@@ -163,6 +160,7 @@ void SmallDelete(void* block, std::size_t size) noexcept {
     // A thread that only gives blocks back hands them over when it ends too.
     if (!cache.lists.heads[c]) threadEnd.armed = true;
     cache.lists.Push(c, block);
+    if (cache.lists.counts[c] > kKeptBlocks) HandOver(c);
     return;
   }
   ::operator delete(block);

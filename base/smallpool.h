@@ -4,13 +4,30 @@
 // bytes and carves new blocks from 64 KB slabs, so that making and dropping
 // them costs a list push or pop instead of a trip through the general heap.
 // A thread that ends hands its free lists to a shared store that the other
-// threads draw on. Slabs are kept for reuse, never returned to the system.
+// threads draw on, and so does a thread that holds more than a few thousand
+// free blocks of one class (one thread freeing what another makes would
+// otherwise pile them up). Slabs are kept for reuse, never returned to the
+// system.
 // Under AddressSanitizer every block comes from the general heap, so that
 // the sanitizer still sees each one.
 #pragma once
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORB_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORB_HEAP_ONLY 1
+#endif
+#endif
+#ifndef ZORB_HEAP_ONLY
+#define ZORB_HEAP_ONLY 0
+#endif
+
 namespace zorbbase {
+
+// False under AddressSanitizer: every block then comes from the heap.
+inline constexpr bool kSmallBlocksPooled = !ZORB_HEAP_ONLY;
 
 // The largest size served from the free lists; larger sizes go to the heap.
 constexpr std::size_t kSmallBlockLimit = 256;

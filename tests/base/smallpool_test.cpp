@@ -1,10 +1,17 @@
 // Small blocks: every size gets an aligned block of its own that holds what
 // is written to it; blocks given back are made again; blocks move between
-// threads, and a thread that ends leaves its blocks to the others.
+// threads, a thread that ends leaves its blocks to the others, and blocks
+// one thread keeps freeing go back to the thread that makes them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -80,6 +87,51 @@ TEST(SmallPool, BlocksMoveBetweenThreadsAndOutliveTheirThread) {
   for (int i = 0; i < 20000; ++i) {
     EXPECT_EQ(Std(mine[i]), "text " + std::to_string(i));
     EXPECT_EQ(Std(again[i]), std::to_string(i));
+  }
+}
+
+// Resident memory of the process in bytes.
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(SmallPool, BlocksOneThreadFreesServeTheThreadThatMakesThem) {
+  // A reader thread makes texts in batches, this thread drops them: two
+  // million texts take 64 MB if the freed blocks never went back to the
+  // maker, a few MB when they do.
+  std::mutex lock;
+  std::condition_variable ready;
+  std::deque<std::vector<clsString>> queue;
+  constexpr int kBatches = 2000, kBatch = 1000;
+  const long before = ResidentBytes();
+  std::thread maker([&] {
+    for (int b = 0; b < kBatches; ++b) {
+      std::vector<clsString> batch;
+      for (int i = 0; i < kBatch; ++i) batch.push_back(Text("line " + std::to_string(b * kBatch + i)));
+      std::unique_lock<std::mutex> hold(lock);
+      ready.wait(hold, [&] { return queue.size() < 4; });
+      queue.push_back(std::move(batch));
+      ready.notify_all();
+    }
+  });
+  for (int b = 0; b < kBatches; ++b) {
+    std::unique_lock<std::mutex> hold(lock);
+    ready.wait(hold, [&] { return !queue.empty(); });
+    std::vector<clsString> batch = std::move(queue.front());
+    queue.pop_front();
+    ready.notify_all();
+    hold.unlock();
+    ASSERT_EQ(Std(batch.back()), "line " + std::to_string(b * kBatch + kBatch - 1));
+  }
+  maker.join();
+  // Under AddressSanitizer the heap holds freed blocks back on purpose.
+  if (kSmallBlocksPooled) {
+    EXPECT_LT(ResidentBytes() - before, 8L << 20);
   }
 }
 
