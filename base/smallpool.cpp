@@ -15,6 +15,8 @@ constexpr std::size_t kSlabBytes = 64 * 1024;
 // The free blocks of one class a thread keeps; past it, they go to the
 // shared store.
 constexpr std::size_t kKeptBlocks = 4096;
+constexpr std::size_t kSpareBytes = 1024;
+static_assert(kSpareBytes >= kSmallBlockLimit);
 
 struct clsFreeBlock {
   clsFreeBlock* next;
@@ -69,15 +71,29 @@ struct clsFreeLists {
   }
 };
 
-// The lists of threads that have ended, and blocks given back after a
-// thread's own lists are gone. Constant-initialised with a trivial
-// destructor, so that blocks freed while the program ends still find it.
-// stocked tells, without the lock, whether it may hold blocks: a thread
-// that runs out asks it only then.
+// The unused end of a slab a thread carved from until it ended, kept in its
+// own first bytes when it holds at least kSpareBytes (so that any block
+// fits in a spare range; a shorter end is left unused).
+struct clsSpareRange {
+  clsSpareRange* next;
+  char* end;
+};
+
+// The lists of threads that have ended (and the unused ends of their
+// slabs), and blocks given back after a thread's own lists are gone.
+// Constant-initialised with a trivial destructor, so that blocks freed
+// while the program ends still find it. stocked tells, without the lock,
+// whether it may hold anything: a thread that runs out asks it only then.
 struct clsSharedStore {
   std::mutex lock;
   clsFreeLists lists{};
+  clsSpareRange* spares = nullptr;
   std::atomic<bool> stocked{false};
+
+  // Under the lock, after taking from the store.
+  void UpdateStocked() {
+    if (lists.Empty() && !spares) stocked.store(false, std::memory_order_relaxed);
+  }
 };
 constinit clsSharedStore shared;
 
@@ -96,27 +112,44 @@ struct clsThreadEnd {
   ~clsThreadEnd() {
     const std::lock_guard<std::mutex> guard(shared.lock);
     shared.lists.TakeAll(cache.lists);
+    if (static_cast<std::size_t>(cache.end - cache.cursor) >= kSpareBytes) {
+      shared.spares = new (cache.cursor) clsSpareRange{shared.spares, cache.end};
+    }
     shared.stocked.store(true, std::memory_order_relaxed);
     cache.ended = true;
   }
 };
 thread_local clsThreadEnd threadEnd;
 
+// Makes the thread carve from a spare range of the shared store, else from
+// a new slab.
+void NextSlab() {
+  if (shared.stocked.load(std::memory_order_relaxed)) {
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    if (clsSpareRange* spare = shared.spares) {
+      shared.spares = spare->next;
+      shared.UpdateStocked();
+      cache.cursor = reinterpret_cast<char*>(spare);
+      cache.end = spare->end;
+      return;
+    }
+  }
+  cache.cursor = static_cast<char*>(::operator new(kSlabBytes));
+  cache.end = cache.cursor + kSlabBytes;
+}
+
 // A new block of class c for this thread: from the shared store's list,
-// else carved from the current slab or a new one.
+// else carved from the current slab or the next one.
 void* Refill(std::size_t c) {
   threadEnd.armed = true;  // the first use registers the hand-over
   if (shared.stocked.load(std::memory_order_relaxed)) {
     const std::lock_guard<std::mutex> guard(shared.lock);
     cache.lists.Join(c, shared.lists);
-    if (shared.lists.Empty()) shared.stocked.store(false, std::memory_order_relaxed);
+    shared.UpdateStocked();
     if (void* block = cache.lists.Pop(c)) return block;
   }
   const std::size_t bytes = (c + 1) * kGrain;
-  if (static_cast<std::size_t>(cache.end - cache.cursor) < bytes) {
-    cache.cursor = static_cast<char*>(::operator new(kSlabBytes));
-    cache.end = cache.cursor + kSlabBytes;
-  }
+  if (static_cast<std::size_t>(cache.end - cache.cursor) < bytes) NextSlab();
   void* block = cache.cursor;
   cache.cursor += bytes;
   return block;

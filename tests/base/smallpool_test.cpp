@@ -1,10 +1,11 @@
 // Small blocks: every size gets an aligned block of its own that holds what
 // is written to it; blocks given back are made again; blocks move between
 // threads, a thread that ends leaves its blocks to the others, and blocks
-// one thread keeps freeing go back to the thread that makes them.
+// one thread keeps freeing go back to the thread that makes them; the
+// unused end of an ended thread's slab serves the next thread.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <malloc.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -90,14 +91,10 @@ TEST(SmallPool, BlocksMoveBetweenThreadsAndOutliveTheirThread) {
   }
 }
 
-// Resident memory of the process in bytes.
-long ResidentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
+// Bytes the heap has handed out (slabs included; thread stacks are not).
+long HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
 TEST(SmallPool, BlocksOneThreadFreesServeTheThreadThatMakesThem) {
@@ -108,7 +105,7 @@ TEST(SmallPool, BlocksOneThreadFreesServeTheThreadThatMakesThem) {
   std::condition_variable ready;
   std::deque<std::vector<clsString>> queue;
   constexpr int kBatches = 2000, kBatch = 1000;
-  const long before = ResidentBytes();
+  const long before = HeapBytes();
   std::thread maker([&] {
     for (int b = 0; b < kBatches; ++b) {
       std::vector<clsString> batch;
@@ -131,7 +128,25 @@ TEST(SmallPool, BlocksOneThreadFreesServeTheThreadThatMakesThem) {
   maker.join();
   // Under AddressSanitizer the heap holds freed blocks back on purpose.
   if (kSmallBlocksPooled) {
-    EXPECT_LT(ResidentBytes() - before, 8L << 20);
+    EXPECT_LT(HeapBytes() - before, 8L << 20);
+  }
+}
+
+TEST(SmallPool, ThreadsThatEndLeaveTheRestOfTheirSlabToTheNext) {
+  // Each of 300 threads makes 100 texts that outlive it: 3 MB of blocks,
+  // but 19 MB if every thread left most of a fresh slab unused.
+  std::vector<clsString> kept;
+  kept.reserve(30000);
+  const long before = HeapBytes();
+  for (int t = 0; t < 300; ++t) {
+    std::thread maker([&kept, t] {
+      for (int i = 0; i < 100; ++i) kept.push_back(Text("a text of thread " + std::to_string(t)));
+    });
+    maker.join();
+  }
+  EXPECT_EQ(Std(kept.back()), "a text of thread 299");
+  if (kSmallBlocksPooled) {
+    EXPECT_LT(HeapBytes() - before, 8L << 20);
   }
 }
 
