@@ -582,21 +582,24 @@ void clsRowData::ExportRowVariables() {
   if (rowset) rowset->RowToVariables(rowset->definition.name, kCurrentRow);
 }
 
-void clsRowData::PrefetchFieldList() const { __builtin_prefetch(fields.items); }
-
-void clsRowData::PrefetchFields() const {
-  for (int c = 0; c < fields.count; ++c) __builtin_prefetch(fields.items[c]);
-}
-
-void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i) {
+void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i, const std::vector<int>* columns) {
   constexpr int kStep = 4;
   auto data = [&rows](int at) -> const clsRowData* {
     return at < rows.count && rows.items[at] ? rows.items[at]->DataRow() : nullptr;
   };
   if (i + 4 * kStep < rows.count) __builtin_prefetch(rows.items[i + 4 * kStep]);
   if (const clsRowData* row = data(i + 3 * kStep)) __builtin_prefetch(row);
-  if (const clsRowData* row = data(i + 2 * kStep)) row->PrefetchFieldList();
-  if (const clsRowData* row = data(i + kStep)) row->PrefetchFields();
+  if (const clsRowData* row = data(i + 2 * kStep)) __builtin_prefetch(row->fields.items);
+  if (const clsRowData* row = data(i + kStep)) {
+    const zorbbase::clsPCollection<clsField>& fields = row->fields;
+    if (!columns) {
+      for (int c = 0; c < fields.count; ++c) __builtin_prefetch(fields.items[c]);
+      return;
+    }
+    for (const int c : *columns) {
+      if (c >= 0 && c < fields.count) __builtin_prefetch(fields.items[c]);
+    }
+  }
 }
 
 // --- clsRowReference -------------------------------------------------------------------------------------

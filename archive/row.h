@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "base/pcollection.h"
 #include "base/smallpool.h"
@@ -167,11 +168,6 @@ class clsRowData : public clsRow, public clsFieldOwner {
   clsField* NewField(char letter, const clsString& formula);
   // A formula field asks for its row's values as variables.
   void ExportRowVariables() override;
-  // Asks the processor to load the field list, then (once that list is
-  // cached) the fields: a pass over many rows calls it a few rows ahead
-  // so that its reads of each row's values do not wait on memory.
-  void PrefetchFieldList() const;
-  void PrefetchFields() const;
 
  private:
   friend class clsRowReference;
@@ -179,10 +175,11 @@ class clsRowData : public clsRow, public clsFieldOwner {
 };
 
 // Loads the values of the rows ahead of row i of rows into the cache in
-// stages (the row, its data row, the field list, the fields), each stage a
-// few rows nearer: a pass that reads one row at a time, in an order the
-// heap does not follow, then finds them there.
-void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i);
+// stages (the row, its data row, the field list, the fields: those of
+// columns, or all), each stage a few rows nearer: a pass that reads one row
+// at a time, in an order the heap does not follow, then finds them there.
+void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i,
+                       const std::vector<int>* columns = nullptr);
 
 class clsRowReference : public clsRow {
  public:

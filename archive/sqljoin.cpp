@@ -62,6 +62,7 @@ class clsJoinSide {
   // field is an integer field.
   void SortOn(const std::vector<int>& keys) {
     ReadInts(keys);
+    // One integer key: its values, already read, give SortOrder's order.
     const std::vector<int> order = keys.size() == 1 && !ints.empty() ? clsRowSet::IntOrder(ints, false) : Order(keys);
     std::vector<const clsField*> sorted;
     std::vector<int32_t> sortedInts;

@@ -238,40 +238,17 @@ bool Testable(const clsRow* row) {
   return data && (data->flags & (rowDeleted | rowNew)) == 0;
 }
 
-// A scan's rows lie scattered on the heap: the rows some steps ahead are
-// loaded into the cache in stages (the row, then its field list, then the
-// fields the condition reads), so that the test rarely waits on memory.
-class clsRowPrefetch {
- public:
-  clsRowPrefetch(const clsRowSet& tested, const clsCondition& condition) : rows_(tested.rows) {
-    for (const int operand : condition.operands) {
-      if (operand >= 0 && std::find(columns_.begin(), columns_.end(), operand) == columns_.end()) {
-        columns_.push_back(operand);
-      }
+// The columns a condition reads, each once: a scan loads their fields
+// ahead.
+std::vector<int> ReadColumns(const clsCondition& condition) {
+  std::vector<int> columns;
+  for (const int operand : condition.operands) {
+    if (operand >= 0 && std::find(columns.begin(), columns.end(), operand) == columns.end()) {
+      columns.push_back(operand);
     }
   }
-
-  void Ahead(int k) const {
-    if (k + kFar < rows_.count) __builtin_prefetch(rows_.items[k + kFar]);
-    if (const clsRowData* data = Data(k + kNear)) __builtin_prefetch(data->fields.items);
-    if (const clsRowData* data = Data(k + kNext)) {
-      for (const int c : columns_) {
-        if (c < data->fields.count) __builtin_prefetch(data->fields.items[c]);
-      }
-    }
-  }
-
- private:
-  static constexpr int kFar = 12, kNear = 6, kNext = 3;
-
-  const clsRowData* Data(int k) const {
-    const clsRow* row = k < rows_.count ? rows_.items[k] : nullptr;
-    return row ? row->DataRow() : nullptr;
-  }
-
-  const zorbbase::clsPCollection<clsRow>& rows_;
-  std::vector<int> columns_;
-};
+  return columns;
+}
 
 }  // namespace
 
@@ -298,10 +275,10 @@ bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool first
   clsCondition condition;
   if (!clsWhereCompiler(*tested, scratch, condition).Compile(where)) return false;
   const clsLiteralScope scope(condition.hasFormula && archive ? archive->currentUser : nullptr);
-  const clsRowPrefetch prefetch(*tested, condition);
+  const std::vector<int> columns = ReadColumns(condition);
   // Rows removed on the way may shorten the list: the bound is checked too.
   for (int k = 0; k < n && k < tested->rows.count; ++k) {
-    prefetch.Ahead(k);
+    PrefetchRowsAhead(tested->rows, k, &columns);
     clsRow* row = tested->rows.items[k];
     if (!Testable(row)) continue;
     const bool passes = condition.Test(*row);

@@ -7,10 +7,14 @@
 
 namespace zorbbase {
 
-inline int64_t NowMs() {
+// The same clock to the microsecond, for measuring runs of a few
+// milliseconds.
+inline int64_t NowUs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+
+inline int64_t NowMs() { return NowUs() / 1000; }
 
 }  // namespace zorbbase

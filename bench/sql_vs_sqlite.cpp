@@ -23,13 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "base/clock.h"
 
 #if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
@@ -102,24 +102,19 @@ struct Outcome {
   }
 };
 
-// Milliseconds of the monotonic clock, to the microsecond: one run of a
+// Milliseconds since the last lap, to the microsecond: one run of a
 // repeated statement takes a few milliseconds.
 class clsLap {
  public:
   double Next() {
-    const double now = Now();
-    const double spent = now - mark_;
+    const int64_t now = zorbbase::NowUs();
+    const int64_t spent = now - mark_;
     mark_ = now;
-    return spent;
+    return static_cast<double>(spent) / 1000.0;
   }
 
  private:
-  static double Now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-  }
-  double mark_ = Now();
+  int64_t mark_ = zorbbase::NowUs();
 };
 
 // Runs one repetition of a phase, keeping its time when it is the fastest.
