@@ -153,9 +153,10 @@ int clsTavolen::OnProtover(const clsString&) {
 
 // Answered at once when no search runs (after the move of a search that
 // has just ended), else after the search's move. A ping without text gets
-// no answer.
+// no answer; one with only blanks is answered "pong" alone.
 int clsTavolen::OnPing(const clsString& arguments) {
-  if (arguments.HasText()) pendingPings.Add(arguments);
+  clsString trimmed = arguments;
+  if (arguments.HasText()) pendingPings.Add(trimmed.Trim(' ').HasText() ? arguments : clsString());
   if (!engine.IsRunning()) FinishSearch(zorbbase::NowMs());
   return kCommandHandled;
 }
@@ -310,7 +311,6 @@ int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
   engine.Perft(ReadInt(arguments.Before(' ')), divide);
-  if (CountWasStopped()) return kCommandDone;
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const int64_t nodes = engine.nodeCount;
   const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));

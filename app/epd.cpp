@@ -66,6 +66,18 @@ void clsTavolen::NextTest() {
         " " + (percent < 10 ? "0" : "") + clsString(percent) + "%");
 }
 
+// A test position is searching, or its search has ended with a move not
+// yet scored; the state is read before the move, which an ended search
+// has recorded.
+bool clsTavolen::TestUnderWay() {
+  if (mode != ModeEpdTest || epdIndex >= epdLines.count) return false;
+  if (engine.IsRunning()) return true;
+  clsString move;
+  int32_t score = 0;
+  engine.BestMoveText(move, false, score);
+  return move.HasText();
+}
+
 // The move of a finished search is checked, not played.
 void clsTavolen::ScoreTestMove() {
   clsString move;

@@ -30,7 +30,6 @@ clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
   SetBoard(kStartPositionFen);
   const clsString soul = options.GetValue("-soul");
   if (soul.HasText()) engine.SetSoul(soul);
-  engine.countStop = &zorbbase::StdIn().QuitQueued();
 }
 
 clsTavolen::~clsTavolen() {
@@ -83,8 +82,15 @@ void clsTavolen::RunProtocol() {
   while (GetState() == 1) {
     WatchSearch();
     SleepOneMs();
+    const bool inputEnded = zorbbase::StdIn().InputEnded();
     const clsString line = zorbbase::clsStdInThread::GetLine(false);
-    if (line.HasText() && ExecuteLine(line) == kCommandQuit) break;
+    if (line.HasText()) {
+      if (ExecuteLine(line) == kCommandQuit) break;
+    } else if (inputEnded && !TestUnderWay()) {
+      // The end of input quits, but an EPD test goes on to its results.
+      ExecuteLine("quit");
+      break;
+    }
   }
   StopReader();
 }
@@ -180,7 +186,10 @@ bool clsTavolen::SetBoard(const clsString& fen) {
 clsString clsTavolen::GetCurrentFen() { return currentFen.Get(); }
 
 void clsTavolen::SendPong() {
-  for (int i = 0; i < pendingPings.count; ++i) Print(clsString("pong ") + pendingPings.GetAt(i));
+  for (int i = 0; i < pendingPings.count; ++i) {
+    const clsString text = pendingPings.GetAt(i);
+    Print(text.HasText() ? clsString("pong ") + text : clsString("pong"));
+  }
   pendingPings.Clear(true);
 }
 

@@ -57,7 +57,8 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   clsTavolen& operator=(const clsTavolen&) = delete;
 
   // The thread body: banner, then tournament mode or the protocol loop until
-  // "quit" (end of input queues one) or until the thread is stopped.
+  // "quit", the end of input (once a running EPD test has its results) or
+  // until the thread is stopped.
   bool Run() override;
 
   // Loads a FEN text (empty: the start position) and stores the engine's
@@ -140,8 +141,8 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
             int maxPlies);
   void TrySouls();
   // "\console": the expression calculator on an in-memory archive, until
-  // "exit" (console.cpp). 0, or kCommandQuit when the input ended first.
-  int Console();
+  // "exit" or the end of input (console.cpp).
+  void Console();
 
  private:
   // One command of the dispatcher table (dispatch.cpp).
@@ -214,11 +215,11 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int OnLoadSoul(const zorbbase::clsString& arguments);
   int OnTourney(const zorbbase::clsString& arguments);
 
-  // A count cut short by a "quit" already read: says so, instead of a
-  // total that would look finished; whether it was.
-  bool CountWasStopped();
   // Scores a finished EPD search and moves on to the next line (epd.cpp).
   void ScoreTestMove();
+  // An EPD test is under way: a position is searching or waits for its
+  // move to be scored.
+  bool TestUnderWay();
   void NextTest();
   // Tool commands (tools.cpp, epd.cpp).
   int OnShowBoard(const zorbbase::clsString& arguments);

@@ -27,12 +27,6 @@ constexpr int kMaxLearners = 72;
 
 }  // namespace
 
-bool clsTavolen::CountWasStopped() {
-  if (!engine.countStopped) return false;
-  Print("# count stopped");
-  return true;
-}
-
 // "\ [m]": toggles the board after each engine move and shows the board,
 // with "m" also the current move list.
 int clsTavolen::OnShowBoard(const clsString& arguments) {

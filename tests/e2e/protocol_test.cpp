@@ -105,11 +105,16 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
   Quit(*tavolen);
 }
 
+// A ping without text gets no answer; one whose text is only blanks is
+// answered "pong" alone, however many blanks.
 TEST_F(ProtocolTest, PingWithoutTextGetsNoAnswer) {
   auto tavolen = Launch();
   tavolen->Send("ping");
   tavolen->Send("ping ");
   EXPECT_EQ(Reply(*tavolen, "ping 5"), "pong 5");
+  EXPECT_EQ(Reply(*tavolen, "ping  "), "pong");
+  EXPECT_EQ(Reply(*tavolen, "ping    "), "pong");
+  EXPECT_EQ(Reply(*tavolen, "ping  6"), "pong  6");
   Quit(*tavolen);
 }
 

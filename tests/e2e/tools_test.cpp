@@ -155,21 +155,6 @@ TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
   Quit(*tavolen);
 }
 
-TEST_F(ToolsTest, LongCountsEndWithTheInput) {
-  for (const char* count : {"perft 8", "divide 8"}) {
-    SCOPED_TRACE(count);
-    auto tavolen = Launch();
-    tavolen->Send(count);
-    const int64_t start = zorbbase::NowMs();
-    tavolen->CloseInput();
-    EXPECT_EQ(tavolen->WaitExit(5000), 0);
-    EXPECT_LT(zorbbase::NowMs() - start, 1500);
-    const auto& lines = tavolen->transcript();
-    EXPECT_TRUE(LinesWithPrefix(lines, "Nodes: ").empty());
-    EXPECT_EQ(LinesWithPrefix(lines, "# count stopped").size(), 1u);
-  }
-}
-
 TEST_F(ToolsTest, DeadlineAndQuitStopADebugSearch) {
   auto tavolen = Launch();
   tavolen->Send("\\dbg 2");
