@@ -55,7 +55,7 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"setboard", &clsTavolen::OnSetBoard},
     {"edit", &clsTavolen::OnIgnored},
     {"hint", &clsTavolen::OnIgnored},
-    {"ics", &clsTavolen::OnIcs},
+    {"ics", &clsTavolen::OnNothing},
     {"bk", &clsTavolen::OnBook},
     {"undo", &clsTavolen::OnUndo},
     {"remove", &clsTavolen::OnRemove},
@@ -168,7 +168,7 @@ int clsTavolen::OnNew(const clsString&) {
   SetBoard(kStartPositionFen);
   fenHistory.Clear(true);
   mode = ModeEngineBlack;
-  ownClock = opponentClock = defaultClock;
+  ownClock = opponentClock = kDefaultClockMs;
   engine.maxDepth = kPlyCount;
   return kCommandHandled;
 }
@@ -221,11 +221,6 @@ int clsTavolen::OnResult(const clsString& arguments) {
 int clsTavolen::OnSetBoard(const clsString& arguments) {
   HaltSearch(true);
   SetBoard(arguments);
-  return kCommandHandled;
-}
-
-int clsTavolen::OnIcs(const clsString& arguments) {
-  icsText = arguments;
   return kCommandHandled;
 }
 

@@ -47,7 +47,7 @@ clsTavolen::~clsTavolen() {
 // a negative size counting as none.
 void clsTavolen::SizeShare() {
   const clsString memory = options.GetValue("memory");
-  int megabytes = memory.HasText() ? zorbbase::TextToInt(memory.data) : ttMegabytes;
+  int megabytes = memory.HasText() ? zorbbase::TextToInt(memory.data) : kDefaultTableMegabytes;
   if (megabytes < 0) megabytes = 0;
   share.SetSize(megabytes);
   if (share.entryCount == 0) return;
@@ -75,8 +75,8 @@ void clsTavolen::PrintBanner() {
 }
 
 void clsTavolen::RunProtocol() {
-  const clsString soulFile = options.GetValue("-load");
-  if (soulFile.HasText()) ExecuteLine(clsString("\\loadsoul ") + soulFile);
+  const clsString soulToLoad = options.GetValue("-load");
+  if (soulToLoad.HasText()) ExecuteLine(clsString("\\loadsoul ") + soulToLoad);
   ExecuteLine("new");
   zorbbase::StdIn().Start();
   while (GetState() == 1) {

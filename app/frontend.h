@@ -82,11 +82,11 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // The time allotment of the next search in ms (clocks.cpp).
   int64_t TimeAllotment() const;
 
-  static constexpr int64_t kDefaultClockMs = 300000;
+  static constexpr int64_t kDefaultClockMs = 300000;  // both clocks after "new"
+  static constexpr int32_t kDefaultTableMegabytes = 64;  // without "memory"
   static constexpr int64_t kMinimumAllotMs = 10;
   static constexpr int64_t kThinkingIntervalMs = 1000;
 
-  int32_t ttMegabytes = 64;
   clsEngineShare share;
   clsEngine engine;
   zorbbase::clsStrings options;
@@ -96,7 +96,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   bool ponder = false;
   bool post = false;
   bool showBoard = false;
-  int64_t defaultClock = kDefaultClockMs;
   int64_t movesPerControl = 0;
   int64_t baseTime = 0;
   int64_t increment = 0;
@@ -108,8 +107,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int64_t lastThinking = 0;
   zorbbase::clsProtected<zorbbase::clsString> currentFen;
   zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first
-  zorbbase::clsString icsText;
-  // Tournaments started by "\tourney", owned.
+  // Tournaments started by "	ourney", owned.
   zorbbase::clsCollection<clsTourney> tourneys;
   // What the process returns: in tournament mode 0 after the tournament,
   // 1 when its description could not be read, 128 + the signal when a stop
@@ -196,7 +194,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int OnIgnored(const zorbbase::clsString& arguments);
   int OnResult(const zorbbase::clsString& arguments);
   int OnSetBoard(const zorbbase::clsString& arguments);
-  int OnIcs(const zorbbase::clsString& arguments);
   int OnBook(const zorbbase::clsString& arguments);
   int OnUndo(const zorbbase::clsString& arguments);
   int OnRemove(const zorbbase::clsString& arguments);

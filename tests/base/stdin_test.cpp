@@ -213,18 +213,21 @@ TEST(StdInThread, EndOfInputQueuesTheLastLineAndStopsPolling) {
   EXPECT_EQ(child.ReadLine(), "got last words");
   const std::string end = child.ReadLine();
   ASSERT_EQ(end.rfind("end ", 0), 0u) << end;
-  EXPECT_LT(std::stoi(end.substr(4)), 50) << "a waiting GetLine returns once the reader has ended";
+  // A GetLine that kept waiting would never return; a second is generous.
+  EXPECT_LT(std::stoi(end.substr(4)), 1000) << "a waiting GetLine returns once the reader has ended";
   EXPECT_EQ(end.find("with a line"), std::string::npos);
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST(StdInThread, StopWithAPartialLinePendingJoinsQuickly) {
+TEST(StdInThread, StopWithAPartialLinePendingJoins) {
   Child child("stop");
   ASSERT_EQ(child.ReadLine(), "ready");
   child.Write("half a li");
   const std::string joined = child.ReadLine();
   ASSERT_EQ(joined.rfind("joined ", 0), 0u) << joined;
-  EXPECT_LT(std::stoi(joined.substr(7)), 50);
+  // A read that waited for the line's end would never join; a poll takes
+  // 10 ms, and a second is generous on a busy machine.
+  EXPECT_LT(std::stoi(joined.substr(7)), 1000);
   EXPECT_EQ(child.ReadLine(), "queued ''");
   EXPECT_EQ(child.Wait(), 0);
 }

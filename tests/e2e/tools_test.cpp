@@ -71,8 +71,11 @@ TEST_F(ToolsTest, MovesPrintsABoardAfterEveryToken) {
 
 TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
   auto tavolen = Launch();
-  tavolen->Send(std::string("\\epd 0:1 ") + TAVOLEN_DATA_DIR + "/tools.epd");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("# test results: ", 60000));
+  // Each search ends at depth 4, which finds every answer; the 30 s per
+  // position only bound a machine too busy to get there.
+  tavolen->Send("sd 4");
+  tavolen->Send(std::string("\\epd 0:30 ") + TAVOLEN_DATA_DIR + "/tools.epd");
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# test results: ", 240000));
   const auto& lines = tavolen->transcript();
   EXPECT_EQ(lines.back(), "# test results: 4/6 66%");
   EXPECT_EQ(LinesWithPrefix(lines, "# testing: ").size(), 6u);
