@@ -5,6 +5,7 @@
 // braces is a formula. Rows of a table linked to a database come from the
 // database instead.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "archive/archive.h"
@@ -252,6 +253,32 @@ std::vector<int> ReadColumns(const clsCondition& condition) {
 
 }  // namespace
 
+struct clsWhereFilter::clsState {
+  explicit clsState(clsSqlRowSet& owner) : archive(owner.archive), scratch(&owner) {}
+  clsArchivio* archive;
+  clsRowData scratch;
+  clsCondition condition;
+  std::vector<int> columns;
+  std::unique_ptr<clsLiteralScope> scope;
+};
+
+clsWhereFilter::clsWhereFilter(clsSqlRowSet& owner) : state_(new clsState(owner)) {}
+
+clsWhereFilter::~clsWhereFilter() = default;
+
+bool clsWhereFilter::Compile(const clsRowSet& tested, const clsString& where) {
+  if (!clsWhereCompiler(tested, state_->scratch, state_->condition).Compile(where)) return false;
+  if (state_->condition.hasFormula && state_->archive) {
+    state_->scope = std::make_unique<clsLiteralScope>(state_->archive->currentUser);
+  }
+  state_->columns = ReadColumns(state_->condition);
+  return true;
+}
+
+bool clsWhereFilter::Passes(const clsRow& row) const { return state_->condition.Test(row); }
+
+const std::vector<int>& clsWhereFilter::Columns() const { return state_->columns; }
+
 bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool firstMatch,
                          bool inPlace) {
   clsRowSet* tested = inPlace ? this : source;
@@ -271,17 +298,15 @@ bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool first
     }
     return true;
   }
-  clsRowData scratch(this);
-  clsCondition condition;
-  if (!clsWhereCompiler(*tested, scratch, condition).Compile(where)) return false;
-  const clsLiteralScope scope(condition.hasFormula && archive ? archive->currentUser : nullptr);
-  const std::vector<int> columns = ReadColumns(condition);
+  clsWhereFilter filter(*this);
+  if (!filter.Compile(*tested, where)) return false;
+  const std::vector<int>& columns = filter.Columns();
   // Rows removed on the way may shorten the list: the bound is checked too.
   for (int k = 0; k < n && k < tested->rows.count; ++k) {
     PrefetchRowsAhead(tested->rows, k, &columns);
     clsRow* row = tested->rows.items[k];
     if (!Testable(row)) continue;
-    const bool passes = condition.Test(*row);
+    const bool passes = filter.Passes(*row);
     if (inPlace) {
       if (!passes) rows.RemoveAt(k, false);
       continue;
