@@ -334,14 +334,25 @@ bool clsSqlRowSet::FetchFromDatabase(const clsRowSet& tested, const clsString& w
     if (where.HasText()) text = text + " where " + where;
   }
   std::unique_ptr<kvodbc::clsOdbcSql> cursor = database->OpenSql(text);
-  if (!cursor) return false;
+  if (!cursor) {
+    archive->lastError = database->lastError;
+    return false;
+  }
   std::vector<int> map(static_cast<size_t>(table.ColumnCount()));
   for (size_t j = 0; j < map.size(); ++j) {
     map[j] = table.ColumnIndex(definition.ColumnName(static_cast<int>(j)));
   }
   while (cursor->Handle() != SQL_NULL_HSTMT) {
     cursor->returnCode = SQLFetch(cursor->Handle());
-    if (!kvodbc::IsSuccess(cursor->returnCode)) break;
+    if (cursor->returnCode == SQL_NO_DATA) break;
+    // A fetch that fails is no end of the data: the rows read so far are
+    // not the result.
+    if (!kvodbc::IsSuccess(cursor->returnCode)) {
+      database->lastError = cursor->GetLastError();
+      archive->lastError = database->lastError;
+      rows.DeleteAll();
+      return false;
+    }
     clsRowData* row = NewRowData();
     if (!row) break;
     for (size_t j = 0; j < map.size(); ++j) {
