@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
@@ -64,9 +65,9 @@ class clsJoinSide {
 
   // Orders the rows on the key columns as a stable sort of their rowset
   // on those columns orders them, and reads the key values when every key
-  // field is an integer field. Key k is read as a field of letter
-  // readAs[k] reads its text, when that is not 0: so the side is ordered
-  // by the rule the other side's key compares with.
+  // field is an integer field. Where readAs[k] names a type letter, key k
+  // is read as a field of that letter holding the key's text, so that the
+  // side is ordered by the rule the other side's key compares with.
   void SortOn(const std::vector<int>& keys, const std::string& readAs) {
     ReadKeys(keys, readAs);
     ReadInts();
