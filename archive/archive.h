@@ -118,6 +118,9 @@ class clsArchivio : public clsArchiveLink {
   int AddFolder(const clsString& name, int code, int parent);
 
   // --- query handles (archive/handles.cpp) ----------------------------------------------------
+  // Why the last statement failed, where it says ("join result larger
+  // than N rows"); each Query clears it first.
+  clsString lastError;
   int Query(const clsString& statement, const clsString& name, bool firstMatch) override;
   bool Execute(const clsString& statement);
   // 1, or 0 for a bad handle or the handle of a table (tables stay).

@@ -38,6 +38,7 @@ class clsScopeGuard {
 
 int clsArchivio::Query(const clsString& statement, const clsString& name, bool firstMatch) {
   if (logSwitches & logStatements) Log(statement);
+  lastError = clsString();
   if (!currentUser) return -1;
   clsUser* const user = currentUser;
   std::unique_ptr<clsSqlRowSet> result(new (std::nothrow) clsSqlRowSet(this));

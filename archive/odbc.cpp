@@ -438,7 +438,9 @@ bool clsOdbcDatabase::EndTransaction(SQLSMALLINT completion) {
   return IsSuccess(returnCode);
 }
 
-bool clsOdbcDatabase::Commit() { return connection && EndTransaction(SQL_COMMIT); }
+bool clsOdbcDatabase::Commit() {
+  return connection && Check(SQLEndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT), SQL_HANDLE_DBC, connection);
+}
 
 std::unique_ptr<clsOdbcSql> clsOdbcDatabase::OpenSql(const clsString& text) {
   lastError = clsString();
@@ -456,7 +458,13 @@ bool clsOdbcDatabase::Execute(const clsString& text) {
   }
   const bool result = IsSuccess(sql->returnCode);
   sql.reset();  // the statement is closed before the transaction ends
-  Commit();
+  // A commit the database refuses (another connection holds a lock) fails
+  // the statement with the driver's message; its work is rolled back, so
+  // that no later commit stores what was reported as not done.
+  if (!Commit()) {
+    if (connection) EndTransaction(SQL_ROLLBACK);
+    return false;
+  }
   return result;
 }
 

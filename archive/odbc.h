@@ -171,10 +171,13 @@ class clsOdbcDatabase : public clsOdbc {
   // A free pooled statement with a handle, or a new one; null when the pool
   // cannot grow.
   clsOdbcStatement* GetStatement();
+  // Commits the connection's transaction; on failure the error text holds
+  // the driver's diagnostics.
   bool Commit();
   // Runs text and returns its result, or null with the error text set.
   std::unique_ptr<clsOdbcSql> OpenSql(const zorbbase::clsString& text);
-  // Runs text and ends the transaction: commit on success, rollback on failure.
+  // Runs text and ends the transaction: commit on success, rollback on
+  // failure; a refused commit is a failure, rolled back.
   bool Execute(const zorbbase::clsString& text);
 
  private:

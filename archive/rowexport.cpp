@@ -60,7 +60,7 @@ int clsRowSet::AnyRowMatches(const clsString& expression) {
       code = -1;
     }
     user->PopState();
-    if (code == 0 && std::atof(result.CharAt(0)) != 0) return 1;
+    if (code == 0 && zorbbase::TextToInt(result.CharAt(0)) != 0) return 1;
   }
   return 0;
 }

@@ -21,6 +21,8 @@ struct clsKelvoraSettings {
   zorbbase::clsString blobKey = "Tavolen archive blob key \xC3\xA7 26";
   // A blob file above this many bytes is not loaded.
   int64_t blobSizeLimit = int64_t{256} << 20;
+  // The most rows a join may keep; a larger result fails the statement.
+  int64_t joinRowLimit = 10000000;
 };
 
 }  // namespace kelvora

@@ -3,6 +3,7 @@
 #include "archive/sql.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace kelvora {
 
@@ -73,6 +74,9 @@ bool clsSqlRowSet::LostWhere(const clsString& text, const zorbbase::clsStrings& 
 
 int clsSqlRowSet::Execute(const clsString& statement, bool firstMatch) {
   if (!statement.HasText()) return -1;
+  // A NUL byte would end the text early for the code that reads it as a C
+  // string, which would then run only the part before it.
+  if (std::memchr(statement.data, 0, static_cast<size_t>(statement.GetLength()))) return -1;
   clsString text;
   // A blank before '@' stays: "@0" names a table's value column, and
   // "select @0" or "where @0=…" must keep their keywords apart from it.

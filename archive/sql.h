@@ -10,6 +10,9 @@
 // Results: 0 or more is success (rows of a select or update, 1 for an
 // insert, 0 for a delete), -1 failure, -3 a join clause without "on".
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "archive/rowset.h"
 #include "base/strings.h"
 #include "base/textlists.h"
@@ -77,11 +80,35 @@ class clsSqlRowSet : public clsRowSet {
 
   // --- joins (archive/sqljoin.cpp) ---------------------------------------------------------------
   // Replaces the rows by the join (type 1 left, 2 right, 3 inner) with
-  // table on the key lists (names separated by ","): the row count or -1.
+  // table on the key lists (names separated by ","), keeping only the
+  // joined rows that pass where (every row when it is empty): the row
+  // count, or -1 (a where that does not compile; more rows than the
+  // archive's join limit, with its error text set).
   int Join(int type, const clsString& columnList, const clsString& leftKeys,
-           const clsString& rightKeys, const clsString& table);
-  // The most rows a join may give; a larger result fails as memory would.
-  static constexpr int64_t kMaxJoinRows = 1000000;
+           const clsString& rightKeys, const clsString& table, const clsString& where);
+};
+
+// A where clause compiled against the columns of a rowset, testing rows
+// one at a time: the rows of a scan, or the rows a join would make before
+// they are made (archive/sqlwhere.cpp).
+class clsWhereFilter {
+ public:
+  // Literal fields are made in a scratch row of owner.
+  explicit clsWhereFilter(clsSqlRowSet& owner);
+  ~clsWhereFilter();
+  clsWhereFilter(const clsWhereFilter&) = delete;
+  clsWhereFilter& operator=(const clsWhereFilter&) = delete;
+
+  // False for a where that does not compile against tested's columns.
+  bool Compile(const clsRowSet& tested, const clsString& where);
+  // True when row, whose columns are those of the tested rowset, passes.
+  bool Passes(const clsRow& row) const;
+  // The columns the where reads, each once.
+  const std::vector<int>& Columns() const;
+
+ private:
+  struct clsState;
+  std::unique_ptr<clsState> state_;
 };
 
 }  // namespace kelvora

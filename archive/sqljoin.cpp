@@ -2,8 +2,11 @@
 // their key columns, are merged into data rows of the statement rowset that
 // hold copies of the values of both sides.
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
@@ -52,29 +55,39 @@ class clsJoinSide {
   }
 
   // The field of a column of a row; none for a column the side lacks.
-  const clsField* Field(int row, int column) const {
+  clsField* Field(int row, int column) const {
     if (column < 0 || column >= columns) return nullptr;
     return fields[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
   }
 
+  // The value key k of a row is ordered and matched by.
+  const clsField* Key(int row, size_t k) const { return keys_[static_cast<size_t>(row) * keyCount_ + k]; }
+
   // Orders the rows on the key columns as a stable sort of their rowset
   // on those columns orders them, and reads the key values when every key
-  // field is an integer field.
-  void SortOn(const std::vector<int>& keys) {
-    ReadInts(keys);
+  // field is an integer field. Where readAs[k] names a type letter, key k
+  // is read as a field of that letter holding the key's text, so that the
+  // side is ordered by the rule the other side's key compares with.
+  void SortOn(const std::vector<int>& keys, const std::string& readAs) {
+    ReadKeys(keys, readAs);
+    ReadInts();
     // One integer key: its values, already read, give SortOrder's order.
-    const std::vector<int> order = keys.size() == 1 && !ints.empty() ? clsRowSet::IntOrder(ints, false) : Order(keys);
-    std::vector<const clsField*> sorted;
+    const std::vector<int> order = keys.size() == 1 && !ints.empty() ? clsRowSet::IntOrder(ints, false) : Order();
+    std::vector<clsField*> sorted;
+    std::vector<const clsField*> sortedKeys;
     std::vector<int32_t> sortedInts;
     sorted.reserve(fields.size());
+    sortedKeys.reserve(keys_.size());
     sortedInts.reserve(ints.size());
     for (const int i : order) {
       for (int c = 0; c < columns; ++c) sorted.push_back(Field(i, c));
-      for (size_t k = 0; k < keys.size() && !ints.empty(); ++k) {
-        sortedInts.push_back(ints[static_cast<size_t>(i) * keys.size() + k]);
+      for (size_t k = 0; k < keyCount_; ++k) {
+        sortedKeys.push_back(Key(i, k));
+        if (!ints.empty()) sortedInts.push_back(ints[static_cast<size_t>(i) * keyCount_ + k]);
       }
     }
     fields.swap(sorted);
+    keys_.swap(sortedKeys);
     ints.swap(sortedInts);
   }
 
@@ -85,35 +98,62 @@ class clsJoinSide {
   std::vector<int32_t> ints;
 
  private:
-  // The order of a stable sort of the rows on the key columns.
-  std::vector<int> Order(const std::vector<int>& keys) const {
-    zorbbase::clsCInts sortKeys;
-    std::vector<const clsField*> keyFields;
-    keyFields.reserve(static_cast<size_t>(count) * keys.size());
-    for (int key : keys) sortKeys.Add(key + 1);
+  // The key fields of every row, each a field of the row or, where readAs
+  // names a letter, a field of that letter holding the key's text.
+  void ReadKeys(const std::vector<int>& keys, const std::string& readAs) {
+    keyCount_ = keys.size();
+    keys_.reserve(static_cast<size_t>(count) * keyCount_);
     for (int i = 0; i < count; ++i) {
-      for (int key : keys) keyFields.push_back(Field(i, key));
-    }
-    return clsRowSet::SortOrder(rows_, keyFields, sortKeys);
-  }
-
-  void ReadInts(const std::vector<int>& keys) {
-    ints.reserve(static_cast<size_t>(count) * keys.size());
-    for (int i = 0; i < count; ++i) {
-      for (int key : keys) {
-        const clsField* f = Field(i, key);
-        if (!f || typeid(*f) != typeid(clsTField<int32_t>)) {
-          ints.clear();
-          return;
+      for (size_t k = 0; k < keyCount_; ++k) {
+        const clsField* f = Field(i, keys[k]);
+        if (f && readAs[k]) {
+          read_.emplace_back(NewField(readAs[k]));
+          read_.back()->SetString(f->AsString(0), 0);
+          f = read_.back().get();
         }
-        ints.push_back(static_cast<const clsTField<int32_t>*>(f)->value);
+        keys_.push_back(f);
       }
     }
   }
 
-  std::vector<const clsField*> fields;  // row i, column c at i * columns + c
-  std::vector<const clsRow*> rows_;     // the rows the fields were read from
+  // The order of a stable sort of the rows on the key fields.
+  std::vector<int> Order() const {
+    zorbbase::clsCInts sortKeys;
+    for (size_t k = 0; k < keyCount_; ++k) sortKeys.Add(static_cast<int>(k) + 1);
+    return clsRowSet::SortOrder(rows_, keys_, sortKeys);
+  }
+
+  void ReadInts() {
+    ints.reserve(keys_.size());
+    for (const clsField* f : keys_) {
+      if (!f || typeid(*f) != typeid(clsTField<int32_t>)) {
+        ints.clear();
+        return;
+      }
+      ints.push_back(static_cast<const clsTField<int32_t>*>(f)->value);
+    }
+  }
+
+  std::vector<clsField*> fields;          // row i, column c at i * columns + c
+  std::vector<const clsRow*> rows_;       // the rows the fields were read from
+  std::vector<const clsField*> keys_;     // row i, key k at i * keys + k
+  size_t keyCount_ = 0;
+  std::vector<std::unique_ptr<clsField>> read_;  // the key fields read as another letter
 };
+
+// The letter a right key is read as, so that the right side is ordered by
+// the comparison the merge makes, the left key's (the left field reads
+// the other's text by its own type's rule); 0 when the right key's own
+// field already compares so. A formula compares as text; a collection
+// matches only collections, so a collection on the left reads nothing.
+char ReadAs(char left, char right) {
+  auto scalar = [](char letter) -> char {
+    if (letter && std::strchr("tlihbfscdu", letter)) return 0;
+    return letter && std::strchr("LIHBFSCDU", letter) ? letter : 'T';
+  };
+  const char l = scalar(left);
+  return l && l != scalar(right) ? l : 0;
+}
 
 // The two sides with their key columns, merged as the join type orders.
 struct clsMerge {
@@ -126,8 +166,8 @@ struct clsMerge {
   int Compare(int i, int j) const {
     if (!left.ints.empty() && !right.ints.empty()) return CompareInts(i, j);
     for (size_t k = 0; k < leftKeys.size(); ++k) {
-      const clsField* a = left.Field(i, leftKeys[k]);
-      const clsField* b = right.Field(j, rightKeys[k]);
+      const clsField* a = left.Key(i, k);
+      const clsField* b = right.Key(j, k);
       const int d = a ? a->CompareValue(b) : (b ? -1 : 0);
       if (d != 0) return d;
     }
@@ -247,11 +287,46 @@ bool OnlyViews(const zorbbase::clsPCollection<clsRow>& rows) {
   return true;
 }
 
+// A joined row not yet made: the fields of left row i and right row j,
+// those of a new row for a side given as -1. The where is tested on it,
+// so that only the rows the where keeps are made.
+class clsPairRow : public clsRow {
+ public:
+  clsPairRow(clsRowSet& owner, const clsJoinSide& left, const clsJoinSide& right)
+      : clsRow(&owner), left_(left), right_(right), blank_(&owner) {}
+
+  void Show(int i, int j) {
+    i_ = i;
+    j_ = j;
+  }
+  clsRowData* DataRow() const override { return nullptr; }
+  clsField* GetField(int col) const override {
+    clsField* f = col < left_.columns ? (i_ >= 0 ? left_.Field(i_, col) : nullptr)
+                                      : (j_ >= 0 ? right_.Field(j_, col - left_.columns) : nullptr);
+    return f ? f : blank_.GetField(col);
+  }
+  void Clear() override {}
+
+ private:
+  const clsJoinSide& left_;
+  const clsJoinSide& right_;
+  clsRowData blank_;  // a new row's fields, for a side without a row
+  int i_ = -1;
+  int j_ = -1;
+};
+
+// Thrown when a join would keep more rows than the archive's limit.
+struct clsJoinTooLarge {
+  int64_t limit;
+};
+
 // Joins the rows of self with those of right (the joined table's select,
-// closed by closer), each side read once and put in the order of its keys.
-// A key that names no column leaves self cleared.
-void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& closer, const clsString& prefix,
-               const zorbbase::clsCStrings& leftNames, const zorbbase::clsCStrings& rightNames) {
+// closed by closer), each side read once and put in the order of its keys;
+// with a where, only the pairs that pass it become rows. False when the
+// where does not compile; a key that names no column leaves self cleared.
+bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& closer, const clsString& prefix,
+               const zorbbase::clsCStrings& leftNames, const zorbbase::clsCStrings& rightNames,
+               const clsString& where) {
   right.definition.ApplyPrefix(prefix);
   const int n = self.definition.ColumnCount();
   clsJoinSide left(self.rows, n);
@@ -265,36 +340,48 @@ void MergeRows(clsRowSet& self, int type, clsRowSet& right, clsQueryCloser& clos
     self.AddColumn(right.definition.ColumnName(c), right.ColumnType(c));
   }
   clsMerge merge{left, other, {}, {}};
+  std::string readAs;
   for (int k = 0; k < leftNames.count; ++k) {
     const int l = self.definition.ColumnIndex(*leftNames.items[k]);
     const int r = right.definition.ColumnIndex(*rightNames.items[k]);
     if (l < 0 || r < 0) {
       self.Clear();
-      return;
+      return true;
     }
     merge.leftKeys.push_back(l);
     merge.rightKeys.push_back(r);
+    readAs.push_back(ReadAs(self.ColumnType(l), right.ColumnType(r)));
   }
-  left.SortOn(merge.leftKeys);
-  other.SortOn(merge.rightKeys);
+  clsWhereFilter filter(self);
+  if (where.HasText() && !filter.Compile(self, where)) return false;
+  left.SortOn(merge.leftKeys, std::string(readAs.size(), '\0'));
+  other.SortOn(merge.rightKeys, readAs);
   // Rows that only show table rows go before the copies are made, so that
   // the copies can take their memory.
   if (OnlyViews(old)) old.DeleteAll();
   if (OnlyViews(right.rows)) closer.Close();
-  int64_t total = 0;
-  merge.Run(type, [&total](int, int) {
-    if (++total > clsSqlRowSet::kMaxJoinRows) OutOfMemory();
-  });
-  if (!self.rows.SetCapacity(static_cast<int32_t>(total))) OutOfMemory();
+  const int64_t limit = self.archive ? self.archive->settings.joinRowLimit : clsKelvoraSettings().joinRowLimit;
+  std::vector<std::pair<int, int>> kept;
+  clsPairRow pair(self, left, other);
   merge.Run(type, [&](int i, int j) {
-    if (!NewCopiedRow(self, left, i, other, j)) OutOfMemory();
+    if (where.HasText()) {
+      pair.Show(i, j);
+      if (!filter.Passes(pair)) return;
+    }
+    if (static_cast<int64_t>(kept.size()) >= limit) throw clsJoinTooLarge{limit};
+    kept.emplace_back(i, j);
   });
+  if (!self.rows.SetCapacity(static_cast<int32_t>(kept.size()))) OutOfMemory();
+  for (const auto& [i, j] : kept) {
+    if (!NewCopiedRow(self, left, i, other, j)) OutOfMemory();
+  }
+  return true;
 }
 
 }  // namespace
 
 int clsSqlRowSet::Join(int type, const clsString& columns, const clsString& leftKeys,
-                       const clsString& rightKeys, const clsString& table) {
+                       const clsString& rightKeys, const clsString& table, const clsString& where) {
   try {
     const zorbbase::clsCStrings leftNames(leftKeys, ',');
     const zorbbase::clsCStrings rightNames(rightKeys, ',');
@@ -315,10 +402,18 @@ int clsSqlRowSet::Join(int type, const clsString& columns, const clsString& left
                                       zorbbase::GlobalEmptyString, false);
     clsQueryCloser closer(archive, handle);
     clsRowSet* right = handle >= 0 ? archive->RowSetAt(handle) : nullptr;
-    if (right) MergeRows(*this, type, *right, closer, prefix, leftNames, rightNames);
+    if (right && !MergeRows(*this, type, *right, closer, prefix, leftNames, rightNames, where)) {
+      Clear();
+      return -1;
+    }
     if (!right) Clear();
     MoveFirst();
     return rows.count;
+  } catch (const clsJoinTooLarge& large) {
+    Clear();
+    archive->lastError = clsString("join result larger than ") + clsString(std::to_string(large.limit).c_str()) +
+                         clsString(" rows");
+    return -1;
   } catch (...) {
     Clear();
     return -1;

@@ -110,7 +110,9 @@ int clsSqlRowSet::Delete(const clsString& statement, int wordIndex) {
   kvodbc::clsOdbcDatabase* database = archive->FindOdbcDatabase(source->definition.odbcName);
   if (!database) return 0;
   // A statement the database refuses fails here, as it would in memory.
-  return database->Execute(statement) ? 1 : -1;
+  if (database->Execute(statement)) return 1;
+  archive->lastError = database->lastError;
+  return -1;
 }
 
 int clsSqlRowSet::ParseInsert(const clsString& statement) {

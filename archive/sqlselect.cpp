@@ -125,13 +125,20 @@ int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsS
   if (selected < 0 && firstExists) return -1;
   if (selected <= 0) return rowset.rows.count;
   rowset.definition.ApplyPrefix(first + ".");
-  for (const clsJoinClause& join : joins) {
-    if (rowset.Join(join.type, columns, join.leftKeys, join.rightKeys, join.table) < 0) {
+  // The where reads the columns of every table: the last join applies it
+  // as it merges, so that only the rows it keeps are made.
+  for (size_t k = 0; k < joins.size(); ++k) {
+    const clsJoinClause& join = joins[k];
+    const clsString& kept = k + 1 == joins.size() ? where : zorbbase::GlobalEmptyString;
+    if (rowset.Join(join.type, columns, join.leftKeys, join.rightKeys, join.table, kept) < 0) {
       rowset.Clear();
       return -1;
     }
   }
-  if (!rowset.Fetch(where, false, false, true)) return -1;
+  // Without a join the where is read here; a join whose select failed
+  // leaves it no column to name.
+  if (joins.empty() && !rowset.Fetch(where, false, false, true)) return -1;
+  if (where.HasText() && rowset.definition.ColumnCount() == 0) return -1;
   rowset.OrderBy(order);
   return rowset.rows.count;
 }

@@ -5,6 +5,7 @@
 // braces is a formula. Rows of a table linked to a database come from the
 // database instead.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "archive/archive.h"
@@ -252,6 +253,32 @@ std::vector<int> ReadColumns(const clsCondition& condition) {
 
 }  // namespace
 
+struct clsWhereFilter::clsState {
+  explicit clsState(clsSqlRowSet& owner) : archive(owner.archive), scratch(&owner) {}
+  clsArchivio* archive;
+  clsRowData scratch;
+  clsCondition condition;
+  std::vector<int> columns;
+  std::unique_ptr<clsLiteralScope> scope;
+};
+
+clsWhereFilter::clsWhereFilter(clsSqlRowSet& owner) : state_(new clsState(owner)) {}
+
+clsWhereFilter::~clsWhereFilter() = default;
+
+bool clsWhereFilter::Compile(const clsRowSet& tested, const clsString& where) {
+  if (!clsWhereCompiler(tested, state_->scratch, state_->condition).Compile(where)) return false;
+  if (state_->condition.hasFormula && state_->archive) {
+    state_->scope = std::make_unique<clsLiteralScope>(state_->archive->currentUser);
+  }
+  state_->columns = ReadColumns(state_->condition);
+  return true;
+}
+
+bool clsWhereFilter::Passes(const clsRow& row) const { return state_->condition.Test(row); }
+
+const std::vector<int>& clsWhereFilter::Columns() const { return state_->columns; }
+
 bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool firstMatch,
                          bool inPlace) {
   clsRowSet* tested = inPlace ? this : source;
@@ -271,17 +298,15 @@ bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool first
     }
     return true;
   }
-  clsRowData scratch(this);
-  clsCondition condition;
-  if (!clsWhereCompiler(*tested, scratch, condition).Compile(where)) return false;
-  const clsLiteralScope scope(condition.hasFormula && archive ? archive->currentUser : nullptr);
-  const std::vector<int> columns = ReadColumns(condition);
+  clsWhereFilter filter(*this);
+  if (!filter.Compile(*tested, where)) return false;
+  const std::vector<int>& columns = filter.Columns();
   // Rows removed on the way may shorten the list: the bound is checked too.
   for (int k = 0; k < n && k < tested->rows.count; ++k) {
     PrefetchRowsAhead(tested->rows, k, &columns);
     clsRow* row = tested->rows.items[k];
     if (!Testable(row)) continue;
-    const bool passes = condition.Test(*row);
+    const bool passes = filter.Passes(*row);
     if (inPlace) {
       if (!passes) rows.RemoveAt(k, false);
       continue;
@@ -309,14 +334,25 @@ bool clsSqlRowSet::FetchFromDatabase(const clsRowSet& tested, const clsString& w
     if (where.HasText()) text = text + " where " + where;
   }
   std::unique_ptr<kvodbc::clsOdbcSql> cursor = database->OpenSql(text);
-  if (!cursor) return false;
+  if (!cursor) {
+    archive->lastError = database->lastError;
+    return false;
+  }
   std::vector<int> map(static_cast<size_t>(table.ColumnCount()));
   for (size_t j = 0; j < map.size(); ++j) {
     map[j] = table.ColumnIndex(definition.ColumnName(static_cast<int>(j)));
   }
   while (cursor->Handle() != SQL_NULL_HSTMT) {
     cursor->returnCode = SQLFetch(cursor->Handle());
-    if (!kvodbc::IsSuccess(cursor->returnCode)) break;
+    if (cursor->returnCode == SQL_NO_DATA) break;
+    // A fetch that fails is no end of the data: the rows read so far are
+    // not the result.
+    if (!kvodbc::IsSuccess(cursor->returnCode)) {
+      database->lastError = cursor->GetLastError();
+      archive->lastError = database->lastError;
+      rows.DeleteAll();
+      return false;
+    }
     clsRowData* row = NewRowData();
     if (!row) break;
     for (size_t j = 0; j < map.size(); ++j) {

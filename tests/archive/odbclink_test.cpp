@@ -1,6 +1,7 @@
 // A table of the archive linked to an ODBC database entry: statements on it
 // run through clsArchivio::Query reach the real SQLite database behind the
 // unixODBC driver manager and the SQLite ODBC driver.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,7 +30,8 @@ class OdbcLinkTest : public ::testing::Test {
     ASSERT_TRUE(direct->Execute("create table people (id integer, name varchar(20), score integer)"));
     ASSERT_TRUE(direct->Execute("insert into people values (1, 'ann', 10), (2, 'bob', 25), (3, 'cid', 40)"));
     // The entry the archive finds by name, and the table linked to it.
-    auto entry = std::make_unique<clsOdbcDatabase>("ext", temp.connect.c_str());
+    // A locked database fails a statement after a quarter of a second.
+    auto entry = std::make_unique<clsOdbcDatabase>("ext", (temp.connect + ";Timeout=250").c_str());
     ASSERT_TRUE(entry->Open()) << Text(entry->lastError);
     ASSERT_GE(archive.odbcDatabases.AddByName("ext", entry.get()), 0);
     entry.release();
@@ -106,6 +108,37 @@ TEST_F(OdbcLinkTest, AStatementTheDatabaseRefusesFails) {
     EXPECT_EQ(archive.Query(refused, "", false), -1);
   }
   EXPECT_EQ(InSqlite("select count(*) from people"), std::vector<std::string>{"3"});
+}
+
+// Another connection reading in a transaction of its own holds a shared
+// lock: the insert runs, but its commit is refused.
+TEST_F(OdbcLinkTest, ACommitTheLockedDatabaseRefusesFailsAndStoresNothing) {
+  const char* insert = "insert into people (id, name, score) values (4, 'dee', 55)";
+  auto reader = Direct();
+  auto cursor = reader->OpenSql("select id from people");
+  ASSERT_TRUE(cursor);
+  ASSERT_TRUE(kvodbc::IsSuccess(SQLFetch(cursor->Handle())));
+  EXPECT_EQ(archive.Query(insert, "", false), -1);
+  EXPECT_THAT(Text(archive.lastError), ::testing::HasSubstr("locked"));
+  cursor.reset();
+  reader.reset();
+  EXPECT_EQ(InSqlite("select count(*) from people"), std::vector<std::string>{"3"});
+  // With the lock gone the same insert is stored, and nothing before it.
+  const int handle = archive.Query(insert, "", false);
+  EXPECT_GE(handle, 0);
+  archive.CloseQuery(handle);
+  EXPECT_EQ(InSqlite("select count(*) from people"), std::vector<std::string>{"4"});
+}
+
+// A select the database fails on its third row is a failed select with
+// the driver's message, not the rows before it. (With autocommit off this
+// driver reads the whole result when the statement runs, so the failure
+// comes there rather than from a later fetch.)
+TEST_F(OdbcLinkTest, ASelectTheDatabaseFailsPartWayFails) {
+  EXPECT_EQ(archive.Query("select id from people where abs(case when id=3 then -9223372036854775807-1 else 1 end)>0",
+                          "", false),
+            -1);
+  EXPECT_THAT(Text(archive.lastError), ::testing::HasSubstr("overflow"));
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ TEST_F(RowExportTest, AnyRowMatches) {
   EXPECT_EQ(table->AnyRowMatches("T.Id=3"), 0);
   EXPECT_EQ(table->AnyRowMatches("1/0"), 0);        // an error on every row
   EXPECT_EQ(table->AnyRowMatches("(T.Id"), 0);      // a formula that does not parse
+  // The result is read as an integer: 0.5 is 0, 1.5 is 1.
+  EXPECT_EQ(table->AnyRowMatches("0.5"), 0);
+  EXPECT_EQ(table->AnyRowMatches("T.Id*0.75"), 1);
   EXPECT_EQ(archive.currentUser->StateIndex(), 0);  // every pushed state was popped
   table->rows.items[1]->SetDeleted();
   EXPECT_EQ(table->AnyRowMatches("T.Id=2"), 1);     // deleted rows are tested too

@@ -749,6 +749,11 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
       "select * from T x where x.Id=1",
       "drop table T",
       "xyz",
+      // A NUL byte: the part before it would run alone.
+      std::string("delete from T where Id=3\0 or Id=2", 33),
+      std::string("insert into T(Name)values('ab\0cd')", 34),
+      std::string("update T set Name='x' where Id=1\0 or Id>0", 41),
+      std::string("select * from T\0", 16),
       // 10,000 nested parentheses; 100 KB wheres that name no column.
       "delete from T where " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000),
       "select * from T where " + Repeat("(", 10000) + "Id=3" + Repeat(")", 10000),

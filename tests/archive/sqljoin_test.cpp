@@ -3,6 +3,7 @@
 // leaves behind: the first table's numbering, the query handles, and a
 // cleared result when it fails.
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,22 +176,138 @@ TEST_F(SqlJoin, FailedJoinClearsTheResultAndClosesItsSelect) {
   clsRowSet* a = Table("A", false);
   clsRowSet* b = Table("B", false);
   Fill(a, std::vector<int>(1001, 1));
-  Fill(b, std::vector<int>(1000, 1));  // 1 001 000 pairs: above the row limit
+  Fill(b, std::vector<int>(1000, 1));  // 1 001 000 pairs
+  archive.settings.joinRowLimit = 1000;
   const int rowsets = archive.rowsets.count;
   const int handles = archive.currentUser->queryHandles.count;
   for (const char* text : {"select * from A inner join B on A.Id=B.Id",
+                           "select * from A inner join B on A.Id=B.Id where B.Seq=7",  // 1001 rows kept
                            "select * from A inner join A on A.Id=A.Id",
                            "select * from A inner join B on A.Id=B.Id left join B on A.Id=B.Id"}) {
     SCOPED_TRACE(text);
+    archive.lastError = clsString();
     clsSqlRowSet result(&archive);
     EXPECT_EQ(Run(result, text), -1);
     EXPECT_EQ(result.rows.count, 0);
     EXPECT_EQ(result.definition.ColumnCount(), 0);
     EXPECT_EQ(archive.rowsets.count, rowsets);
     EXPECT_EQ(archive.currentUser->queryHandles.count, handles);
+    if (std::string(text).find("A inner join A") == std::string::npos) {
+      EXPECT_EQ(Str(archive.lastError), "join result larger than 1000 rows");
+    }
   }
   EXPECT_EQ(a->rows.count, 1001);
   EXPECT_EQ(b->rows.count, 1000);
+}
+
+// The where is tested on each pair the merge makes, so the limit counts
+// only the rows it keeps; a side without a partner reads a new row's values.
+TEST_F(SqlJoin, WhereKeepsRowsAsTheMergeMakesThem) {
+  Fill(Table("A", false), std::vector<int>(1001, 1));
+  Fill(Table("B", false), std::vector<int>(1000, 1));
+  archive.settings.joinRowLimit = 1000;
+  const struct {
+    const char* where;
+    int rows;
+    const char* pairs;
+  } cases[] = {
+      {"A.Seq=5 and B.Seq=7", 1, "5/7 "},
+      {"A.Seq>997 and B.Seq<1", 3, "998/0 999/0 1000/0 "},
+      {"A.Seq=5", 1000, nullptr},  // the limit itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    clsSqlRowSet result(&archive);
+    EXPECT_EQ(Run(result, std::string("select * from A inner join B on A.Id=B.Id where ") + c.where), c.rows);
+    if (c.pairs) EXPECT_EQ(Pairs(result), c.pairs);
+  }
+  Fill(Table("C", false), {1, 2, 3});
+  clsSqlRowSet left(&archive), none(&archive);
+  EXPECT_EQ(Run(left, "select * from C left join B on C.Id=B.Id where B.Name='' order by C.Seq"), 2);
+  EXPECT_EQ(Str(left.GetText(left.definition.ColumnIndex("C.Id"), 0)) + "," +
+                Str(left.GetText(left.definition.ColumnIndex("C.Id"), 1)),
+            "2,3");
+  EXPECT_EQ(Run(none, "select * from C left join B on C.Id=B.Id where Nosuch=1"), -1);
+}
+
+// Keys of different types: every pair whose left key compares equal to the
+// right key (the left field reading the right one's text by its own rule)
+// is joined once, and every other row of the walked side comes alone.
+TEST_F(SqlJoin, KeysOfDifferentTypesJoinEveryEqualPair) {
+  const struct {
+    const char* types;  // left and right key letters
+    std::vector<const char*> leftKeys, rightKeys;
+  } cases[] = {
+      {"LT", {"2", "10"}, {"2", "10"}},
+      {"TL", {"2", "10"}, {"2", "10"}},
+      {"LT", {"2", "10", "7", "0", "3", "10"}, {"2", "10", "02", "7", "x", "", "3.5", "10", "9"}},
+      {"TL", {"2", "10", "02", "7", "x", "", "9"}, {"2", "10", "7", "0", "3", "10"}},
+      {"DT", {"15/01/2024", "02/03/2023", ""}, {"15/01/2024", "2/3/2023", "02/03/2023", "x", ""}},
+      {"TD", {"15/01/2024", "2/3/2023", "02/03/2023", "x"}, {"15/01/2024", "02/03/2023", ""}},
+      {"FL", {"2", "2.5", "10", "-1"}, {"2", "10", "3", "-1"}},
+      {"LF", {"2", "10", "3", "-1"}, {"2", "2.5", "10.75", "-1.5", "3"}},
+  };
+  const struct {
+    const char* word;
+    int type;
+  } kinds[] = {{"left", clsSqlRowSet::joinLeft}, {"right", clsSqlRowSet::joinRight}, {"inner", clsSqlRowSet::joinInner}};
+  std::mt19937 random(31);
+  int n = 0;
+  for (const auto& c : cases) {
+    // Each table holds its key texts several times, in a shuffled order.
+    const std::string a = "A" + std::to_string(n), b = "B" + std::to_string(n++);
+    std::vector<std::string> tables[2];
+    for (int side = 0; side < 2; ++side) {
+      const std::string& name = side ? b : a;
+      const std::string letters = std::string(1, c.types[side]) + "L";
+      ASSERT_TRUE(archive.CreateTable(
+          clsTableDef(name.c_str(), "K,Seq", letters.c_str(), "", "", clsString(), 1, -1, 0, clsString(), "")));
+      clsRowSet* t = archive.FindTable(name.c_str());
+      const auto& keys = side ? c.rightKeys : c.leftKeys;
+      std::vector<const char*> texts;
+      for (int copy = 0; copy < 3; ++copy) texts.insert(texts.end(), keys.begin(), keys.end());
+      std::shuffle(texts.begin(), texts.end(), random);
+      for (size_t i = 0; i < texts.size(); ++i) {
+        testsupport::AddRow(*t, {texts[i], std::to_string(i + 1).c_str()});
+        tables[side].push_back(texts[i]);
+      }
+    }
+    for (const auto& kind : kinds) {
+      const std::string text = "select * from " + a + " " + kind.word + " join " + b + " on " + a + ".K=" + b + ".K";
+      SCOPED_TRACE(std::string(c.types) + ": " + text);
+      // The pairs by nested loops over the fields' own comparison, as
+      // "leftSeq/rightSeq"; a side without a partner reads Seq 0.
+      std::vector<std::string> expected;
+      std::vector<bool> matchedRight(tables[1].size());
+      for (size_t i = 0; i < tables[0].size(); ++i) {
+        std::unique_ptr<clsField> l(NewField(c.types[0]));
+        l->SetString(tables[0][i].c_str(), 0);
+        bool matched = false;
+        for (size_t j = 0; j < tables[1].size(); ++j) {
+          std::unique_ptr<clsField> r(NewField(c.types[1]));
+          r->SetString(tables[1][j].c_str(), 0);
+          if (l->CompareValue(r.get()) != 0) continue;
+          matched = matchedRight[j] = true;
+          expected.push_back(std::to_string(i + 1) + "/" + std::to_string(j + 1));
+        }
+        if (!matched && kind.type == clsSqlRowSet::joinLeft) expected.push_back(std::to_string(i + 1) + "/0");
+      }
+      for (size_t j = 0; j < tables[1].size() && kind.type == clsSqlRowSet::joinRight; ++j) {
+        if (!matchedRight[j]) expected.push_back("0/" + std::to_string(j + 1));
+      }
+      clsSqlRowSet result(&archive);
+      ASSERT_EQ(Run(result, text), static_cast<int>(expected.size()));
+      std::vector<std::string> got;
+      const int aSeq = result.definition.ColumnIndex((a + ".Seq").c_str());
+      const int bSeq = result.definition.ColumnIndex((b + ".Seq").c_str());
+      for (int r = 0; r < result.rows.count; ++r) {
+        got.push_back(Str(result.GetText(aSeq, r)) + "/" + Str(result.GetText(bSeq, r)));
+      }
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, expected);
+    }
+  }
 }
 
 }  // namespace

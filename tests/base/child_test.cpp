@@ -211,7 +211,9 @@ TEST_F(ChildTest, ProgramsThatCannotStartFailCleanly) {
                                dir};
   for (const std::string& program : cases) {
     SCOPED_TRACE(program);
-    auto child = Launch(program);
+    auto child = std::make_unique<clsRedirectedChild>();
+    child->programPath = program.c_str();
+    child->Start();  // the reader may already have ended by the time Start looks
     ASSERT_TRUE(WaitUntil([&] { return !child->IsRunning(); }));
     EXPECT_FALSE(child->started);
     EXPECT_FALSE(child->WriteInput("quit\n"));
