@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tavolen with the given preset (default:
-# "default") and runs every test, the end-to-end ones included.
+# "default") and runs every test, the end-to-end ones included. Further
+# arguments go to ctest, e.g. "-LE e2e" to leave the end-to-end tests out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+shift || true
 ./scripts/install-deps.sh test
 cmake --preset "$preset" -DTAVOLEN_TESTS=ON >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)" "$@"
