@@ -1,13 +1,17 @@
 #include "base/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace zorbbase {
@@ -47,11 +51,41 @@ bool FollowLinks(std::string& path) {
   return false;
 }
 
+constexpr char kTempPrefix[] = "~replace-";
+
 // A fresh name for a temporary file: the process and a counter, never the
 // target's name, so a long target name cannot make it too long.
 std::string TemporaryName() {
   static std::atomic<unsigned> serial{0};
-  return "~replace-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+  return kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+}
+
+// The process a temporary file's name belongs to; 0 for any other name.
+pid_t TemporaryOwner(const char* name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(name + prefix, &end, 10);
+  return pid > 0 && pid <= INT_MAX && *end == '-' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files of savers that no longer run: a saver killed
+// in the instant between naming its finished file and renaming it into
+// place leaves one, which the next save in the folder takes away.
+void RemoveOrphans(int folder) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = copy >= 0 ? fdopendir(copy) : nullptr;
+  if (!entries) {
+    if (copy >= 0) close(copy);
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    const pid_t owner = TemporaryOwner(entry->d_name);
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) {
+      unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  closedir(entries);
 }
 
 // A new named file in the folder, open for writing, its name in name; -1
@@ -230,8 +264,13 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     return false;
   }
   const Folder folder(target.parts.folder);
+  if (folder.fd < 0) {
+    error = errno;
+    return false;
+  }
+  RemoveOrphans(folder.fd);
   std::string temp;
-  const int fd = folder.fd >= 0 ? CreateTemporary(folder.fd, temp) : -1;
+  const int fd = CreateTemporary(folder.fd, temp);
   if (fd < 0) {
     error = errno;
     return false;

@@ -3,7 +3,10 @@
 // close are checked, and only then is the file named and renamed into
 // place, so a failed save leaves the old file as it was and a killed
 // process leaves no temporary file behind (a file system without unnamed
-// files gets a named one, removed on every failure). A symbolic link is
+// files gets a named one, removed on every failure). The one instant left,
+// a kill between naming the finished file and renaming it, leaves that
+// file under its temporary name; the next save in the folder removes the
+// temporary files of savers that no longer run. A symbolic link is
 // followed: the file it ends in is replaced and the link stays. On request
 // the old file is first kept under the first free numbered backup name,
 // never overwriting a file of that name; backup and replacement then hold

@@ -159,6 +159,21 @@ TEST_F(ReplaceFileTest, NoTemporaryNameWhileWriting) {
   EXPECT_EQ(Read(Path(longest)), "longer");
 }
 
+TEST_F(ReplaceFileTest, TemporariesOfEndedSaversAreRemoved) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string orphan = "~replace-" + std::to_string(ended) + "-3.tmp";
+  const std::string running = "~replace-" + std::to_string(getppid()) + "-3.tmp";
+  Write(orphan, "left by a killed save");
+  Write(running, "a save under way");
+  Write("~replace-x.tmp", "not a saver's");
+  int error = 0;
+  ASSERT_TRUE(Put("f", "new", {}, error));
+  EXPECT_EQ(Listing(), "f " + running + " ~replace-x.tmp");
+}
+
 TEST_F(ReplaceFileTest, SymbolicLinksAreFollowed) {
   int error = 0;
   Write("real/target", "kept");
