@@ -44,6 +44,10 @@ bool FollowLinks(std::string& path) {
     std::string target(PATH_MAX, '\0');
     const ssize_t size = readlink(path.c_str(), target.data(), target.size());
     if (size < 0) return false;
+    if (static_cast<size_t>(size) == target.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     target.resize(static_cast<size_t>(size));
     path = target.starts_with('/') ? target : Split(path).folder + "/" + target;
   }
@@ -171,13 +175,17 @@ bool WriteInPlace(const std::string& path, const std::function<bool(FILE*)>& wri
 // renamed over it; a file system without links moves the file, refusing to
 // replace.
 bool KeepBackup(const std::string& path, const std::function<clsString(int)>& backupName, int& error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;  // nothing to keep
+    error = errno;
+    return false;
+  }
   for (int n = 1; n <= kMaxBackups; ++n) {
     const clsString backup = CombinePath(clsString(), backupName(n));
-    if (link(path.c_str(), backup.data) == 0 || errno == ENOENT) return true;
+    if (link(path.c_str(), backup.data) == 0) return true;
     if (errno == EEXIST) continue;
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.data, RENAME_NOREPLACE) == 0 || errno == ENOENT) {
-      return true;
-    }
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.data, RENAME_NOREPLACE) == 0) return true;
     if (errno != EEXIST) {
       error = errno;
       return false;

@@ -117,6 +117,10 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(error, EIO);
   EXPECT_FALSE(Put("no/such/f", "x", {}, error));
   EXPECT_EQ(error, ENOENT);
+  clsReplaceOptions nowhere;  // a backup that cannot be made stops the save
+  nowhere.backupName = [this](int n) { return clsString(Path("no/such/old." + std::to_string(n)).c_str()); };
+  EXPECT_FALSE(Put("f", "x", nowhere, error));
+  EXPECT_EQ(error, ENOENT);
   EXPECT_FALSE(Put("", "x", {}, error));
   EXPECT_EQ(Read(Path("f")), "old");
   EXPECT_EQ(Listing(), "f");
