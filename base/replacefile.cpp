@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace zorbbase {
 
@@ -73,10 +77,28 @@ pid_t TemporaryOwner(const char* name) {
   return pid > 0 && pid <= INT_MAX && *end == '-' ? static_cast<pid_t>(pid) : 0;
 }
 
+// True the first time this process sees the folder: it is searched for
+// orphans once per run, so saving many files into a large folder stays
+// cheap. A folder is known by its device, inode and time of birth (a new
+// folder may get the inode of a removed one).
+bool FirstVisit(int folder) {
+  struct statx st;
+  if (statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) return false;
+  const bool born = (st.stx_mask & STATX_BTIME) != 0;
+  using Key = std::tuple<uint32_t, uint32_t, uint64_t, int64_t, uint32_t>;
+  const Key key{
+      st.stx_dev_major, st.stx_dev_minor, st.stx_ino, born ? st.stx_btime.tv_sec : 0, born ? st.stx_btime.tv_nsec : 0};
+  static std::mutex lock;
+  static auto* const visited = new std::set<Key>();  // lives to the very end
+  const std::lock_guard<std::mutex> guard(lock);
+  return visited->insert(key).second;
+}
+
 // Removes the temporary files of savers that no longer run: a saver killed
 // in the instant between naming its finished file and renaming it into
-// place leaves one, which the next save in the folder takes away.
+// place leaves one, which the next run that saves in the folder takes away.
 void RemoveOrphans(int folder) {
+  if (!FirstVisit(folder)) return;
   const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
   DIR* entries = copy >= 0 ? fdopendir(copy) : nullptr;
   if (!entries) {

@@ -5,8 +5,8 @@
 // process leaves no temporary file behind (a file system without unnamed
 // files gets a named one, removed on every failure). The one instant left,
 // a kill between naming the finished file and renaming it, leaves that
-// file under its temporary name; the next save in the folder removes the
-// temporary files of savers that no longer run. A symbolic link is
+// file under its temporary name; the first save of a later run in that
+// folder removes the temporary files of savers that no longer run. A symbolic link is
 // followed: the file it ends in is replaced and the link stays. On request
 // the old file is first kept under the first free numbered backup name,
 // never overwriting a file of that name; backup and replacement then hold

@@ -173,8 +173,10 @@ TEST_F(ReplaceFileTest, TemporariesOfEndedSaversAreRemoved) {
   Write(orphan, "left by a killed save");
   Write(running, "a save under way");
   Write("~replace-x.tmp", "not a saver's");
-  int error = 0;
-  ASSERT_TRUE(Put("f", "new", {}, error));
+  EXPECT_TRUE(InChild([&] {  // a later run's first save in the folder
+    int error = 0;
+    return Put("f", "new", {}, error);
+  }));
   EXPECT_EQ(Listing(), "f " + running + " ~replace-x.tmp");
 }
 
