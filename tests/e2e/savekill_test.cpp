@@ -72,19 +72,20 @@ bool IsWholeArchive(const std::string& path) {
 bool ContainsText(const std::string& line, const std::string& text) { return line.find(text) != std::string::npos; }
 
 // One save to interrupt: the commands that lead up to it, the command, the
-// line after which the save starts (none: at once) and a text of the line
-// that ends it.
+// line after which the save starts (none: at once), a text of the line
+// that ends it and what leaves the command afterwards (none: it ends).
 struct SaveRun {
   std::vector<std::string> prepare;
   std::string command;
   std::string startMark;
   std::string endMark;
+  std::string leave;
 };
 
 class SaveKillTest : public ::testing::Test {
  protected:
-  // Starts tavolen, brings it up to the save and sends the command; true
-  // when the save's start was seen.
+  // Starts tavolen, brings it up to the save and sends the command, then
+  // waits for the save's start when it is marked.
   std::unique_ptr<Process> StartSave(const SaveRun& run) {
     auto tavolen = LaunchTavolen(dir.path());
     for (const std::string& line : run.prepare) RunCommand(*tavolen, line);
@@ -102,7 +103,7 @@ class SaveKillTest : public ::testing::Test {
     EXPECT_TRUE(tavolen->ReadUntil([&](const std::string& line) { return ContainsText(line, run.endMark); }, kWaitMs))
         << run.command;
     const auto took = Clock::now() - start;
-    if (run.endMark == kConsoleEnd) tavolen->Send("exit");
+    if (!run.leave.empty()) tavolen->Send(run.leave);
     QuitTavolen(*tavolen);
     return took;
   }
@@ -120,6 +121,7 @@ class SaveKillTest : public ::testing::Test {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", window " + std::to_string(window.count()) + " us");
     std::mt19937 random(seed);
     std::uniform_int_distribution<int64_t> moment(0, window.count());
+    int leftovers = 0;
     for (int trial = 0; trial < kTrials && !HasFailure(); ++trial) {
       SCOPED_TRACE("trial " + std::to_string(trial));
       restore();
@@ -131,7 +133,9 @@ class SaveKillTest : public ::testing::Test {
       const std::vector<std::string> left = Temporaries(folder);
       EXPECT_LE(left.size(), 1u);
       for (const std::string& path : left) EXPECT_TRUE(isNew(path)) << path;
+      leftovers += static_cast<int>(left.size());
     }
+    std::printf("%d kills, %d left a finished temporary file\n", kTrials, leftovers);
     TimeSave(run);
     EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
   }
@@ -147,7 +151,6 @@ class SaveKillTest : public ::testing::Test {
     return ReadWholeFile(dir.File(folder + "/" + name + ".tbk"));
   }
 
-  static constexpr const char* kConsoleEnd = "to exit the console";
   TempDir dir;
 };
 
@@ -158,15 +161,18 @@ TEST_F(SaveKillTest, KilledSaveBookLeavesTheOldOrTheNewBook) {
   std::filesystem::remove_all(dir.File("old"));
   ASSERT_GT(book.size(), 52u);
   WriteWholeFile(dir.File("book.tbk"), book);
-  const SaveRun run{{"\\loadbook book.tbk"}, "\\savebook out.tbk", "", "# book out.tbk saved"};
+  const SaveRun run{{"\\loadbook book.tbk"}, "\\savebook out.tbk", "", "# book out.tbk saved", ""};
+  int replaced = 0;
   KillTrials(
       run, dir.path(), [&] { WriteWholeFile(dir.File("out.tbk"), old); },
       [&](const std::string& path) { return ReadWholeFile(path) == book; },
       [&] {
         const std::string left = ReadWholeFile(dir.File("out.tbk"));
         EXPECT_TRUE(left == old || left == book) << left.size() << " bytes";
+        replaced += left == book;
         EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"book.tbk", "out.tbk"}));
       });
+  std::printf("%d kills came after the book was replaced\n", replaced);
 }
 
 TEST_F(SaveKillTest, KilledBuildBooksLeavesTheOldOrTheNewBook) {
@@ -174,20 +180,23 @@ TEST_F(SaveKillTest, KilledBuildBooksLeavesTheOldOrTheNewBook) {
   const std::string book = BuildBook("pgn", "games", 60);
   std::filesystem::remove_all(dir.File("old"));
   ASSERT_GT(book.size(), 52u);
-  const SaveRun run{{}, "\\buildbooks pgn 40", "# saving book", "games parsed!"};
+  const SaveRun run{{}, "\\buildbooks pgn 40", "# saving book", "games parsed!", ""};
+  int replaced = 0;
   KillTrials(
       run, dir.File("pgn"), [&] { WriteWholeFile(dir.File("pgn/games.tbk"), old); },
       [&](const std::string& path) { return ReadWholeFile(path) == book; },
       [&] {
         const std::string left = ReadWholeFile(dir.File("pgn/games.tbk"));
         EXPECT_TRUE(left == old || left == book) << left.size() << " bytes";
+        replaced += left == book;
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"pgn"});
         EXPECT_EQ(Names(dir.File("pgn")), (std::set<std::string>{"games.pgn", "games.tbk"}));
       });
+  std::printf("%d kills came after the book was replaced\n", replaced);
 }
 
 TEST_F(SaveKillTest, KilledConsoleSaveLeavesWholeArchivesAndBackups) {
-  const SaveRun run{{}, "\\console", "", kConsoleEnd};
+  const SaveRun run{{}, "\\console", "", "to exit the console", "exit"};
   TimeSave(run);  // the first archive, which later saves keep as backups
   std::set<std::string> backups;  // seen whole; a backup never changes
   KillTrials(
