@@ -46,14 +46,18 @@ bool clsArchivio::SaveBlob(clsRowSet* rowset, const clsBlob& blob) {
   const int32_t crypt = CryptCode(rowset);
   clsString data(blob.data);
   if (crypt != 0) data.Scramble(BlobKey(crypt, settings.blobKey));
+  // A symbolic link planted under a blob's name is refused, so that a blob
+  // never lands outside the blob folder.
+  zorbbase::clsReplaceOptions options;
+  options.refuseLinks = true;
   int error = 0;
   return zorbbase::ReplaceFile(
-      BlobPath(blob.id), [&](FILE* file) { return data.WriteToFile(file, false) >= 0; }, {}, error);
+      BlobPath(blob.id), [&](FILE* file) { return data.WriteToFile(file, false) >= 0; }, options, error);
 }
 
 bool clsArchivio::LoadBlob(clsRowSet* rowset, const clsBlob& blob, clsString& target) {
   target = clsString();
-  FILE* file = zorbbase::OpenRegularFile(BlobPath(blob.id));
+  FILE* file = zorbbase::OpenRegularFile(BlobPath(blob.id), false);  // as saving, no link
   if (!file) return false;
   struct stat st;
   clsString data;

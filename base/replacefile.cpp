@@ -1,11 +1,22 @@
 #include "base/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace zorbbase {
 
@@ -13,26 +24,138 @@ namespace {
 
 constexpr int kMaxTempTries = 100;
 constexpr int kMaxBackups = 1000000;
+constexpr int kMaxLinkSteps = 40;  // the kernel's own limit for a chain of links
 
-// A new file beside path, open for writing, named in temp; -1 with errno.
-int CreateTemporary(const clsString& path, clsString& temp) {
+// A path cut at its last "/": the folder ("." for a bare name) and the name.
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+
+PathParts Split(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The file a chain of symbolic links starting at path ends in (path itself
+// when it is no link; the end may not exist yet). False with errno for a
+// loop or a link that cannot be read.
+bool FollowLinks(std::string& path) {
+  for (int step = 0; step < kMaxLinkSteps; ++step) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = readlink(path.c_str(), target.data(), target.size());
+    if (size < 0) return false;
+    if (static_cast<size_t>(size) == target.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    target.resize(static_cast<size_t>(size));
+    path = target.starts_with('/') ? target : Split(path).folder + "/" + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+constexpr char kTempPrefix[] = "~replace-";
+
+// A fresh name for a temporary file: the process and a counter, never the
+// target's name, so a long target name cannot make it too long.
+std::string TemporaryName() {
   static std::atomic<unsigned> serial{0};
+  return kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+}
+
+// The process a temporary file's name belongs to; 0 for any other name.
+pid_t TemporaryOwner(const char* name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (std::strncmp(name, kTempPrefix, prefix) != 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(name + prefix, &end, 10);
+  return pid > 0 && pid <= INT_MAX && *end == '-' ? static_cast<pid_t>(pid) : 0;
+}
+
+// True the first time this process sees the folder: it is searched for
+// orphans once per run, so saving many files into a large folder stays
+// cheap. A folder is known by its device, inode and time of birth (a new
+// folder may get the inode of a removed one).
+bool FirstVisit(int folder) {
+  struct statx st;
+  if (statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) return false;
+  const bool born = (st.stx_mask & STATX_BTIME) != 0;
+  using Key = std::tuple<uint32_t, uint32_t, uint64_t, int64_t, uint32_t>;
+  const Key key{
+      st.stx_dev_major, st.stx_dev_minor, st.stx_ino, born ? st.stx_btime.tv_sec : 0, born ? st.stx_btime.tv_nsec : 0};
+  static std::mutex lock;
+  static auto* const visited = new std::set<Key>();  // lives to the very end
+  const std::lock_guard<std::mutex> guard(lock);
+  return visited->insert(key).second;
+}
+
+// Removes the temporary files of savers that no longer run: a saver killed
+// in the instant between naming its finished file and renaming it into
+// place leaves one, which the next run that saves in the folder takes away.
+void RemoveOrphans(int folder) {
+  if (!FirstVisit(folder)) return;
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  DIR* entries = copy >= 0 ? fdopendir(copy) : nullptr;
+  if (!entries) {
+    if (copy >= 0) close(copy);
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    const pid_t owner = TemporaryOwner(entry->d_name);
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) {
+      unlinkat(folder, entry->d_name, 0);
+    }
+  }
+  closedir(entries);
+}
+
+// A new named file in the folder, open for writing, its name in name; -1
+// with errno.
+int CreateNamed(int folder, std::string& name) {
   for (int attempt = 0; attempt < kMaxTempTries; ++attempt) {
-    temp = path + clsString(".tmp-") + clsString(static_cast<int>(getpid())) + clsString("-") +
-           clsString(static_cast<int>(serial++ & 0x7FFFFFFF));
-    const int fd = open(temp.data, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    name = TemporaryName();
+    const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Runs write on fd as a stream and closes it; a failed write, flush or
-// close fails the whole (the data may be lost). False with errno in error.
+// A new file in the folder, open for writing: an unnamed one, which
+// vanishes by itself whatever happens to the process before it is named;
+// where the file system has none, a named one (name set), which the caller
+// removes when it fails. -1 with errno.
+int CreateTemporary(int folder, std::string& name) {
+  name.clear();
+  const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  return CreateNamed(folder, name);
+}
+
+// Gives the unnamed file fd a fresh name in the folder; false with errno.
+bool NameTemporary(int fd, int folder, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kMaxTempTries; ++attempt) {
+    name = TemporaryName();
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return false;
+}
+
+// Runs write on a stream over fd (which stays open); a failed write, flush
+// or close fails the whole (the data may be lost). False with errno in error.
 bool WriteStream(int fd, const std::function<bool(FILE*)>& write, int& error) {
-  FILE* file = fdopen(fd, "wb");
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  FILE* file = copy >= 0 ? fdopen(copy, "wb") : nullptr;
   if (!file) {
     error = errno;
-    close(fd);
+    if (copy >= 0) close(copy);
     return false;
   }
   errno = 0;
@@ -55,30 +178,36 @@ bool WriteStream(int fd, const std::function<bool(FILE*)>& write, int& error) {
 
 // A device or FIFO: with no reader the open fails instead of blocking;
 // blocking writes are restored for the stream.
-bool WriteInPlace(const clsString& path, const std::function<bool(FILE*)>& write, int& error) {
-  const int fd = open(path.data, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+bool WriteInPlace(const std::string& path, const std::function<bool(FILE*)>& write, int& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = errno;
     return false;
   }
   const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = errno;
-    close(fd);
-    return false;
-  }
-  return WriteStream(fd, write, error);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  if (!ok) error = errno;
+  ok = ok && WriteStream(fd, write, error);
+  close(fd);
+  return ok;
 }
 
-// Keeps the file at path under its first free backup name. A hard link
-// leaves the old name in place until the new file is renamed over it; a
-// file system without links moves the file, refusing to replace.
-bool KeepBackup(const clsString& path, const std::function<clsString(int)>& backupName, int& error) {
+// Keeps the file at path, when there is one, under its first free backup
+// name. A hard link leaves the old name in place until the new file is
+// renamed over it; a file system without links moves the file, refusing to
+// replace.
+bool KeepBackup(const std::string& path, const std::function<clsString(int)>& backupName, int& error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;  // nothing to keep
+    error = errno;
+    return false;
+  }
   for (int n = 1; n <= kMaxBackups; ++n) {
     const clsString backup = CombinePath(clsString(), backupName(n));
-    if (link(path.data, backup.data) == 0) return true;
+    if (link(path.c_str(), backup.data) == 0) return true;
     if (errno == EEXIST) continue;
-    if (renameat2(AT_FDCWD, path.data, AT_FDCWD, backup.data, RENAME_NOREPLACE) == 0) return true;
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.data, RENAME_NOREPLACE) == 0) return true;
     if (errno != EEXIST) {
       error = errno;
       return false;
@@ -88,45 +217,99 @@ bool KeepBackup(const clsString& path, const std::function<clsString(int)>& back
   return false;
 }
 
-}  // namespace
+// The target's folder, open for naming files in it and, with backups,
+// locked against other processes that save there (flock), so that the
+// backup and the replacement are one step for everyone who keeps backups.
+class Folder {
+ public:
+  explicit Folder(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Folder() {
+    if (fd >= 0) close(fd);  // also ends the lock
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
 
-bool ReplaceFile(const clsString& target, const std::function<bool(FILE*)>& write, const clsReplaceOptions& options,
-                 int& error) {
-  error = 0;
-  const clsString path = CombinePath(clsString(), target);
+  bool Lock() const {
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) return false;
+    }
+    return true;
+  }
+
+  const int fd;
+};
+
+struct Target {
+  std::string path;  // the file to replace, links followed
+  PathParts parts;
+  bool exists = false;
+  mode_t mode = 0;
+};
+
+// Finds what path names; false with error when it cannot be replaced.
+bool Resolve(const clsString& name, const clsReplaceOptions& options, Target& target, int& error) {
+  const clsString path = CombinePath(clsString(), name);
   if (!path.HasText()) {
     error = ENOENT;
     return false;
   }
-  struct stat st;
-  const bool exists = (options.writeOthersInPlace ? stat(path.data, &st) : lstat(path.data, &st)) == 0;
-  if (!exists && errno != ENOENT) {
+  target.path.assign(path.data, static_cast<size_t>(path.GetLength()));
+  if (!options.refuseLinks && !FollowLinks(target.path)) {
     error = errno;
     return false;
   }
-  if (exists && !S_ISREG(st.st_mode)) {
-    if (options.writeOthersInPlace) return WriteInPlace(path, write, error);
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  struct stat st;
+  target.exists = lstat(target.path.c_str(), &st) == 0;
+  if (!target.exists && errno != ENOENT) {
+    error = errno;
     return false;
   }
-  clsString temp;
-  const int fd = CreateTemporary(path, temp);
+  target.mode = target.exists ? st.st_mode : 0;
+  target.parts = Split(target.path);
+  return true;
+}
+
+// Names the complete temporary file and moves it over the target, the old
+// file first kept as a backup when asked; false with error.
+bool PutInPlace(const Folder& folder, int fd, std::string& temp, const Target& target,
+                const clsReplaceOptions& options, int& error) {
+  bool ok = !options.backupName || folder.Lock();
+  ok = ok && (!temp.empty() || NameTemporary(fd, folder.fd, temp));
+  ok = ok && (!options.backupName || KeepBackup(target.path, options.backupName, error));
+  ok = ok && renameat(folder.fd, temp.c_str(), folder.fd, target.parts.name.c_str()) == 0;
+  if (!ok && error == 0) error = errno;
+  return ok;
+}
+
+}  // namespace
+
+bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write, const clsReplaceOptions& options,
+                 int& error) {
+  error = 0;
+  Target target;
+  if (!Resolve(name, options, target, error)) return false;
+  if (target.exists && !S_ISREG(target.mode)) {
+    if (options.writeOthersInPlace && !S_ISLNK(target.mode)) return WriteInPlace(target.path, write, error);
+    error = S_ISDIR(target.mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  const Folder folder(target.parts.folder);
+  if (folder.fd < 0) {
+    error = errno;
+    return false;
+  }
+  RemoveOrphans(folder.fd);
+  std::string temp;
+  const int fd = CreateTemporary(folder.fd, temp);
   if (fd < 0) {
     error = errno;
     return false;
   }
-  bool ok = !exists || fchmod(fd, st.st_mode & 07777) == 0;
-  if (!ok) {
-    error = errno;
-    close(fd);
-  }
-  ok = ok && WriteStream(fd, write, error);
-  ok = ok && (!exists || !options.backupName || KeepBackup(path, options.backupName, error));
-  if (ok && std::rename(temp.data, path.data) != 0) {
-    error = errno;
-    ok = false;
-  }
-  if (!ok) unlink(temp.data);
+  bool ok = !target.exists || fchmod(fd, target.mode & 07777) == 0;
+  if (!ok) error = errno;
+  ok = ok && WriteStream(fd, write, error) && PutInPlace(folder, fd, temp, target, options, error);
+  close(fd);
+  if (!ok && !temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);
   return ok;
 }
 

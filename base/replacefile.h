@@ -1,9 +1,17 @@
-// Safe replacement of a whole file: the new content goes to a temporary
-// file beside the target, every write, the flush and the close are
-// checked, and only then is the temporary file renamed into place, so a
-// failed save leaves the old file as it was. On request the old file is
-// first kept under the first free numbered backup name, never overwriting
-// a file of that name.
+// Safe replacement of a whole file: the new content goes to an unnamed
+// temporary file in the target's folder; every write, the flush and the
+// close are checked, and only then is the file named and renamed into
+// place. A failed save leaves the old file as it was, and a
+// killed process leaves no temporary file behind (a file system without
+// unnamed files gets a named one, removed on every failure). The one
+// instant left, a kill between naming the finished file and renaming it,
+// leaves that file under its temporary name; the first save of a later run
+// in that folder removes the temporary files of savers that no longer run.
+// A symbolic link is followed: the file it ends in is replaced and the link
+// stays. On request the old file is first kept under the first free
+// numbered backup name, never overwriting a file of that name; backup and
+// replacement then hold a lock on the folder, so that processes saving
+// there take turns.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -18,9 +26,11 @@ struct clsReplaceOptions {
   // old file is replaced without a backup.
   std::function<clsString(int counter)> backupName;
   // An existing target that is not a regular file (a device, a FIFO with a
-  // reader) is written in place; without this it is refused, and so is a
-  // symbolic link.
+  // reader) is written in place; without this it is refused.
   bool writeOthersInPlace = false;
+  // A symbolic link at the path is refused instead of followed (a file that
+  // must stay in its folder).
+  bool refuseLinks = false;
 };
 
 // Replaces the content of path with what write puts into the stream (write

@@ -9,11 +9,17 @@ namespace zorbbase {
 
 namespace {
 
-bool IgnoreSigPipe() { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }
+// A write to a vanished peer or beyond the file-size limit then fails with
+// an error the writer reports, instead of killing the program.
+bool IgnoreWriteSignals() {
+  const bool pipe = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  const bool size = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  return pipe && size;
+}
 
 // Members are built in declaration order, which is the start-up order.
 struct ProcessObjects {
-  bool sigPipeIgnored = IgnoreSigPipe();
+  bool writeSignalsIgnored = IgnoreWriteSignals();
   clsTSafeOutput console;
   clsStdInThread stdinReader;
 };

@@ -204,8 +204,9 @@ clsString CombinePath(const clsString& directory, const clsString& name);
 // '\' in the path read as '/'; null for an empty path or a failed open.
 FILE* OpenPath(const clsString& path, const char* mode);
 // An existing regular file opened "rb" the same way; null for anything
-// else (a folder, a FIFO or a device is refused without blocking).
-FILE* OpenRegularFile(const clsString& path);
+// else (a folder, a FIFO or a device is refused without blocking), and,
+// without followLinks, for a symbolic link.
+FILE* OpenRegularFile(const clsString& path, bool followLinks = true);
 
 // Index of the greatest entry of the ascending table[lo..hi] not above value.
 int BinarySearchInt(int value, const int* table, int lo, int hi);

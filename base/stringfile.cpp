@@ -60,10 +60,10 @@ FILE* OpenPath(const clsString& path, const char* mode) {
 
 // Opened without blocking first, so that a FIFO is refused at once instead
 // of waiting for a writer; blocking reads are restored for the stream.
-FILE* OpenRegularFile(const clsString& path) {
+FILE* OpenRegularFile(const clsString& path, bool followLinks) {
   if (!path.HasText()) return nullptr;
   const clsString native = NativePath(path);
-  const int fd = open(native.data, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = open(native.data, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) return nullptr;
   struct stat st;
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -1,7 +1,6 @@
 // The archive file: the bytes written against a fixture made by hand from
 // the format, a reader round trip with a scramble code, numbered backups and
 // every way a save can fail without losing the older file.
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/archivefile.h"
+#include "base/startup.h"
 #include "archive_support.h"
 #include "workdir_support.h"
 
@@ -181,7 +181,7 @@ TEST_F(ArchiveSave, FailedWriteLeavesTheOldFile) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
+    zorbbase::StartUp();  // which ignores SIGXFSZ, so the write fails instead
     const rlimit limit{200, 200};
     setrlimit(RLIMIT_FSIZE, &limit);
     clsArchivio archive;

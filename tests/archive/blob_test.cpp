@@ -1,6 +1,7 @@
 // Blob files: named by the archive and blob ids, stored plain with
 // CryptCode 0 and as scrambled hexadecimal text otherwise.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -85,6 +86,16 @@ TEST_F(Blobs, DamagedFilesAreNotLoaded) {
   for (int id : {1, 2, 3, 4}) EXPECT_EQ(Load(id), "<failed:>") << id;
   mkdir("0001E240_00000005.blb", 0700);
   EXPECT_EQ(Load(5), "<failed:>");
+}
+
+TEST_F(Blobs, PlantedLinksAreRefused) {
+  // A link under a blob's name that leads out of the blob folder is
+  // neither read nor written through.
+  Write("outside", "secret");
+  ASSERT_EQ(symlink("outside", "0001E240_00000007.blb"), 0);
+  EXPECT_EQ(Load(7), "<failed:>");
+  EXPECT_FALSE(archive.SaveBlob(blobs, Blob(7, "planted")));
+  EXPECT_EQ(Read("outside"), "secret");
 }
 
 TEST_F(Blobs, DeleteRemovesFileAndRow) {

@@ -1,8 +1,9 @@
 // Safe file replacement: the old file survives every failure, keeps its
-// mode, and is kept under numbered backup names that never overwrite.
+// mode, and is kept under numbered backup names that never overwrite; no
+// temporary file is ever seen in the folder, symbolic links are followed,
+// and processes saving one file at once all keep their backups.
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,10 +11,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/replacefile.h"
+#include "base/startup.h"
 #include "tests/base/text_support.h"
 
 using namespace zorbbase;
@@ -41,6 +46,14 @@ class ReplaceFileTest : public testsupport::TempDirTest {
     return ReplaceFile(
         clsString(Path(name).c_str()),
         [&](FILE* f) { return fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }, options, error);
+  }
+
+  // Runs body in a child process; true when it gave true.
+  static bool InChild(const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   clsReplaceOptions Numbered() const {
@@ -83,11 +96,7 @@ TEST_F(ReplaceFileTest, OtherFilesRefusedOrWrittenInPlace) {
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
   EXPECT_FALSE(Put("folder", "x", {}, error));
   EXPECT_EQ(error, EISDIR);
-  Write("target", "kept");
-  ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
-  EXPECT_FALSE(Put("link", "x", {}, error));
-  EXPECT_EQ(Read(Path("target")), "kept");
-  EXPECT_EQ(Listing(), "folder link target");
+  EXPECT_EQ(Listing(), "folder");
 
   clsReplaceOptions inPlace;
   inPlace.writeOthersInPlace = true;
@@ -108,26 +117,127 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_EQ(error, EIO);
   EXPECT_FALSE(Put("no/such/f", "x", {}, error));
   EXPECT_EQ(error, ENOENT);
+  clsReplaceOptions nowhere;  // a backup that cannot be made stops the save
+  nowhere.backupName = [this](int n) { return clsString(Path("no/such/old." + std::to_string(n)).c_str()); };
+  EXPECT_FALSE(Put("f", "x", nowhere, error));
+  EXPECT_EQ(error, ENOENT);
   EXPECT_FALSE(Put("", "x", {}, error));
   EXPECT_EQ(Read(Path("f")), "old");
   EXPECT_EQ(Listing(), "f");
 
-  // A file-size limit makes the writing fail half way, in a child process.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
+  // A file-size limit makes the writing fail half way, in a child process
+  // that ignores SIGXFSZ only as the program's start-up does.
+  EXPECT_TRUE(InChild([&] {
+    StartUp();
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
     int childError = 0;
     const bool ok = Put("f", std::string(10000, 'x'), Numbered(), childError);
-    _exit(!ok && childError == EFBIG ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return !ok && childError == EFBIG;
+  }));
   EXPECT_EQ(Read(Path("f")), "old");
   EXPECT_EQ(Listing(), "f");
+}
+
+TEST_F(ReplaceFileTest, NoTemporaryNameWhileWriting) {
+  Write("f", "old");
+  int error = 0;
+  std::string seen;
+  ASSERT_TRUE(ReplaceFile(
+      clsString(Path("f").c_str()),
+      [&](FILE* f) {
+        fputs("new", f);
+        fflush(f);
+        seen = Listing();
+        return true;
+      },
+      Numbered(), error));
+  EXPECT_EQ(seen, "f");
+  EXPECT_EQ(Listing(), "f old.1");
+
+  // The temporary's name does not grow with the target's: the longest name
+  // the folder allows is written too.
+  const std::string longest(NAME_MAX, 'n');
+  ASSERT_TRUE(Put(longest, "long", {}, error)) << error;
+  ASSERT_TRUE(Put(longest, "longer", {}, error)) << error;
+  EXPECT_EQ(Read(Path(longest)), "longer");
+}
+
+TEST_F(ReplaceFileTest, TemporariesOfEndedSaversAreRemoved) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string orphan = "~replace-" + std::to_string(ended) + "-3.tmp";
+  const std::string running = "~replace-" + std::to_string(getppid()) + "-3.tmp";
+  Write(orphan, "left by a killed save");
+  Write(running, "a save under way");
+  Write("~replace-x.tmp", "not a saver's");
+  EXPECT_TRUE(InChild([&] {  // a later run's first save in the folder
+    int error = 0;
+    return Put("f", "new", {}, error);
+  }));
+  EXPECT_EQ(Listing(), "f " + running + " ~replace-x.tmp");
+}
+
+TEST_F(ReplaceFileTest, SymbolicLinksAreFollowed) {
+  int error = 0;
+  Write("real/target", "kept");
+  ASSERT_EQ(chmod(Path("real/target").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("real/target", Path("link").c_str()), 0);  // relative to the link's folder
+  ASSERT_EQ(symlink(Path("link").c_str(), Path("chain").c_str()), 0);
+  ASSERT_TRUE(Put("chain", "new", Numbered(), error)) << error;
+  EXPECT_EQ(Read(Path("real/target")), "new");
+  struct stat st;
+  ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(Path("real/target").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Listing(), "chain link old.1 real");
+  EXPECT_EQ(Read(Path("old.1")), "kept");
+
+  // A link to nothing yet makes its target; a loop and a refused link fail.
+  ASSERT_EQ(symlink("real/later", Path("dangling").c_str()), 0);
+  ASSERT_TRUE(Put("dangling", "made", {}, error));
+  EXPECT_EQ(Read(Path("real/later")), "made");
+  ASSERT_EQ(symlink("loop", Path("loop").c_str()), 0);
+  EXPECT_FALSE(Put("loop", "x", {}, error));
+  EXPECT_EQ(error, ELOOP);
+  clsReplaceOptions refuse;
+  refuse.refuseLinks = true;
+  EXPECT_FALSE(Put("link", "x", refuse, error));
+  EXPECT_EQ(error, EINVAL);
+  EXPECT_EQ(Read(Path("real/target")), "new");
+}
+
+TEST_F(ReplaceFileTest, ConcurrentSaversKeepEveryBackup) {
+  constexpr int kSavers = 6;
+  constexpr int kSaves = 20;
+  std::vector<pid_t> children;
+  for (int saver = 0; saver < kSavers; ++saver) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      for (int save = 0; save < kSaves; ++save) {
+        int error = 0;
+        ok = Put("f", std::to_string(saver) + "/" + std::to_string(save), Numbered(), error) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // Every save is either the file or one of its backups.
+  std::set<std::string> contents{Read(Path("f"))};
+  for (int n = 1; n < kSavers * kSaves; ++n) contents.insert(Read(Path("old." + std::to_string(n))));
+  EXPECT_EQ(contents.size(), static_cast<size_t>(kSavers * kSaves));
+  EXPECT_EQ(contents.count(""), 0u);
+  EXPECT_NE(access(Path("old." + std::to_string(kSavers * kSaves)).c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -151,13 +150,11 @@ TEST_F(BookFile, FailedSavesReportAndKeepTheOldFile) {
   WriteFile(path, "old book");
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const bool saved_ok = book.Save(Str(path), 0);
   setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(saved_ok);
   EXPECT_EQ(ReadFile(path), "old book");
   EXPECT_TRUE(book.Save(Str(path), 0));
