@@ -27,7 +27,6 @@ constexpr char kMagic[6] = {'Z', 'R', 'B', 'B', 'K', '\0'};
 constexpr char kTrailer[6] = {'*', 'E', 'N', 'D', '*', '\0'};
 constexpr int32_t kVersion = 1;
 constexpr int kReservedVarints = 32;
-constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 void ConsoleText(const clsString& text, bool newline) { zorbbase::Console().Print(text, newline); }
 
@@ -278,7 +277,7 @@ clsBookEntry* clsBook::AddEntry(clsBookEntry* entry) {
 // on the board, for the side that moved into it.
 int clsBook::AddGame(clsEngine& board, const clsString& moves, int whiteResult, int blackResult) {
   std::vector<BookCount> counts;
-  board.LoadFEN(clsString(kStartFen));
+  board.LoadFEN(clsString(kStartPositionFen));
   board.ResetPlyStack();
   bool moverWon = whiteResult == 2;
   const std::string_view text(moves.data ? moves.data : "", static_cast<size_t>(moves.GetLength()));

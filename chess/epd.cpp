@@ -1,25 +1,14 @@
-// The EPD test driver: "\epd" loads a file of test positions; each one is
-// searched for a fixed time and the move found is checked against the
-// position's "bm" and "am" operations, with one verdict line per position
-// and a results line at the end.
+// The move operations of EPD test positions: which legal moves a "bm" or
+// "am" value names, and whether a found move answers the test.
 #include "chess/epd.h"
 
 #include <algorithm>
-
-#include "chess/frontend.h"
 
 namespace zrbChess {
 
 using zorbbase::clsString;
 
 namespace {
-
-constexpr int64_t kDefaultTestMs = 60000;
-
-bool IsBlankLine(const clsString& line) {
-  const char* text = line.CharAt(0);
-  return std::all_of(text, text + line.GetLength(), [](char c) { return c == ' ' || c == '\t'; });
-}
 
 bool Contains(const std::vector<std::string>& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -81,67 +70,6 @@ bool AnswersTest(clsEngine& board, const clsString& move) {
   if (Contains(NamedMoves(board, board.epdOperations.GetValue("bm")), key)) return true;
   const std::vector<std::string> avoid = NamedMoves(board, board.epdOperations.GetValue("am"));
   return !avoid.empty() && !Contains(avoid, key);
-}
-
-// "\epd [TIME] [FILE]": TIME in minutes or minutes:seconds per position
-// (one minute when missing or not positive), FILE all the text after the
-// first blank. Blank lines are no tests.
-int clsTavolen::OnEpd(const clsString& arguments) {
-  LeavePlay();
-  epdIndex = 0;
-  int pos = 0;
-  baseTime = ReadBaseTime(arguments.NextToken(' ', pos));
-  if (baseTime <= 0) baseTime = kDefaultTestMs;
-  const clsString file = arguments.After(' ');
-  const clsString name = file.HasText() ? file : epdFile;
-  epdLines.LoadFromFile(name);
-  for (int i = epdLines.count - 1; i >= 0; --i) {
-    if (IsBlankLine(epdLines.GetAt(i))) epdLines.RemoveAt(i, true);
-  }
-  epdSolved = 0;
-  mode = ModeEpdTest;
-  Print(clsString("# time ") + clsString(baseTime) + " ms - file " + name);
-  NextTest();
-  return kCommandHandled;
-}
-
-// Loads the line and starts its search; false, with nothing started, for a
-// line the position reader refuses or a position without a legal move.
-bool clsTavolen::TestPosition(const clsString& line) {
-  engine.StopSearch(true);
-  Print(clsString("# testing: ") + line);
-  if (!SetBoard(line) || !engine.LegalMovesText().HasText()) return false;
-  return StartThinking();
-}
-
-// Tests the lines from epdIndex on until a search starts; after the last
-// one, the results line.
-void clsTavolen::NextTest() {
-  for (; epdIndex < epdLines.count; ++epdIndex) {
-    if (TestPosition(epdLines.GetAt(epdIndex))) return;
-    Print("# move (none) bad!");
-  }
-  const int64_t lines = epdLines.count;
-  const int64_t percent = lines > 0 ? int64_t{epdSolved} * 100 / lines : 0;
-  Print(clsString("# test results: ") + clsString(static_cast<int64_t>(epdSolved)) + "/" + clsString(lines) +
-        " " + (percent < 10 ? "0" : "") + clsString(percent) + "%");
-}
-
-// The move of a finished search is checked, not played.
-void clsTavolen::ScoreTestMove() {
-  clsString move;
-  int32_t score = 0;
-  engine.BestMoveText(move, true, score);
-  if (!move.HasText()) return;
-  engine.StopSearch(true);  // joins the ended search before the board changes
-  if (AnswersTest(engine, move)) {
-    ++epdSolved;
-    Print(clsString("# move ") + move + " ok ---> score : " + clsString(static_cast<int64_t>(epdSolved)));
-  } else {
-    Print(clsString("# move ") + move + " bad!");
-  }
-  ++epdIndex;
-  NextTest();
 }
 
 }  // namespace zrbChess

@@ -21,7 +21,6 @@ using zorbbase::clsString;
 
 namespace {
 
-constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr std::string_view kBlanks = " \t\r\n";
 
 std::string_view View(const clsString& s) {
@@ -202,7 +201,7 @@ void PrintError(std::string_view reason, std::string_view text) {
 
 bool clsEngine::LoadFEN(const clsString& text) {
   std::string_view source = Trim(View(text));
-  if (source.empty()) source = kStartFen;
+  if (source.empty()) source = kStartPositionFen;
   FieldReader fields(source);
   Position p;
   std::string error = ReadPlacement(fields, p);

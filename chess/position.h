@@ -10,6 +10,9 @@ namespace zrbChess {
 
 struct ShareEntry;
 
+// The FEN text of the standard starting position.
+inline constexpr char kStartPositionFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // Piece types; 0 and 1 index the own and opponent colour boards.
 enum PieceType : int {
   kOwnBoard = 0,

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/frontend.h"
 #include "base/string.h"
 #include "base/strings.h"
 #include "base/textlists.h"
-#include "chess/frontend.h"
 
 namespace {
 

@@ -2,11 +2,15 @@
 // tournaments they play ("\learnt" and tournaments of type "learning").
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "base/string.h"
 #include "base/textlists.h"
 
 namespace zrbChess {
+
+class clsEngine;
 
 class clsPlayerT {
  public:
@@ -23,5 +27,12 @@ class clsPlayerT {
 
 // The text of a soul file: id, "=", the values separated by TABs.
 zorbbase::clsString SoulFileText(int32_t id, const zorbbase::clsString& tabbedValues);
+
+// The number of soul values: the TABs of the soul text of the engine's
+// configured soul (each value is followed by one).
+int SoulValueCount(clsEngine& engine);
+
+// count vectors of size random values from 0 to 99.
+std::vector<std::unique_ptr<clsPlayerT>> RandomVectors(int count, int size);
 
 }  // namespace zrbChess

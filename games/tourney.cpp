@@ -51,10 +51,6 @@ clsTourney::~clsTourney() {
   games.Clear(true);
 }
 
-clsTourneyBase* clsTourney::Create(int32_t tourneyNumber, const clsString& descriptionFile) {
-  return new clsTourney(tourneyNumber, descriptionFile);
-}
-
 // The games belong to the tournament's thread: it sees the flag within a
 // pass of its round loop, aborts and joins its games and ends.
 bool clsTourney::Stop() {

@@ -20,14 +20,13 @@
 #include "base/thread.h"
 #include "base/timer.h"
 #include "base/xml.h"
-#include "chess/tourneybase.h"
 #include "games/player.h"
 
 namespace zrbChess {
 
 class clsTourneyGame;
 
-class clsTourney : public clsTourneyBase {
+class clsTourney : public zorbbase::clsThread {
  public:
   enum : int32_t { kRoundRobin = 0, kGauntlet = 1, kLearning = 2 };
   // The clock without an "options" element, and for an absent or empty
@@ -48,15 +47,13 @@ class clsTourney : public clsTourneyBase {
   clsTourney(const clsTourney&) = delete;
   clsTourney& operator=(const clsTourney&) = delete;
 
-  // The factory the front end uses.
-  static clsTourneyBase* Create(int32_t number, const zorbbase::clsString& file);
-
   // The thread body: set-up, rounds, standings, log file. True.
   bool Run() override;
   // Asks the thread to end and waits for it: the thread aborts its running
   // games, joins them and writes the log file. True.
   bool Stop() override;
-  bool Loaded() const override { return tourneyNode != nullptr; }
+  // Whether the tournament description could be read.
+  bool Loaded() const { return tourneyNode != nullptr; }
   // Asks every game to end as aborted; a game that has ended keeps its
   // result. Only on the tournament's thread, which owns the games.
   void StopGames();

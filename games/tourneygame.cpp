@@ -12,7 +12,6 @@ using zorbbase::clsString;
 
 namespace {
 
-constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Lines taken in one go before the clock is looked at again.
 constexpr int kDrainCheckLines = 256;
 // Plies without a pawn move or capture after which a draw may be claimed.
@@ -41,7 +40,7 @@ clsTourneyGame::clsTourneyGame(int32_t number, int32_t moves, int32_t gameMs, in
       white(whitePlayer),
       black(blackPlayer),
       pgnFile(pgnPath) {
-  referee.LoadFEN(kStartFen);
+  referee.LoadFEN(kStartPositionFen);
 }
 
 clsTourneyGame::~clsTourneyGame() {
@@ -120,7 +119,7 @@ bool clsTourneyGame::Run() {
   std::unique_ptr<clsEngineInterface> owned[2];
   try {
     Clear(true);
-    referee.LoadFEN(kStartFen);
+    referee.LoadFEN(kStartPositionFen);
     if (white == nullptr || black == nullptr) return false;
     LogLine(kGameSide, clsString("new match: ") + Quoted(white->name) + " vs " + Quoted(black->name));
     clsPlayer* players[2] = {white, black};

@@ -8,7 +8,7 @@
 #include "base/datetime.h"
 #include "base/spawn.h"
 #include "base/startup.h"
-#include "chess/frontend.h"
+#include "chess/version.h"
 #include "games/tourney.h"
 #include "games/tourneygame.h"
 

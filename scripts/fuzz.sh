@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

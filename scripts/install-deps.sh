@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building and testing Tavolen needs on a Debian machine.
-# Does nothing when every package is already present.
+# Installs the Debian packages Tavolen needs: "run" what building and running
+# the program needs, "test" (the default) also what the tests, the peers they
+# play against, the fuzz targets and the benchmarks need. Does nothing when
+# every package is already present.
 set -euo pipefail
+purpose="${1:-test}"
 
-packages=(
-  cmake ninja-build g++ pkg-config
+run_packages=(cmake ninja-build g++ pkg-config unixodbc unixodbc-dev)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  unixodbc unixodbc-dev libsqliteodbc
+  libsqliteodbc libsqlite3-dev
   stockfish fairymax hoichess xboard xvfb
   python3
   libmuparser-dev
   polyglot pgn-extract
   clang libclang-rt-14-dev
-  libsqlite3-dev
 )
+
+case "$purpose" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
-./scripts/install-deps.sh
-cmake --preset "$preset" >/dev/null
+./scripts/install-deps.sh test
+cmake --preset "$preset" -DTAVOLEN_TESTS=ON >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "app/frontend.h"
 #include "base/directory.h"
 #include "base/startup.h"
 #include "chess/book.h"
-#include "chess/frontend.h"
+#include "games/pgnfile.h"
 
 namespace zrbChess {
 
@@ -57,10 +58,6 @@ int clsTavolen::OnBuildBooks(const clsString& arguments) {
     Print("# NB: use \"path\" if you want to use path with embedded spaces");
     return kCommandDone;
   }
-  if (hooks.readPgn == nullptr) {
-    Print("# reading PGN files is not available");
-    return kCommandDone;
-  }
   LeavePlay();
   int pos = 0;
   clsString path = arguments.NextToken(' ', pos, true);
@@ -72,8 +69,9 @@ int clsTavolen::OnBuildBooks(const clsString& arguments) {
   for (int i = 0; i < files.count; ++i) {
     const clsString file = files.GetAt(i);
     Print(clsString("# reading file ") + Count(i + 1) + " of " + Count(files.count) + " : " + file.GetFileName());
-    clsBook book;
-    games += hooks.readPgn(file, engine, moves, fenMode, book);
+    clsPGNFile pgn;
+    games += pgn.Load(file, engine, moves, fenMode);
+    const clsBook& book = pgn.book;
     const clsString name = WithExtension(file, "tbk");
     Say(clsString("# saving book ") + name.Quoted('\'') + " with " + Count(book.count) + " positions");
     book.Save(name, 0);

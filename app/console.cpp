@@ -8,10 +8,10 @@
 // archive's current user -> result and GetError printed -> S, H, DP set.
 #include <cstdint>
 
+#include "app/frontend.h"
 #include "archive/archive.h"
 #include "base/startup.h"
 #include "base/stdin.h"
-#include "chess/frontend.h"
 
 namespace zrbChess {
 

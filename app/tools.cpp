@@ -5,8 +5,8 @@
 // engine first stops its search and leaves play (force mode).
 #include <memory>
 
+#include "app/frontend.h"
 #include "base/startup.h"
-#include "chess/frontend.h"
 
 namespace zrbChess {
 
@@ -79,11 +79,7 @@ int clsTavolen::OnTestSouls(const clsString&) { return kCommandDone; }
 // "\learnt": random souls scored by the tournament of tourneyFile.
 int clsTavolen::OnLearnTourney(const clsString&) {
   LeavePlay();
-  if (hooks.trySouls == nullptr) {
-    Print("# learning tournaments are not available");
-    return kCommandDone;
-  }
-  (this->*hooks.trySouls)();
+  TrySouls();
   return kCommandDone;
 }
 
@@ -99,11 +95,7 @@ int clsTavolen::OnLearn(const clsString& arguments) {
     Print("# learn file generations engines_count ms_per_move max_moves");
     return kCommandDone;
   }
-  if (hooks.learn == nullptr) {
-    Print("# learning is not available");
-    return kCommandDone;
-  }
-  (this->*hooks.learn)(file, generations, players, ms, maxPlies);
+  Learn(file, generations, players, ms, maxPlies);
   return kCommandDone;
 }
 

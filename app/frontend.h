@@ -18,8 +18,8 @@
 #include "base/thread.h"
 #include "chess/engine.h"
 #include "chess/engineshare.h"
-#include "chess/toolhooks.h"
-#include "chess/tourneybase.h"
+#include "chess/version.h"
+#include "games/tourney.h"
 
 namespace zrbChess {
 
@@ -40,8 +40,6 @@ enum : int {
   kCommandQuit = 4,
 };
 
-extern const char* const kStartPositionFen;
-extern const char* const kProgramName;  // "Tavolen 3.1.24"
 
 // A time in minutes ("5") or minutes:seconds ("0:30"), each part read like
 // atoi, in ms (clocks.cpp).
@@ -110,10 +108,8 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsProtected<zorbbase::clsString> currentFen;
   zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first
   zorbbase::clsString icsText;
-  // Tournaments started by "\tourney", owned; built by makeTourney (none
-  // when it is not set).
-  zorbbase::clsCollection<clsTourneyBase> tourneys;
-  TourneyFactory makeTourney = nullptr;
+  // Tournaments started by "\tourney", owned.
+  zorbbase::clsCollection<clsTourney> tourneys;
   // What the process returns: in tournament mode 0 after the tournament,
   // 1 when its description could not be read, 128 + the signal when a stop
   // signal ended it.
@@ -130,8 +126,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int32_t epdIndex = 0;            // the line under test
   int32_t epdSolved = 0;           // lines answered correctly
   zorbbase::clsStrings learnList;  // book lines of "\learn"
-  // The operations of the games library the tools run; set by main.
-  clsToolHooks hooks;
 
   // Starts the search of one EPD line; false, with no search, for a line
   // that is no position or a position without a legal move (epd.cpp).
@@ -141,7 +135,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // positive when a won, negative when b won, 0 for a draw; the magnitude
   // is 1000 less the plies before the deciding move (selfplay.cpp).
   int PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const zorbbase::clsString& startFen);
-  // The learning modes (games/learning.cpp), reached through hooks.
+  // The learning modes (learning.cpp).
   int Learn(const zorbbase::clsString& reportFile, int generations, int playerCount, int msPerMove,
             int maxPlies);
   void TrySouls();

@@ -1,24 +1,11 @@
 // Program entry of the Tavolen engine: the arguments become a name=value
 // list, the front end runs on its own thread, and main waits for it.
-#include <utility>
-
+#include "app/frontend.h"
 #include "base/console.h"
 #include "base/startup.h"
 #include "base/strings.h"
-#include "chess/frontend.h"
-#include "games/pgnfile.h"
-#include "games/tourney.h"
 
 namespace {
-
-// "\buildbooks" reads each PGN file with the games library's collection.
-int ReadPgnBook(const zorbbase::clsString& fileName, zrbChess::clsEngine& board, int maxPlies, bool fenMode,
-                zrbChess::clsBook& book) {
-  zrbChess::clsPGNFile pgn;
-  const int games = pgn.Load(fileName, board, maxPlies, fenMode);
-  book = std::move(pgn.book);
-  return games;
-}
 
 // "name=value" is stored as value under name; a bare word has an empty value.
 void AddArgument(zorbbase::clsStrings& arguments, const zorbbase::clsString& argument) {
@@ -34,10 +21,6 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     zrbChess::clsTavolen tavolen(arguments);
-    tavolen.hooks.learn = &zrbChess::clsTavolen::Learn;
-    tavolen.hooks.trySouls = &zrbChess::clsTavolen::TrySouls;
-    tavolen.hooks.readPgn = ReadPgnBook;
-    tavolen.makeTourney = zrbChess::clsTourney::Create;
     tavolen.Start();
     tavolen.Join();
     status = tavolen.exitStatus;

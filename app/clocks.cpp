@@ -1,8 +1,8 @@
 // Clocks and the time allotment: the xboard time commands, the share of the
 // own clock each search gets, its deadline, and the start of the search.
 // All times are milliseconds of the monotonic clock.
+#include "app/frontend.h"
 #include "base/clock.h"
-#include "chess/frontend.h"
 
 namespace zrbChess {
 

@@ -1,7 +1,7 @@
 // The front end's life cycle and its protocol loop: construction, the
 // thread body, the search watch that prints the engine's moves, and the
 // helpers every command shares (position text, pings, thinking lines).
-#include "chess/frontend.h"
+#include "app/frontend.h"
 
 #include <chrono>
 #include <thread>
@@ -15,8 +15,6 @@ namespace zrbChess {
 
 using zorbbase::clsString;
 
-const char* const kStartPositionFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-const char* const kProgramName = "Tavolen 3.1.24";
 
 namespace {
 
@@ -97,7 +95,7 @@ void clsTavolen::RunTourneyMode() {
   zorbbase::CatchStopSignals();
   const int before = tourneys.count;
   ExecuteLine(clsString("\\tourney ") + options.GetValue("-ini"));
-  clsTourneyBase* tourney = tourneys.count > before ? tourneys.GetItem(tourneys.count - 1) : nullptr;
+  clsTourney* tourney = tourneys.count > before ? tourneys.GetItem(tourneys.count - 1) : nullptr;
   if (tourney == nullptr) {
     exitStatus = 1;
     return;

@@ -3,9 +3,9 @@
 // against the command table by whole word ignoring ASCII case, and run.
 #include <algorithm>
 
+#include "app/frontend.h"
 #include "base/clock.h"
 #include "base/timer.h"
-#include "chess/frontend.h"
 
 namespace zrbChess {
 
@@ -342,8 +342,7 @@ int clsTavolen::OnTourney(const clsString& arguments) {
     Print("# tavolen -use=tourney -ini=tourney_file.xml");
     return kCommandDone;
   }
-  if (makeTourney == nullptr) return kCommandDone;
-  clsTourneyBase* tourney = makeTourney(tourneys.count + 1, arguments);
+  auto* tourney = new clsTourney(tourneys.count + 1, arguments);
   tourneys.AddItem(tourney);
   tourney->Start();
   Print("wait please...");

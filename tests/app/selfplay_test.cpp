@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "app/frontend.h"
 #include "base/strings.h"
-#include "chess/frontend.h"
 
 namespace zrbChess {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "chess/frontend.h"
+#include "app/frontend.h"
 
 namespace zrbChess {
 
