@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -143,13 +144,14 @@ int clsPGNFile::ForEachGame(const clsString& pgn, const GameVisit& visit) {
 }
 
 int clsPGNFile::ForEachGameIn(FILE* stream, const GameVisit& visit, int& error, size_t chunkBytes) {
-  std::vector<char> chunk(std::max<size_t>(chunkBytes, 1));
+  chunkBytes = std::max<size_t>(chunkBytes, 1);
+  const std::unique_ptr<char[]> chunk(new char[chunkBytes]);  // filled by each read, never cleared
   std::string carry;  // the start of a line that goes on in the next piece
   int64_t offset = 0;
   GameCutter cutter(visit);
   errno = 0;
-  for (size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), stream)) > 0; offset += static_cast<int64_t>(got)) {
-    const std::string_view piece(chunk.data(), got);
+  for (size_t got; (got = std::fread(chunk.get(), 1, chunkBytes, stream)) > 0; offset += static_cast<int64_t>(got)) {
+    const std::string_view piece(chunk.get(), got);
     size_t pos = 0;
     for (size_t end; (end = piece.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
       const int64_t lineEnd = offset + static_cast<int64_t>(end);

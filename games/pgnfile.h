@@ -22,8 +22,9 @@ class clsPGNFile {
   // One game's lines, the offset reached in the text and whether it is the
   // last game.
   using GameVisit = std::function<void(const zorbbase::clsString& game, int64_t offset, bool last)>;
-  // The piece of a PGN file read at a time.
-  static constexpr size_t kChunkBytes = size_t{1} << 20;
+  // The piece of a PGN file read at a time (small enough to stay in the
+  // processor's cache).
+  static constexpr size_t kChunkBytes = size_t{1} << 16;
 
   FenList fenList;  // key = FEN text
   clsBook book;     // every game read, counted from the start position
