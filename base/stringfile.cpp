@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -90,28 +91,37 @@ clsString FileErrorText(int error, const clsString& path) {
 
 // --- whole files ------------------------------------------------------------------
 
+// The size the file tells is only a first guess: a file may grow while it
+// is read, and the files of the system's own folders (/proc) tell 0.
 bool clsString::ReadWholeFile(const clsString& path, int& error) {
+  constexpr int64_t kMostRoom = INT_MAX - 3;
   Release();
   FILE* f = OpenRegularFile(path);
   if (!f) {
     error = errno;
     return false;
   }
-  struct stat st;
   error = 0;
-  if (fstat(fileno(f), &st) != 0) {
-    error = errno;
-  } else if (st.st_size >= INT_MAX - 2) {
-    error = EFBIG;
-  } else if (st.st_size > 0) {
-    if (!Reserve(static_cast<int>(st.st_size) + 1)) {
+  struct stat st;
+  const int64_t guess = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  int64_t room = std::max<int64_t>(guess, 4095) + 1;  // a byte beyond the size shows the end
+  if (guess >= kMostRoom) error = EFBIG;
+  while (error == 0) {
+    if (!Reserve(static_cast<int>(room))) {
       error = ENOMEM;
-    } else {
-      const size_t got = fread(data, 1, static_cast<size_t>(st.st_size), f);
-      length = static_cast<int32_t>(got);  // a file that shrank meanwhile keeps what arrived
-      data[length] = 0;
-      if (ferror(f)) error = errno ? errno : EIO;
+      break;
     }
+    const size_t want = static_cast<size_t>(capacity - length);
+    errno = 0;
+    const size_t got = fread(data + length, 1, want, f);
+    length += static_cast<int32_t>(got);
+    data[length] = 0;
+    if (got < want) {
+      if (ferror(f)) error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (capacity >= kMostRoom) error = EFBIG;
+    room = std::min<int64_t>(int64_t{capacity} * 2, kMostRoom);
   }
   fclose(f);
   if (error != 0) Release();

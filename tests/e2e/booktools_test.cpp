@@ -102,7 +102,8 @@ TEST_F(BookToolsTest, BuildLoadSaveMergeAndCheckBooks) {
   Quit(*tavolen);
 }
 
-// A missing or unreadable input is reported and changes nothing on disk.
+// A missing or unreadable input is reported and changes nothing on disk
+// (the EPD driver's report is in tools_test).
 TEST_F(BookToolsTest, MissingInputsAreReported) {
   MakeFolder("pgn");
   WriteWholeFile(dir.File("pgn/games.pgn"), kGames);
@@ -127,9 +128,6 @@ TEST_F(BookToolsTest, MissingInputsAreReported) {
       {"\\mergebooks /nonexistent/typo keep.tbk", {"# error no books: /nonexistent/typo"}},
       {"\\loadbook missing.tbk", {"# error 2: No such file or directory: missing.tbk", "# error loading missing.tbk"}},
       {"\\loadsoul no soul.txt", {"# error 2: No such file or directory: no soul.txt"}},
-      {"\\epd 0:01 nonexist.epd",
-       {"# error 2: No such file or directory: nonexist.epd", "# time 1000 ms - file nonexist.epd",
-        "# test results: 0/0 00%"}},
   };
   for (const Case& c : cases) {
     const auto lines = Run(*tavolen, c.command);
