@@ -87,36 +87,46 @@ void ShowDemonstrations(kelvora::clsParser& parser) {
   for (const char* line : kHelp) Say(line);
 }
 
+// A text up to its first NUL byte: an error text quotes the formula from
+// the error on, and a NUL in it would end the status line early.
+clsString UpToNul(const clsString& text) { return clsString(text.CharAt(0)); }
+
+// "exit" in any case, and nothing more on the line (a NUL byte included).
+bool IsExit(const clsString& line) {
+  return line.GetLength() == 4 && zorbbase::CompareNoCase(line.data, "exit") == 0;
+}
+
 // The demonstrations, the help, then one line after the other until "exit"
-// (0) or the end of the input (kCommandQuit).
-int Calculate(kelvora::clsParser& parser) {
+// or the end of the input, which leaves the same way.
+void Calculate(kelvora::clsParser& parser) {
   ShowDemonstrations(parser);
   for (;;) {
-    const clsString line = zorbbase::clsStdInThread::GetLine(true);
     // Lines queued are never empty: an empty one means the input is over.
-    if (!line.HasText()) return kCommandQuit;
-    if (zorbbase::CompareNoCase(line.data, "exit") == 0) return 0;
+    const clsString line = zorbbase::clsStdInThread::GetLine(true);
+    if (!line.HasText() || IsExit(line)) return;
     clsString result = parser.Evaluate(line, false);
     clsString error;
     parser.GetError(error);
     if (!result.HasText()) result = " ";
     Say(result);
-    Say(clsString("\t[") + error + "]");
+    Say(clsString("\t[") + UpToNul(error) + "]");
     KeepResult(parser, result);
   }
 }
 
 }  // namespace
 
-int clsTavolen::Console() {
+void clsTavolen::Console() {
   kelvora::clsArchivio archive;
   archive.CreateSystemTables();
   archive.Save(kArchiveFile, clsString());
-  const int outcome = archive.currentUser ? Calculate(*archive.currentUser) : 0;
+  if (archive.currentUser) Calculate(*archive.currentUser);
   Say("# back to xboard mode");
-  return outcome;
 }
 
-int clsTavolen::OnConsole(const clsString&) { return Console() == kCommandQuit ? kCommandQuit : kCommandDone; }
+int clsTavolen::OnConsole(const clsString&) {
+  Console();
+  return kCommandDone;
+}
 
 }  // namespace zrbChess

@@ -55,7 +55,7 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"setboard", &clsTavolen::OnSetBoard},
     {"edit", &clsTavolen::OnIgnored},
     {"hint", &clsTavolen::OnIgnored},
-    {"ics", &clsTavolen::OnIcs},
+    {"ics", &clsTavolen::OnNothing},
     {"bk", &clsTavolen::OnBook},
     {"undo", &clsTavolen::OnUndo},
     {"remove", &clsTavolen::OnRemove},
@@ -153,9 +153,10 @@ int clsTavolen::OnProtover(const clsString&) {
 
 // Answered at once when no search runs (after the move of a search that
 // has just ended), else after the search's move. A ping without text gets
-// no answer.
+// no answer; one with only blanks is answered "pong" alone.
 int clsTavolen::OnPing(const clsString& arguments) {
-  if (arguments.HasText()) pendingPings.Add(arguments);
+  clsString trimmed = arguments;
+  if (arguments.HasText()) pendingPings.Add(trimmed.Trim(' ').HasText() ? arguments : clsString());
   if (!engine.IsRunning()) FinishSearch(zorbbase::NowMs());
   return kCommandHandled;
 }
@@ -167,7 +168,7 @@ int clsTavolen::OnNew(const clsString&) {
   SetBoard(kStartPositionFen);
   fenHistory.Clear(true);
   mode = ModeEngineBlack;
-  ownClock = opponentClock = defaultClock;
+  ownClock = opponentClock = kDefaultClockMs;
   engine.maxDepth = kPlyCount;
   return kCommandHandled;
 }
@@ -220,11 +221,6 @@ int clsTavolen::OnResult(const clsString& arguments) {
 int clsTavolen::OnSetBoard(const clsString& arguments) {
   HaltSearch(true);
   SetBoard(arguments);
-  return kCommandHandled;
-}
-
-int clsTavolen::OnIcs(const clsString& arguments) {
-  icsText = arguments;
   return kCommandHandled;
 }
 
@@ -310,7 +306,6 @@ int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
   engine.Perft(ReadInt(arguments.Before(' ')), divide);
-  if (CountWasStopped()) return kCommandDone;
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const int64_t nodes = engine.nodeCount;
   const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));

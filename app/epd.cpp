@@ -25,7 +25,8 @@ bool IsBlankLine(const clsString& line) {
 
 // "\epd [TIME] [FILE]": TIME in minutes or minutes:seconds per position
 // (one minute when missing or not positive), FILE all the text after the
-// first blank. Blank lines are no tests.
+// first blank (a file that cannot be read is reported first and gives no
+// tests). Blank lines are no tests.
 int clsTavolen::OnEpd(const clsString& arguments) {
   LeavePlay();
   epdIndex = 0;
@@ -69,6 +70,18 @@ void clsTavolen::NextTest() {
   const int64_t percent = lines > 0 ? int64_t{epdSolved} * 100 / lines : 0;
   Print(clsString("# test results: ") + clsString(static_cast<int64_t>(epdSolved)) + "/" + clsString(lines) +
         " " + (percent < 10 ? "0" : "") + clsString(percent) + "%");
+}
+
+// A test position is searching, or its search has ended with a move not
+// yet scored; the state is read before the move, which an ended search
+// has recorded.
+bool clsTavolen::TestUnderWay() {
+  if (mode != ModeEpdTest || epdIndex >= epdLines.count) return false;
+  if (engine.IsRunning()) return true;
+  clsString move;
+  int32_t score = 0;
+  engine.BestMoveText(move, false, score);
+  return move.HasText();
 }
 
 // The move of a finished search is checked, not played.

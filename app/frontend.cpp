@@ -30,7 +30,6 @@ clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
   SetBoard(kStartPositionFen);
   const clsString soul = options.GetValue("-soul");
   if (soul.HasText()) engine.SetSoul(soul);
-  engine.countStop = &zorbbase::StdIn().QuitQueued();
 }
 
 clsTavolen::~clsTavolen() {
@@ -48,7 +47,7 @@ clsTavolen::~clsTavolen() {
 // a negative size counting as none.
 void clsTavolen::SizeShare() {
   const clsString memory = options.GetValue("memory");
-  int megabytes = memory.HasText() ? zorbbase::TextToInt(memory.data) : ttMegabytes;
+  int megabytes = memory.HasText() ? zorbbase::TextToInt(memory.data) : kDefaultTableMegabytes;
   if (megabytes < 0) megabytes = 0;
   share.SetSize(megabytes);
   if (share.entryCount == 0) return;
@@ -76,15 +75,22 @@ void clsTavolen::PrintBanner() {
 }
 
 void clsTavolen::RunProtocol() {
-  const clsString soulFile = options.GetValue("-load");
-  if (soulFile.HasText()) ExecuteLine(clsString("\\loadsoul ") + soulFile);
+  const clsString soulToLoad = options.GetValue("-load");
+  if (soulToLoad.HasText()) ExecuteLine(clsString("\\loadsoul ") + soulToLoad);
   ExecuteLine("new");
   zorbbase::StdIn().Start();
   while (GetState() == 1) {
     WatchSearch();
     SleepOneMs();
+    const bool inputEnded = zorbbase::StdIn().InputEnded();
     const clsString line = zorbbase::clsStdInThread::GetLine(false);
-    if (line.HasText() && ExecuteLine(line) == kCommandQuit) break;
+    if (line.HasText()) {
+      if (ExecuteLine(line) == kCommandQuit) break;
+    } else if (inputEnded && !TestUnderWay()) {
+      // The end of input quits, but an EPD test goes on to its results.
+      ExecuteLine("quit");
+      break;
+    }
   }
   StopReader();
 }
@@ -180,7 +186,10 @@ bool clsTavolen::SetBoard(const clsString& fen) {
 clsString clsTavolen::GetCurrentFen() { return currentFen.Get(); }
 
 void clsTavolen::SendPong() {
-  for (int i = 0; i < pendingPings.count; ++i) Print(clsString("pong ") + pendingPings.GetAt(i));
+  for (int i = 0; i < pendingPings.count; ++i) {
+    const clsString text = pendingPings.GetAt(i);
+    Print(text.HasText() ? clsString("pong ") + text : clsString("pong"));
+  }
   pendingPings.Clear(true);
 }
 

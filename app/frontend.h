@@ -65,7 +65,8 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   clsTavolen& operator=(const clsTavolen&) = delete;
 
   // The thread body: banner, then tournament mode or the protocol loop until
-  // "quit" (end of input queues one) or until the thread is stopped.
+  // "quit", the end of input (once a running EPD test has its results) or
+  // until the thread is stopped.
   bool Run() override;
 
   // Loads a FEN text (empty: the start position) and stores the engine's
@@ -89,11 +90,11 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // The time allotment of the next search in ms (clocks.cpp).
   int64_t TimeAllotment() const;
 
-  static constexpr int64_t kDefaultClockMs = 300000;
+  static constexpr int64_t kDefaultClockMs = 300000;  // both clocks after "new"
+  static constexpr int32_t kDefaultTableMegabytes = 64;  // without "memory"
   static constexpr int64_t kMinimumAllotMs = 10;
   static constexpr int64_t kThinkingIntervalMs = 1000;
 
-  int32_t ttMegabytes = 64;
   clsEngineShare share;
   clsEngine engine;
   zorbbase::clsStrings options;
@@ -103,7 +104,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   bool ponder = false;
   bool post = false;
   bool showBoard = false;
-  int64_t defaultClock = kDefaultClockMs;
   int64_t movesPerControl = 0;
   int64_t baseTime = 0;
   int64_t increment = 0;
@@ -115,8 +115,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int64_t lastThinking = 0;
   zorbbase::clsProtected<zorbbase::clsString> currentFen;
   zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first
-  zorbbase::clsString icsText;
-  // Tournaments started by "\tourney", owned.
+  // Tournaments started by "	ourney", owned.
   zorbbase::clsCollection<clsTourney> tourneys;
   // What the process returns: in tournament mode 0 after the tournament,
   // 1 when its description could not be read, 128 + the signal when a stop
@@ -148,8 +147,8 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
             int maxPlies);
   void TrySouls();
   // "\console": the expression calculator on an in-memory archive, until
-  // "exit" (console.cpp). 0, or kCommandQuit when the input ended first.
-  int Console();
+  // "exit" or the end of input (console.cpp).
+  void Console();
 
  private:
   // One command of the dispatcher table (dispatch.cpp).
@@ -203,7 +202,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int OnIgnored(const zorbbase::clsString& arguments);
   int OnResult(const zorbbase::clsString& arguments);
   int OnSetBoard(const zorbbase::clsString& arguments);
-  int OnIcs(const zorbbase::clsString& arguments);
   int OnBook(const zorbbase::clsString& arguments);
   int OnUndo(const zorbbase::clsString& arguments);
   int OnRemove(const zorbbase::clsString& arguments);
@@ -222,11 +220,11 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int OnLoadSoul(const zorbbase::clsString& arguments);
   int OnTourney(const zorbbase::clsString& arguments);
 
-  // A count cut short by a "quit" already read: says so, instead of a
-  // total that would look finished; whether it was.
-  bool CountWasStopped();
   // Scores a finished EPD search and moves on to the next line (epd.cpp).
   void ScoreTestMove();
+  // An EPD test is under way: a position is searching or waits for its
+  // move to be scored.
+  bool TestUnderWay();
   void NextTest();
   // Tool commands (tools.cpp, epd.cpp).
   int OnShowBoard(const zorbbase::clsString& arguments);

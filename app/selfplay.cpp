@@ -1,10 +1,12 @@
-// One game between two engines of this program, each searching for a fixed
-// time per move: the game of "\play" and of every pairing of "\learn".
+// One game between two engines of this program, each searching for at most
+// a fixed time per move: the game of "\play" and of every pairing of
+// "\learn".
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "app/frontend.h"
+#include "base/clock.h"
 
 namespace zrbChess {
 
@@ -25,12 +27,16 @@ bool RepeatsThrice(const std::vector<uint64_t>& hashes) {
   return repeats > 2;
 }
 
-// The mover's search for msPerMove, then its best move (empty: none).
+// The mover's search for msPerMove, or less when it ends by itself (a
+// depth limit, a mate or a forced move), then its best move (empty: none).
 clsString SearchMove(clsEngine& mover, int msPerMove, int32_t& score) {
   mover.StopSearch(true);
   mover.SetBestMove(nullptr);
   mover.Start();
-  std::this_thread::sleep_for(std::chrono::milliseconds(msPerMove));
+  const int64_t deadline = zorbbase::NowMs() + msPerMove;
+  while (mover.IsRunning() && zorbbase::NowMs() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   mover.StopSearch(true);
   clsString move;
   mover.BestMoveText(move, true, score);

@@ -38,12 +38,6 @@ clsString WholePath(const clsString& text) {
   return *text.CharAt(0) == '"' ? NextPath(text, pos) : text;
 }
 
-bool clsTavolen::CountWasStopped() {
-  if (!engine.countStopped) return false;
-  Print("# count stopped");
-  return true;
-}
-
 // "\ [m]": toggles the board after each engine move and shows the board,
 // with "m" also the current move list.
 int clsTavolen::OnShowBoard(const clsString& arguments) {

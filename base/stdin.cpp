@@ -39,8 +39,7 @@ bool clsStdInThread::Run() {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {  // end of input, or input that can no longer be read
       QueueLine(pending);
-      clsString quit("quit");
-      QueueLine(quit);
+      inputEnded.store(true, std::memory_order_release);
       break;
     }
     SplitLines(pending, buffer, static_cast<int>(got));
@@ -55,7 +54,6 @@ void clsStdInThread::QueueLine(clsString& line) {
   if (length > 0 && line.data[length - 1] == '\r') line.Delete(length - 1, 1);
   if (line.HasText()) {
     queue.With([&](std::deque<clsString>& lines) { lines.push_back(line); });
-    if (CompareNoCase(line.Before(' ').CharAt(0), "quit") == 0) quitQueued = true;
   }
   line = clsString();
 }

@@ -18,8 +18,8 @@ class clsStdInThread : public clsThread {
 
   // Polls descriptor 0 every 10 ms and reads what is there; a line ends at
   // a line feed, and a carriage return before it is dropped. At the end of
-  // input a last unterminated line and then "quit" are queued, and the
-  // thread ends.
+  // input a last unterminated line is queued, InputEnded becomes true and
+  // the thread ends.
   bool Run() override;
 
   // Takes the oldest line of the global reader (StdIn()). With wait, sleeps
@@ -27,10 +27,10 @@ class clsStdInThread : public clsThread {
   // running with its queue empty; then the result is empty.
   static clsString GetLine(bool wait);
 
-  // Raised, and never lowered, once a "quit" line or the end of input has
-  // been queued: long work on the front-end thread (a perft count) polls it
-  // to end early, since the front end reads no line until it is done.
-  const std::atomic<bool>& QuitQueued() const { return quitQueued; }
+  // True once the input has ended and every line of it has been queued:
+  // read it before taking a line, so that an empty take after a true read
+  // means nothing more will come.
+  bool InputEnded() const { return inputEnded.load(std::memory_order_acquire); }
 
  private:
   void QueueLine(clsString& line);
@@ -39,7 +39,7 @@ class clsStdInThread : public clsThread {
   // Lines not yet taken, oldest first; a deque, so taking the first is O(1)
   // however long the backlog.
   clsProtected<std::deque<clsString>> queue;
-  std::atomic<bool> quitQueued{false};
+  std::atomic<bool> inputEnded{false};
 };
 
 }  // namespace zorbbase

@@ -153,11 +153,6 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // list with 0x2000. -1 when the side to move can capture the king.
   int64_t PerftCount(int remaining);
   static constexpr int kMaxPerftDepth = 126;
-  // An outside flag that ends a count early (the front end points it at the
-  // input reader's quit flag); countStopped tells that the last count was
-  // cut short, so its total is partial.
-  const std::atomic<bool>* countStop = nullptr;
-  bool countStopped = false;
 
   // --- position text (fen.cpp, boardtext.cpp) ---
   // EPD operations of the last text loaded: name -> the rest of its text.

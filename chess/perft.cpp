@@ -21,15 +21,12 @@ uint64_t clsEngine::Perft(int depth, bool divide) {
     return 0;
   }
   divideFlag = divide;  // the count walks by its own depth; the search's limit stays as set
-  countStopped = false;
   const int64_t count = PerftCount(depth - 1);
   nodeCount = count;
   return static_cast<uint64_t>(count);
 }
 
 int64_t clsEngine::PerftCount(int remaining) {
-  if (countStop != nullptr && countStop->load(std::memory_order_relaxed)) countStopped = true;
-  if (countStopped) return 0;
   PlyRecord& ply = *currentPly;
   ply.saved = position;
   ply.castlingAtEntry = position.castling;
@@ -47,10 +44,6 @@ int64_t clsEngine::PerftCount(int remaining) {
       const int64_t below = remaining == 1 ? CountLegalMoves(*m) : PerftCount(remaining - 1);
       --currentPly;
       sum += below;
-      if (countStopped) {  // a partial count is neither printed nor finished
-        position = ply.saved;
-        return sum;
-      }
       if (divideFlag && currentPly == rootPly) {
         Print(MoveToText(m, true) + zorbbase::clsString(" ") + zorbbase::clsString(below));
       }

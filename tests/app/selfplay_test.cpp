@@ -13,6 +13,9 @@ namespace {
 
 using zorbbase::clsString;
 
+constexpr int kSearchDepth = 4;
+constexpr int kGenerousMs = 60000;
+
 struct GameCase {
   const char* fen;
   int maxPlies;
@@ -34,7 +37,11 @@ TEST(SelfPlayTest, ResultsFromTheFirstEnginesView) {
     SCOPED_TRACE(c.fen);
     auto a = std::make_unique<clsEngine>();
     auto b = std::make_unique<clsEngine>();
-    EXPECT_EQ(front->PlayGame(*a, *b, 20, c.maxPlies, clsString(c.fen)), c.result);
+    // Searches bounded by depth, which end by themselves long before the
+    // time per move, whatever the machine's load.
+    a->maxDepth = kSearchDepth;
+    b->maxDepth = kSearchDepth;
+    EXPECT_EQ(front->PlayGame(*a, *b, kGenerousMs, c.maxPlies, clsString(c.fen)), c.result);
   }
 }
 

@@ -51,13 +51,15 @@ void EchoRole() {
   StdIn().Join();
 }
 
-// Idle at end of input: reports the CPU spent in 3 s, the queued lines, and
-// how long a waiting GetLine takes once the reader has ended.
+// Idle at end of input: reports the CPU spent in 3 s, whether the reader
+// saw the end, the queued lines, and how long a waiting GetLine takes once
+// the reader has ended.
 void IdleRole() {
   StdIn().Start();
   const int64_t cpu = CpuMs();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   Say("cpu " + std::to_string(CpuMs() - cpu));
+  Say(StdIn().InputEnded() ? "ended" : "not ended");
   for (clsString line; (line = clsStdInThread::GetLine(false)).HasText();) Say("got " + std::string(line.CharAt(0)));
   const int64_t start = NowMs();
   const clsString last = clsStdInThread::GetLine(true);
@@ -200,29 +202,32 @@ TEST(StdInThread, SplitsLinesItself) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST(StdInThread, EndOfInputQueuesQuitAndStopsPolling) {
+TEST(StdInThread, EndOfInputQueuesTheLastLineAndStopsPolling) {
   Child child("idle");
   child.Write("last words");  // no line end before the end of input
   child.CloseInput();
   const std::string cpu = child.ReadLine();
   ASSERT_EQ(cpu.rfind("cpu ", 0), 0u) << cpu;
   EXPECT_LT(std::stoi(cpu.substr(4)), 100);
+  EXPECT_EQ(child.ReadLine(), "ended");
   EXPECT_EQ(child.ReadLine(), "got last words");
-  EXPECT_EQ(child.ReadLine(), "got quit");
   const std::string end = child.ReadLine();
   ASSERT_EQ(end.rfind("end ", 0), 0u) << end;
-  EXPECT_LT(std::stoi(end.substr(4)), 50) << "a waiting GetLine returns once the reader has ended";
+  // A GetLine that kept waiting would never return; a second is generous.
+  EXPECT_LT(std::stoi(end.substr(4)), 1000) << "a waiting GetLine returns once the reader has ended";
   EXPECT_EQ(end.find("with a line"), std::string::npos);
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST(StdInThread, StopWithAPartialLinePendingJoinsQuickly) {
+TEST(StdInThread, StopWithAPartialLinePendingJoins) {
   Child child("stop");
   ASSERT_EQ(child.ReadLine(), "ready");
   child.Write("half a li");
   const std::string joined = child.ReadLine();
   ASSERT_EQ(joined.rfind("joined ", 0), 0u) << joined;
-  EXPECT_LT(std::stoi(joined.substr(7)), 50);
+  // A read that waited for the line's end would never join; a poll takes
+  // 10 ms, and a second is generous on a busy machine.
+  EXPECT_LT(std::stoi(joined.substr(7)), 1000);
   EXPECT_EQ(child.ReadLine(), "queued ''");
   EXPECT_EQ(child.Wait(), 0);
 }

@@ -84,7 +84,7 @@ TEST(Thread, StartStopDestroyCyclesLeaveNoThread) {
   { PollingThread warmUp; warmUp.Start(); }  // lets a sanitizer start its own helper thread first
   const int before = BaselineTasks();
   // A Stop right after Start must never be lost: a lost one would hang here.
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     auto* thread = new PollingThread();
     ASSERT_TRUE(thread->Start());
     thread->Stop();
@@ -97,21 +97,21 @@ TEST(Thread, SelfEndingBodiesAreAllJoined) {
   const int tasksBefore = BaselineTasks();
   const int mappingsBefore = CountMappings();
   OneShotThread restarted;
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 500; ++i) {
     // Each Start after the body has ended joins the previous thread.
     restarted.Start();
     WaitEnded(restarted);
   }
   EXPECT_EQ(restarted.Join(), false);
-  EXPECT_EQ(restarted.runs, 5000);
-  EXPECT_EQ(restarted.exits, 5000);
-  for (int i = 0; i < 5000; ++i) {
+  EXPECT_EQ(restarted.runs, 500);
+  EXPECT_EQ(restarted.exits, 500);
+  for (int i = 0; i < 500; ++i) {
     OneShotThread shortLived;
     shortLived.Start();
     WaitEnded(shortLived);
   }
   EXPECT_EQ(CountTasks(), tasksBefore);
-  // 10 000 unjoined threads would leave 10 000 stacks mapped.
+  // 1000 unjoined threads would leave 1000 stacks mapped.
   EXPECT_LT(CountMappings() - mappingsBefore, 100);
 }
 

@@ -26,13 +26,17 @@ TEST(Timer, MeasuresWallTimeWhileOtherThreadsBurnCpu) {
       while (!done) spin = spin + 1;
     });
   }
+  // The wall time around the timer bounds it from above: a clock of the
+  // process's CPU time would count each spinning thread too.
+  const auto outerStart = std::chrono::steady_clock::now();
   clsTimer timer;
   SleepMs(200);
   const uint64_t total = timer.Stop();
+  const auto outer = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - outerStart);
   done = true;
   for (auto& t : busy) t.join();
   EXPECT_GE(total, 190u);
-  EXPECT_LE(total, 260u);
+  EXPECT_LE(total, static_cast<uint64_t>(outer.count()) + 1);
 }
 
 TEST(Timer, StopAddsTheWholeIntervalSinceStartEachTime) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/process_support.h"
@@ -129,6 +130,25 @@ TEST_F(ConsoleTest, EvaluatesLinesKeepsResultsAndWritesTheArchive) {
   QuitTavolen(*tavolen);
 }
 
+// A line is evaluated as far as the evaluator reads it (up to a NUL byte);
+// the status line still closes, and only the whole line "exit" leaves.
+TEST_F(ConsoleTest, LinesHoldingANulByte) {
+  auto tavolen = LaunchTavolen(dir.path());
+  Enter(*tavolen);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string("1+\0abc", 6), "\t[Missing some parameter or bad )(: 1+]"},
+      {std::string("\0", 1), "\t[Missing operator or too many parameters: ]"},
+      {std::string("exit\0", 5), "\t[Unknown variable: exit]"},
+      {std::string("EXIT\0x", 6), "\t[Unknown variable: EXIT]"},
+  };
+  for (const auto& [line, status] : cases) {
+    EXPECT_EQ(Evaluate(*tavolen, line), (std::vector<std::string>{" ", status})) << line.size();
+  }
+  tavolen->Send("EXIT");
+  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  QuitTavolen(*tavolen);
+}
+
 TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {
   auto tavolen = LaunchTavolen(dir.path());
   Enter(*tavolen);
@@ -140,6 +160,7 @@ TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
             (std::vector<std::string>{"# back to xboard mode", "# end", "# stop", "# bye bye"}));
   EXPECT_EQ(SanitizerReports(lines), std::vector<std::string>{});
+  for (const std::string& line : lines) EXPECT_EQ(line.find("quit"), std::string::npos) << line;
 }
 
 }  // namespace

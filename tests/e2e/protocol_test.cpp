@@ -105,11 +105,16 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
   Quit(*tavolen);
 }
 
+// A ping without text gets no answer; one whose text is only blanks is
+// answered "pong" alone, however many blanks.
 TEST_F(ProtocolTest, PingWithoutTextGetsNoAnswer) {
   auto tavolen = Launch();
   tavolen->Send("ping");
   tavolen->Send("ping ");
   EXPECT_EQ(Reply(*tavolen, "ping 5"), "pong 5");
+  EXPECT_EQ(Reply(*tavolen, "ping  "), "pong");
+  EXPECT_EQ(Reply(*tavolen, "ping    "), "pong");
+  EXPECT_EQ(Reply(*tavolen, "ping  6"), "pong  6");
   Quit(*tavolen);
 }
 
@@ -295,14 +300,15 @@ TEST_F(ProtocolTest, PingsDuringASearchFollowItsMoveEachOnce) {
   Quit(*tavolen);
 }
 
-TEST_F(ProtocolTest, EndOfInputEndsTheProgramWithinASecond) {
+// The end of input ends a running search: the program leaves long before
+// the search's minutes are up, without playing its move.
+TEST_F(ProtocolTest, EndOfInputEndsARunningSearch) {
   auto tavolen = Launch();
-  tavolen->Send("go");  // even while a search runs
+  tavolen->Send("level 0 20 0");
+  tavolen->Send("go");
   ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves", kWaitMs));
-  const int64_t start = zorbbase::NowMs();
   tavolen->CloseInput();
-  EXPECT_EQ(tavolen->WaitExit(1000), 0);
-  EXPECT_LT(zorbbase::NowMs() - start, 1000);
+  EXPECT_EQ(tavolen->WaitExit(kWaitMs), 0);
   const auto& lines = tavolen->transcript();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),

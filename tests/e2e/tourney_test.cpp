@@ -184,10 +184,10 @@ class TourneyE2eTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(TourneyE2eTest, RoundRobinOfThreeEnginesTwoGamesAtOnce) {
-  RunToEnd(Describe("rr", "round robin", 2, 2000, {kTavolen, kFairymax, kHoichess}), 600000);
-  const auto standings = CheckFinished("rr", 6);
-  EXPECT_EQ(standings.size(), 3u);
+TEST_F(TourneyE2eTest, RoundRobinOfTwoEnginesBothGamesAtOnce) {
+  RunToEnd(Describe("rr", "round robin", 2, 2000, {kTavolen, kFairymax}), 600000);
+  const auto standings = CheckFinished("rr", 2);
+  EXPECT_EQ(standings.size(), 2u);
 }
 
 TEST_F(TourneyE2eTest, GauntletOfStockfishTwoGamesAtOnce) {

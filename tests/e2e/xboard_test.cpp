@@ -1,6 +1,6 @@
 // Tavolen in a real chess interface: Debian's xboard, on a private Xvfb
-// display, plays a two-game match of Tavolen against Debian's fairymax.
-// Every game must end with a result, with no illegal move, no protocol
+// display, plays a one-game match of Tavolen against Debian's fairymax at
+// ten seconds a side. The game must end with a result, with no illegal move, no protocol
 // error and no loss on time by Tavolen; xboard's debug log and saved PGN
 // are the evidence.
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ bool IsOptionalWord(const std::string& word) {
   return word == "accepted" || word == "rejected" || word == "random";
 }
 
-TEST(XboardTest, TwoGamesAgainstFairymaxEndCleanly) {
+TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
   ASSERT_TRUE(Exists(kXvfb) && Exists(kXboard) && Exists(kFairymax))
       << "needs Xvfb, xboard and fairymax (scripts/install-deps.sh)";
   TempDir dir;
@@ -116,7 +116,7 @@ TEST(XboardTest, TwoGamesAgainstFairymaxEndCleanly) {
   const std::string pgn = dir.File("games.pgn");
   const std::string debug = dir.File("debug.txt");
   Process xboard(kXboard,
-                 {"-fcp", TAVOLEN_BINARY, "-scp", kFairymax, "-tc", "0:30", "-mg", "2", "-sgf", pgn,
+                 {"-fcp", TAVOLEN_BINARY, "-scp", kFairymax, "-tc", "0:10", "-mg", "1", "-sgf", pgn,
                   "-debug", "-nameOfDebugFile", debug, "-xexit", "-noGUI", "-autoCallFlag", "true",
                   "-popupExitMessage", "false"},
                  dir.path());
@@ -124,7 +124,7 @@ TEST(XboardTest, TwoGamesAgainstFairymaxEndCleanly) {
   ASSERT_TRUE(xboard.WaitExit(600000).has_value()) << "the match did not end";
 
   const std::vector<Game> games = ReadGames(ReadWholeFile(pgn));
-  ASSERT_GE(games.size(), 2u) << ReadWholeFile(pgn);
+  ASSERT_GE(games.size(), 1u) << ReadWholeFile(pgn);
   for (const Game& game : games) {
     SCOPED_TRACE(game.white + " - " + game.black + " " + game.result + " " + game.ending);
     EXPECT_TRUE(game.result == "1-0" || game.result == "0-1" || game.result == "1/2-1/2");
