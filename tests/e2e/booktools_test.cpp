@@ -204,7 +204,9 @@ TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
   tavolen->Send("\\buildbooks many 3");
   constexpr int kReadMs = 15 * 60 * 1000;
   EXPECT_TRUE(tavolen->ReadUntilPrefix("# " + std::to_string(4 * kCopies) + " games parsed!", kReadMs));
-  EXPECT_LT(PeakMemory(tavolen->id()), uint64_t{1} << 30);
+  const uint64_t peak = PeakMemory(tavolen->id());
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, uint64_t{1} << 30) << "a quarter of the file";
   Quit(*tavolen);
 
   zrbChess::clsBook one, many;
