@@ -318,11 +318,17 @@ int clsTavolen::OnPerft(const clsString& arguments) { return CountLeaves(argumen
 
 int clsTavolen::OnDivide(const clsString& arguments) { return CountLeaves(arguments, true); }
 
-// The whole argument is the soul file; a missing file gives an empty soul.
+// The whole argument is the soul file; a file that cannot be read is
+// reported and the soul stays as it was.
 int clsTavolen::OnLoadSoul(const clsString& arguments) {
   LeavePlay();
+  const clsString file = WholePath(arguments);
   clsString text;
-  text.LoadFromFile(arguments);
+  int error = 0;
+  if (!text.ReadWholeFile(file, error)) {
+    Print(zorbbase::FileErrorText(error, file));
+    return kCommandHandled;
+  }
   Print(clsString("# new soul: ") + text);
   engine.ParseSoul(text);
   return kCommandHandled;
@@ -337,7 +343,7 @@ int clsTavolen::OnTourney(const clsString& arguments) {
     Print("# tavolen -use=tourney -ini=tourney_file.xml");
     return kCommandDone;
   }
-  auto* tourney = new clsTourney(tourneys.count + 1, arguments);
+  auto* tourney = new clsTourney(tourneys.count + 1, WholePath(arguments));
   tourneys.AddItem(tourney);
   tourney->Start();
   Print("wait please...");

@@ -3,6 +3,7 @@
 // position's "bm" and "am" operations, with one verdict line per position
 // and a results line at the end.
 #include <algorithm>
+#include <cerrno>
 
 #include "app/frontend.h"
 #include "chess/epd.h"
@@ -24,16 +25,21 @@ bool IsBlankLine(const clsString& line) {
 
 // "\epd [TIME] [FILE]": TIME in minutes or minutes:seconds per position
 // (one minute when missing or not positive), FILE all the text after the
-// first blank. Blank lines are no tests.
+// first blank (a file that cannot be read is reported first and gives no
+// tests). Blank lines are no tests.
 int clsTavolen::OnEpd(const clsString& arguments) {
   LeavePlay();
   epdIndex = 0;
   int pos = 0;
   baseTime = ReadBaseTime(arguments.NextToken(' ', pos));
   if (baseTime <= 0) baseTime = kDefaultTestMs;
-  const clsString file = arguments.After(' ');
+  const clsString file = WholePath(arguments.After(' '));
   const clsString name = file.HasText() ? file : epdFile;
-  epdLines.LoadFromFile(name);
+  errno = 0;
+  if (!epdLines.LoadFromFile(name)) {
+    Print(zorbbase::FileErrorText(errno != 0 ? errno : EIO, name));
+    epdLines.Clear(true);  // no test is run from a file read in part
+  }
   for (int i = epdLines.count - 1; i >= 0; --i) {
     if (IsBlankLine(epdLines.GetAt(i))) epdLines.RemoveAt(i, true);
   }

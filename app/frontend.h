@@ -45,6 +45,14 @@ enum : int {
 // atoi, in ms (clocks.cpp).
 int64_t ReadBaseTime(const zorbbase::clsString& text);
 
+// The path argument of a tool command at pos (tools.cpp): one written in
+// double quotes is read whole, blanks included, without its quotes; any
+// other is the next blank-separated token.
+zorbbase::clsString NextPath(const zorbbase::clsString& arguments, int& pos);
+// A path that is the whole rest of a command line: its double quotes, if
+// it is written in them, taken away.
+zorbbase::clsString WholePath(const zorbbase::clsString& text);
+
 class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
  public:
   // Builds the front end on the calling thread (thread not started): sizes

@@ -27,6 +27,17 @@ constexpr int kMaxLearners = 72;
 
 }  // namespace
 
+clsString NextPath(const clsString& arguments, int& pos) {
+  if (pos < 0 || pos >= arguments.GetLength() || *arguments.CharAt(pos) != '"') return Next(arguments, pos);
+  clsString path = arguments.NextToken(' ', pos, true);
+  return path.Unquote();
+}
+
+clsString WholePath(const clsString& text) {
+  int pos = 0;
+  return *text.CharAt(0) == '"' ? NextPath(text, pos) : text;
+}
+
 // "\ [m]": toggles the board after each engine move and shows the board,
 // with "m" also the current move list.
 int clsTavolen::OnShowBoard(const clsString& arguments) {
@@ -80,7 +91,7 @@ int clsTavolen::OnLearnTourney(const clsString&) {
 // "\learn FILE GENERATIONS ENGINES MS MAXMOVES".
 int clsTavolen::OnLearn(const clsString& arguments) {
   int pos = 0;
-  const clsString file = Next(arguments, pos);
+  const clsString file = NextPath(arguments, pos);
   const int generations = NumberOr(Next(arguments, pos), 0);
   const int players = NumberOr(Next(arguments, pos), 0);
   const int ms = NumberOr(Next(arguments, pos), 0);
@@ -100,7 +111,7 @@ int clsTavolen::OnPlay(const clsString& arguments) {
   int pos = 0;
   const int ms = NumberOr(Next(arguments, pos), 3000);
   const int maxPlies = NumberOr(Next(arguments, pos), 0);
-  Next(arguments, pos);  // FILE
+  NextPath(arguments, pos);  // FILE
   const clsString soulA = Next(arguments, pos);
   const clsString soulB = Next(arguments, pos);
   if (ms < 1 || maxPlies < 1) {

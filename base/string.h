@@ -63,6 +63,9 @@ class clsString {
   // --- whole files (virtual so that derived texts may load differently) ---
   // Reads the whole file; returns the new length (0 when it cannot be read).
   virtual int LoadFromFile(const clsString& path);
+  // Reads the whole file; false, with the text empty and the errno value
+  // in error, when it cannot be opened or read (EFBIG from 2 GiB on).
+  bool ReadWholeFile(const clsString& path, int& error);
   // Writes all bytes ("wb" with replace, else appended); true only when a
   // non-empty text was written completely.
   virtual bool SaveToFile(const clsString& path, bool replace = true) const;
@@ -207,6 +210,9 @@ FILE* OpenPath(const clsString& path, const char* mode);
 // else (a folder, a FIFO or a device is refused without blocking), and,
 // without followLinks, for a symbolic link.
 FILE* OpenRegularFile(const clsString& path, bool followLinks = true);
+// "# error N: <system text>: <path>", the report of a file that cannot be
+// opened, read or written.
+clsString FileErrorText(int error, const clsString& path);
 
 // Index of the greatest entry of the ascending table[lo..hi] not above value.
 int BinarySearchInt(int value, const int* table, int lo, int hi);

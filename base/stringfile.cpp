@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -59,34 +61,76 @@ FILE* OpenPath(const clsString& path, const char* mode) {
 }
 
 // Opened without blocking first, so that a FIFO is refused at once instead
-// of waiting for a writer; blocking reads are restored for the stream.
+// of waiting for a writer; blocking reads are restored for the stream. A
+// refused file leaves EISDIR (a folder) or EINVAL (anything else) in errno.
 FILE* OpenRegularFile(const clsString& path, bool followLinks) {
-  if (!path.HasText()) return nullptr;
+  if (!path.HasText()) {
+    errno = ENOENT;
+    return nullptr;
+  }
   const clsString native = NativePath(path);
   const int fd = open(native.data, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) return nullptr;
   struct stat st;
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool known = fstat(fd, &st) == 0;
+  const bool regular = known && S_ISREG(st.st_mode);
   const int flags = regular ? fcntl(fd, F_GETFL) : -1;
   FILE* file = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
-  if (!file) close(fd);
+  if (!file) {
+    const int error = regular || !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = error;
+  }
   return file;
+}
+
+clsString FileErrorText(int error, const clsString& path) {
+  return clsString("# error ") + clsString(error) + clsString(": ") + clsString(strerror(error)) + clsString(": ") +
+         path;
 }
 
 // --- whole files ------------------------------------------------------------------
 
-int clsString::LoadFromFile(const clsString& path) {
+// The size the file tells is only a first guess: a file may grow while it
+// is read, and the files of the system's own folders (/proc) tell 0.
+bool clsString::ReadWholeFile(const clsString& path, int& error) {
+  constexpr int64_t kMostRoom = INT_MAX - 3;
   Release();
   FILE* f = OpenRegularFile(path);
-  if (!f) return 0;
+  if (!f) {
+    error = errno;
+    return false;
+  }
+  error = 0;
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && st.st_size > 0 && st.st_size < INT_MAX - 2 &&
-      Reserve(static_cast<int>(st.st_size) + 1)) {
-    const size_t got = fread(data, 1, static_cast<size_t>(st.st_size), f);
-    length = static_cast<int32_t>(got);  // a short read keeps what arrived
+  const int64_t guess = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  int64_t room = std::max<int64_t>(guess, 4095) + 1;  // a byte beyond the size shows the end
+  if (guess >= kMostRoom) error = EFBIG;
+  while (error == 0) {
+    if (!Reserve(static_cast<int>(room))) {
+      error = ENOMEM;
+      break;
+    }
+    const size_t want = static_cast<size_t>(capacity - length);
+    errno = 0;
+    const size_t got = fread(data + length, 1, want, f);
+    length += static_cast<int32_t>(got);
     data[length] = 0;
+    if (got < want) {
+      if (ferror(f)) error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (capacity >= kMostRoom) error = EFBIG;
+    room = std::min<int64_t>(int64_t{capacity} * 2, kMostRoom);
   }
   fclose(f);
+  if (error != 0) Release();
+  return error == 0;
+}
+
+int clsString::LoadFromFile(const clsString& path) {
+  int error = 0;
+  ReadWholeFile(path, error);
   return GetLength();
 }
 

@@ -26,18 +26,23 @@ int BuildBook(const char* pgn, int plies, const char* out) {
 int ReadGames(const char* pgn) {
   auto board = std::make_unique<zrbChess::clsEngine>();
   const int64_t start = zorbbase::NowMs();
-  zorbbase::clsString text;
-  text.LoadFromFile(zorbbase::clsString(pgn));
+  FILE* stream = zorbbase::OpenRegularFile(zorbbase::clsString(pgn));
+  if (!stream) return 1;
   int stopped = 0;
   int64_t plies = 0;
-  const int games = zrbChess::clsPGNFile::ForEachGame(text, [&](const zorbbase::clsString& game, int64_t, bool) {
-    zrbChess::clsGame record;
-    stopped += !record.ParsePGN(game, *board, nullptr, 0);
-    plies += record.plyCount;
-  });
+  int error = 0;
+  const int games = zrbChess::clsPGNFile::ForEachGameIn(
+      stream,
+      [&](const zorbbase::clsString& game, int64_t, bool) {
+        zrbChess::clsGame record;
+        stopped += !record.ParsePGN(game, *board, nullptr, 0);
+        plies += record.plyCount;
+      },
+      error);
+  std::fclose(stream);
   std::printf("read games %d plies %lld stopped %d ms %lld\n", games, static_cast<long long>(plies), stopped,
               static_cast<long long>(zorbbase::NowMs() - start));
-  return stopped == 0 ? 0 : 1;
+  return games >= 0 && stopped == 0 ? 0 : 1;
 }
 
 }  // namespace

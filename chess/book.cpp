@@ -217,8 +217,14 @@ bool clsBook::LoadBytes(const char* bytes, size_t size, int limit) {
 }
 
 bool clsBook::Reload(const clsString& fileName, int limit) {
+  clsString bytes;
+  int error = 0;
+  if (!bytes.ReadWholeFile(fileName, error)) {
+    ConsoleText(zorbbase::FileErrorText(error, fileName), true);
+    return false;
+  }
   clsBook fresh;
-  if (!fresh.Load(fileName, limit)) return false;
+  if (!fresh.LoadBytes(bytes.data, static_cast<size_t>(bytes.GetLength()), limit)) return false;
   *static_cast<zorbbase::clsPCollection<clsBookEntry>*>(this) = std::move(fresh);
   return true;
 }

@@ -85,7 +85,7 @@ class clsBook : public zorbbase::clsPCollection<clsBookEntry> {
   // The same from the bytes of a book file.
   bool LoadBytes(const char* bytes, size_t size, int limit);
   // Replaces the entries by those of the file; on failure the book keeps
-  // its entries.
+  // its entries. A file that cannot be read prints "# error N: text: <file>".
   bool Reload(const zorbbase::clsString& fileName, int limit);
   // Takes over entry; an entry with its key already present is summed into
   // that one (and deleted). Returns the entry that holds the key.

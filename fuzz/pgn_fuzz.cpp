@@ -1,14 +1,44 @@
-// Fuzzes the PGN reader: one game text read onto an engine's board, with
-// the FEN records gathered, then written back out.
+// Fuzzes the PGN reader: the collection cut into games from memory and from
+// a stream read in small pieces (the two must give the same games), and one
+// game text read onto an engine's board, with the FEN records gathered,
+// then written back out.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "chess/engine.h"
 #include "games/pgn.h"
+#include "games/pgnfile.h"
+
+namespace {
+
+// Each game's text, with a mark on the last one.
+zrbChess::clsPGNFile::GameVisit Collect(std::vector<std::string>& games) {
+  return [&games](const zorbbase::clsString& game, int64_t, bool last) {
+    games.emplace_back(game.data ? game.data : "", static_cast<size_t>(game.GetLength()));
+    if (last) games.back() += "<last>";
+  };
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static zrbChess::clsEngine board;
   const zorbbase::clsString text(reinterpret_cast<const char*>(data), static_cast<int>(size));
+  std::vector<std::string> games;
+  zrbChess::clsPGNFile::ForEachGame(text, Collect(games));
+  if (size > 0) {
+    FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "r");
+    if (stream == nullptr) __builtin_trap();
+    std::vector<std::string> streamed;
+    int error = 0;
+    zrbChess::clsPGNFile::ForEachGameIn(stream, Collect(streamed), error, size % 13 + 1);
+    std::fclose(stream);
+    if (streamed != games) __builtin_trap();
+  }
+
   zrbChess::clsGame game;
   zrbChess::FenList fens;
   game.ParsePGN(text, board, &fens, static_cast<int>(size % 7));

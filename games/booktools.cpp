@@ -1,6 +1,8 @@
 // Book tools over the files of a folder.
 #include "games/booktools.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "base/console.h"
@@ -36,16 +38,47 @@ clsString WithExtension(const clsString& path, const char* extension) {
 
 clsString Of(int i, int n) { return clsString(i) + clsString(" of ") + clsString(n) + clsString(" : "); }
 
+// Whether both paths name one existing file (device and inode), whatever
+// the text of the paths.
+bool SameFile(const clsString& a, const clsString& b) {
+  struct stat first, second;
+  return stat(a.Replace(clsString("\\"), clsString("/")).data, &first) == 0 &&
+         stat(b.Replace(clsString("\\"), clsString("/")).data, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// The book of path, or null after "# error loading <file>".
+std::unique_ptr<clsBook> LoadBook(const clsString& path) {
+  auto book = std::make_unique<clsBook>();
+  if (book->Reload(path, 0)) return book;
+  ConsoleLine(clsString("# error loading ") + path);
+  return nullptr;
+}
+
+// The bytes of path, or false after "# error N: text: <file>".
+bool ReadBytes(const clsString& path, clsString& bytes) {
+  int error = 0;
+  if (bytes.ReadWholeFile(path, error)) return true;
+  ConsoleLine(zorbbase::FileErrorText(error, path));
+  return false;
+}
+
 }  // namespace
 
 int BuildBooks(const clsString& folder, clsEngine& board, int moves, bool fenMode) {
   const FolderFiles pgns(folder, "%.pgn");
+  if (pgns.Count() == 0) {
+    ConsoleLine(clsString("# error no pgn files: ") + folder);
+    return 0;
+  }
   int total = 0;
   for (int i = 0; i < pgns.Count(); ++i) {
     const clsString path = pgns.Path(i);
     ConsoleLine(clsString("# reading file ") + Of(i + 1, pgns.Count()) + path.GetFileName());
     clsPGNFile file;
-    total += file.Load(path, board, moves, fenMode);
+    const int games = file.Load(path, board, moves, fenMode);
+    if (games < 0) continue;  // reported by Load; the old book stays
+    total += games;
     const clsString bookName = WithExtension(path, "tbk");
     ConsoleLine(clsString("# saving book ") + bookName.Quoted('\'') + clsString(" with ") +
                 clsString(file.book.count) + clsString(" positions"));
@@ -55,24 +88,30 @@ int BuildBooks(const clsString& folder, clsEngine& board, int moves, bool fenMod
   return total;
 }
 
-bool MergeBooks(const clsString& folder, const clsString& newBook) {
+bool MergeBooks(const clsString& folder, const clsString& newBook, int limit) {
   const FolderFiles books(folder, "%.tbk");
   auto merged = std::make_unique<clsBook>();
+  int inputs = 0;
+  int loaded = 0;
   for (int i = 0; i < books.Count(); ++i) {
     const clsString path = books.Path(i);
-    if (path.Compare(newBook, zorbbase::cmpEqual)) continue;
-    clsBook next;
-    next.Load(path, 0);
-    ConsoleLine(clsString("# merging ") + clsString(next.count) + clsString(" positions from ") + path);
-    merged = merged->Merge(next);
+    if (SameFile(path, newBook)) continue;
+    ++inputs;
+    const std::unique_ptr<clsBook> next = LoadBook(path);
+    if (!next) continue;
+    ++loaded;
+    ConsoleLine(clsString("# merging ") + clsString(next->count) + clsString(" positions from ") + path);
+    merged = merged->Merge(*next);
     if (!merged) {
       ConsoleLine(clsString("# error merging books"));
       return false;
     }
     ConsoleLine(clsString("# total positions ") + clsString(merged->count));
   }
+  if (inputs == 0) ConsoleLine(clsString("# error no books: ") + folder);
+  if (loaded == 0) return false;
   ConsoleLine(clsString("# saving ") + clsString(merged->count) + clsString(" positions in ") + newBook);
-  const bool saved = merged->Save(newBook, 0);
+  const bool saved = merged->Save(newBook, limit);
   if (!saved) ConsoleLine(clsString("# can't save ") + newBook);
   ConsoleLine(clsString("# done"));
   return saved;
@@ -84,19 +123,15 @@ int ConvertBooks(const clsString& folder) {
   for (int i = 0; i < books.Count(); ++i) {
     const clsString path = books.Path(i);
     ConsoleLine(clsString("# reading book ") + Of(i + 1, books.Count()) + path.GetFileName());
-    clsBook first;
-    first.Load(path, 0);
     const clsString second = WithExtension(path, "tb2");
-    first.Save(second, 0);
-    ConsoleLine(clsString("\n# test"));
-    clsBook copy;
-    copy.Load(second, 0);
     const clsString third = WithExtension(path, "tb3");
-    copy.Save(third, 0);
+    const std::unique_ptr<clsBook> first = LoadBook(path);
+    const bool written = first && first->Save(second, 0);
+    ConsoleLine(clsString("\n# test"));
+    const std::unique_ptr<clsBook> copy = written ? LoadBook(second) : nullptr;
     clsString a, b;
-    a.LoadFromFile(second);
-    b.LoadFromFile(third);
-    const bool same = a.Compare(b, zorbbase::cmpExact) != 0;  // the files are binary: bytes must match
+    const bool same = copy && copy->Save(third, 0) && ReadBytes(second, a) && ReadBytes(third, b) &&
+                      a.Compare(b, zorbbase::cmpExact) != 0;  // the files are binary: bytes must match
     ConsoleLine(clsString(same ? "# ok" : "# bad saved book!"));
     bad += !same;
   }

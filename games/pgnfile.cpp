@@ -1,9 +1,14 @@
-// The PGN loader: cuts a PGN file into games at their tag lines, reads each
-// one into the book (and the FEN list), and writes the merged FEN list.
+// The PGN loader: reads a PGN file a piece at a time, cuts it into games at
+// their tag lines, reads each one into the book (and the FEN list), and
+// writes the merged FEN list.
 #include "games/pgnfile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +27,10 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kFenProgressStep = 1000;
+// Positions gathered before they are added to the book: at least this
+// many, else as many as the book holds, so that adding stays linear in the
+// end and the batch never outgrows the book.
+constexpr size_t kPositionBatch = size_t{1} << 14;
 
 void ConsoleText(const clsString& text, bool newline) { zorbbase::Console().Print(text, newline); }
 
@@ -54,12 +63,57 @@ class GameProgress {
   int64_t printed = -1;
 };
 
+// Cuts lines into games at the tag line that follows move lines, and hands
+// each game (its non-empty lines, blanks in front and a CR at the end
+// dropped, each ended by LF) to visit.
+class GameCutter {
+ public:
+  explicit GameCutter(const clsPGNFile::GameVisit& visit) : visit(visit) {}
+
+  // One line without its LF; end is the offset of its end.
+  void Line(std::string_view line, int64_t end) {
+    if (!started && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    started = true;
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const bool tag = line.starts_with('[');
+    if (!movesBegun && !tag) movesBegun = true;
+    if (movesBegun && tag) Flush(false, end);
+    tagsSeen = tagsSeen || tag;
+    if (!line.empty()) buffer.append(line).append(1, '\n');
+  }
+
+  // After the last line: the game in hand, when its moves have begun, is
+  // the last one. Returns the number of games.
+  int Finish(int64_t length) {
+    if (movesBegun) Flush(true, length);
+    return games;
+  }
+
+ private:
+  void Flush(bool last, int64_t offset) {
+    if (!buffer.empty() && (tagsSeen || last)) {
+      ++games;
+      visit(clsString(buffer.data(), static_cast<int>(buffer.size())), offset, last);
+    }
+    buffer.clear();
+    movesBegun = false;
+    tagsSeen = false;
+  }
+
+  const clsPGNFile::GameVisit& visit;
+  std::string buffer;
+  bool started = false;     // a line has been read: a byte order mark can only lead the first
+  bool movesBegun = false;  // the current game's move lines have begun
+  bool tagsSeen = false;    // the buffer holds a tag line: text before the first tag is no game
+  int games = 0;
+};
+
 }  // namespace
 
 // Every position a move reaches is counted for the side that moved into it
 // (2 for a win, 1 for a draw: equal results count as a draw); the entries
-// are gathered in positions and added to the book all at once when the
-// whole file is read.
+// are gathered in positions for the book.
 void clsPGNFile::ParseGame(const clsString& game, clsEngine& board, int maxPlies, bool fenMode,
                            std::vector<BookCount>& positions) {
   clsGame record;
@@ -77,59 +131,94 @@ void clsPGNFile::ParseGame(const clsString& game, clsEngine& board, int maxPlies
   if (record.tags.FindByName(clsString("FEN")) >= 0) positions.resize(first);
 }
 
-int clsPGNFile::ForEachGame(const clsString& pgn, const std::function<void(const clsString&, int64_t, bool)>& visit) {
-  std::string_view all(pgn.data ? pgn.data : "", static_cast<size_t>(pgn.GetLength()));
-  if (all.starts_with(kByteOrderMark)) all.remove_prefix(kByteOrderMark.size());
-  std::string buffer;
-  bool movesBegun = false;  // the current game's move lines have begun
-  bool tagsSeen = false;    // the buffer holds a tag line: text before the first tag is no game
-  int games = 0;
-  const auto flush = [&](bool last, size_t offset) {
-    if (!buffer.empty() && (tagsSeen || last)) {
-      ++games;
-      visit(clsString(buffer.data(), static_cast<int>(buffer.size())),
-            last ? static_cast<int64_t>(all.size()) : static_cast<int64_t>(offset), last);
-    }
-    buffer.clear();
-    movesBegun = false;
-    tagsSeen = false;
-  };
-  size_t pos = 0;
-  while (pos < all.size()) {
-    while (pos < all.size() && IsBlank(all[pos])) ++pos;
+int clsPGNFile::ForEachGame(const clsString& pgn, const GameVisit& visit) {
+  const std::string_view all(pgn.data ? pgn.data : "", static_cast<size_t>(pgn.GetLength()));
+  GameCutter cutter(visit);
+  for (size_t pos = 0; pos < all.size();) {
     size_t end = all.find('\n', pos);
-    const bool last = end == std::string_view::npos || end + 1 >= all.size();
     if (end == std::string_view::npos) end = all.size();
-    std::string_view line = all.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    cutter.Line(all.substr(pos, end - pos), static_cast<int64_t>(end));
     pos = end + 1;
-    const bool tag = line.starts_with('[');
-    if (!movesBegun && !tag) movesBegun = true;
-    if (movesBegun && tag) flush(false, end);
-    tagsSeen = tagsSeen || tag;
-    if (!line.empty()) buffer.append(line).append(1, '\n');
-    if (last && movesBegun) flush(true, end);
   }
-  return games;
+  return cutter.Finish(static_cast<int64_t>(all.size()));
+}
+
+int clsPGNFile::ForEachGameIn(FILE* stream, const GameVisit& visit, int& error, size_t chunkBytes) {
+  chunkBytes = std::max<size_t>(chunkBytes, 1);
+  const std::unique_ptr<char[]> chunk(new char[chunkBytes]);  // filled by each read, never cleared
+  std::string carry;  // the start of a line that goes on in the next piece
+  int64_t offset = 0;
+  GameCutter cutter(visit);
+  errno = 0;
+  for (size_t got; (got = std::fread(chunk.get(), 1, chunkBytes, stream)) > 0; offset += static_cast<int64_t>(got)) {
+    const std::string_view piece(chunk.get(), got);
+    size_t pos = 0;
+    for (size_t end; (end = piece.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
+      const int64_t lineEnd = offset + static_cast<int64_t>(end);
+      if (carry.empty()) {
+        cutter.Line(piece.substr(pos, end - pos), lineEnd);
+      } else {
+        carry.append(piece.substr(pos, end - pos));
+        cutter.Line(carry, lineEnd);
+        carry.clear();
+      }
+    }
+    carry.append(piece.substr(pos));
+  }
+  if (std::ferror(stream)) {
+    error = errno != 0 ? errno : EIO;
+    return -1;
+  }
+  if (!carry.empty()) cutter.Line(carry, offset);
+  return cutter.Finish(offset);
 }
 
 int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, bool fenMode) {
   fenList.Clear(true);
+  book.Clear(true);
   stoppedGames = 0;
-  text.LoadFromFile(fileName);
-  GameProgress progress(text.GetLength());
-  std::vector<BookCount> positions;
-  positions.reserve(static_cast<size_t>(text.GetLength()) / 8);  // about one move per 8 bytes of PGN
-  int games = 0;
-  ForEachGame(text, [&](const clsString& game, int64_t offset, bool last) {
-    ParseGame(game, board, maxPlies, fenMode, positions);
-    progress.Game(++games, offset, last);
-  });
-  book.AddCounts(positions);
+  int error = 0;
+  int games = -1;
+  if (FILE* stream = zorbbase::OpenRegularFile(fileName)) {
+    struct stat st;
+    const int64_t length = fstat(fileno(stream), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    games = ReadGames(stream, length, board, maxPlies, fenMode, error);
+    std::fclose(stream);
+  } else {
+    error = errno;
+  }
+  if (games < 0) {
+    fenList.Clear(true);
+    book.Clear(true);
+    ConsoleText(zorbbase::FileErrorText(error, fileName), true);
+    return -1;
+  }
   ConsoleText(clsString("#"), true);
   ConsoleText(clsString("# pgn file loaded"), true);
   if (fenMode) SaveFenList(fileName);
   return games;
+}
+
+// The positions of the games are gathered and added to the book a batch
+// at a time, so that memory follows the book rather than the file.
+int clsPGNFile::ReadGames(FILE* stream, int64_t length, clsEngine& board, int maxPlies, bool fenMode, int& error) {
+  GameProgress progress(length);
+  std::vector<BookCount> positions;
+  positions.reserve(static_cast<size_t>(std::clamp<int64_t>(length / 8, 0, static_cast<int64_t>(kPositionBatch))));  // a move per 8 bytes
+  int games = 0;
+  const int read = ForEachGameIn(
+      stream,
+      [&](const clsString& game, int64_t offset, bool last) {
+        ParseGame(game, board, maxPlies, fenMode, positions);
+        if (positions.size() >= std::max(kPositionBatch, static_cast<size_t>(book.count))) {
+          book.AddCounts(positions);
+          positions.clear();
+        }
+        progress.Game(++games, offset, last);
+      },
+      error);
+  book.AddCounts(positions);
+  return read;
 }
 
 void clsPGNFile::SaveFenList(const clsString& fileName) {

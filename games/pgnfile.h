@@ -1,8 +1,11 @@
-// clsPGNFile: turns a PGN file of many games into an opening book and, on
-// request, a FEN list (one line per position met, with how the games
-// through it ended), written beside the PGN file with the extension "txt".
+// clsPGNFile: turns a PGN file of many games, read game by game, into an
+// opening book and, on request, a FEN list (one line per position met, with
+// how the games through it ended), written beside the PGN file with the
+// extension "txt".
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -16,33 +19,44 @@ class clsEngine;
 
 class clsPGNFile {
  public:
-  zorbbase::clsString text;  // the whole PGN file as read
-  FenList fenList;           // key = FEN text
-  clsBook book;              // every game read, counted from the start position
+  // One game's lines, the offset reached in the text and whether it is the
+  // last game.
+  using GameVisit = std::function<void(const zorbbase::clsString& game, int64_t offset, bool last)>;
+  // The piece of a PGN file read at a time (small enough to stay in the
+  // processor's cache).
+  static constexpr size_t kChunkBytes = size_t{1} << 16;
+
+  FenList fenList;  // key = FEN text
+  clsBook book;     // every game read, counted from the start position
 
   clsPGNFile() = default;
   virtual ~clsPGNFile() = default;
   clsPGNFile(const clsPGNFile&) = delete;
   clsPGNFile& operator=(const clsPGNFile&) = delete;
 
-  // Reads every game of the file onto board (at most maxPlies plies each,
-  // 0 = all) into the book; with fenMode the FEN list is also merged and
-  // written to the FEN list file. Returns the number of games read.
+  // Reads every game of the file, piece by piece, onto board (at most
+  // maxPlies plies each, 0 = all) into the book; with fenMode the FEN list
+  // is also merged and, once the whole file is read, written to the FEN
+  // list file. Returns the number of games read, or -1 when the file
+  // cannot be opened or read: then "# error N: text: <file>" is printed,
+  // the book and the FEN list stay empty and no file is written.
   int Load(const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode);
 
   // Cuts a PGN text into games: a game runs from its tag lines through its
   // move lines up to the next tag line (text before the first tag line is
-  // no game; a text without tags is one game). visit gets each game's
-  // lines, the offset reached in the text and whether it is the last.
-  // Returns the number of games.
-  static int ForEachGame(const zorbbase::clsString& pgn,
-                         const std::function<void(const zorbbase::clsString&, int64_t, bool)>& visit);
+  // no game; a text without tags is one game). Returns the number of games.
+  static int ForEachGame(const zorbbase::clsString& pgn, const GameVisit& visit);
+  // The same over a stream read chunkBytes at a time, so that memory grows
+  // with the longest game, not with the stream; offset counts the bytes of
+  // the stream. -1, with the errno value in error, when a read fails.
+  static int ForEachGameIn(FILE* stream, const GameVisit& visit, int& error, size_t chunkBytes = kChunkBytes);
 
   // Games read by the last Load that stopped before their end (a move that
   // matches no legal move).
   int stoppedGames = 0;
 
  private:
+  int ReadGames(FILE* stream, int64_t length, clsEngine& board, int maxPlies, bool fenMode, int& error);
   void ParseGame(const zorbbase::clsString& game, clsEngine& board, int maxPlies, bool fenMode,
                  std::vector<BookCount>& positions);
   void SaveFenList(const zorbbase::clsString& fileName);

@@ -1,5 +1,7 @@
 // clsString files, streams, counted strings, variable-length integers, paths.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +200,34 @@ TEST_F(TempDir, LoadFailuresLeaveTheStringEmpty) {
   EXPECT_EQ(s.LoadFromFile(clsString(fifo.c_str())), 0);  // refused, not waited on
   EXPECT_EQ(s.LoadFromFile(clsString()), 0);
   EXPECT_FALSE(clsString("x").SaveToFile(clsString((dir + "/no/such/dir/f").c_str()), true));
+}
+
+// A whole-file read that fails says why, and its report names the file.
+TEST_F(TempDir, ReadFailuresGiveTheSystemError) {
+  const std::string fifo = dir + "/pipe.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {dir + "/missing", ENOENT}, {dir, EISDIR}, {fifo, EINVAL}, {"", ENOENT},
+      {"/proc/self/mem", EIO},  // a regular file whose read fails
+  };
+  for (const auto& c : cases) {
+    clsString s("stale");
+    int error = 0;
+    EXPECT_FALSE(s.ReadWholeFile(clsString(c.path.c_str()), error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ(s.GetLength(), 0) << c.path;
+  }
+  ASSERT_TRUE(clsString("abc").SaveToFile(clsString(Path("f").c_str()), true));
+  clsString s;
+  int error = -1;
+  EXPECT_TRUE(s.ReadWholeFile(clsString(Path("f").c_str()), error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Bytes(s), "abc");
+  EXPECT_EQ(Bytes(zorbbase::FileErrorText(ENOENT, clsString("a b.txt"))),
+            "# error 2: No such file or directory: a b.txt");
 }
 
 TEST_F(TempDir, BackslashesInPathsAreSeparators) {

@@ -1,14 +1,19 @@
 // The book tool commands of the real tavolen program: usage lines, books
 // built from a folder of PGN files (a quoted folder with a blank in its
-// name too), loaded and saved byte for byte, merged and checked.
+// name too), loaded and saved byte for byte, merged and checked; missing
+// inputs, quoted paths and a collection of several gigabytes.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chess/book.h"
 #include "tests/e2e/process_support.h"
 #include "tests/e2e/tools_support.h"
 
@@ -81,9 +86,13 @@ TEST_F(BookToolsTest, BuildLoadSaveMergeAndCheckBooks) {
   EXPECT_EQ(LinesWithPrefix(lines, "# merging ").size(), 2u);
   Run(*tavolen, "\\buildbooks twice 4");
   EXPECT_EQ(ReadWholeFile(dir.File("pgn/all.tbk")), ReadWholeFile(dir.File("twice/double.tbk")));
-  // A second merge leaves the merged book itself out.
-  lines = Run(*tavolen, "\\mergebooks pgn pgn/all.tbk");
-  EXPECT_EQ(LinesWithPrefix(lines, "# merging ").size(), 2u);
+  // A second merge leaves the merged book itself out, however its path is
+  // written.
+  for (const char* again : {"\\mergebooks pgn pgn/all.tbk", "\\mergebooks ./pgn pgn/all.tbk",
+                            "\\mergebooks pgn ./pgn/../pgn/all.tbk"}) {
+    Run(*tavolen, again);
+    EXPECT_EQ(ReadWholeFile(dir.File("pgn/all.tbk")), ReadWholeFile(dir.File("twice/double.tbk"))) << again;
+  }
 
   // Every book of the conversion folder reads back as written.
   lines = Run(*tavolen, "\\cvbooks");
@@ -91,6 +100,127 @@ TEST_F(BookToolsTest, BuildLoadSaveMergeAndCheckBooks) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "# ok"), 3);
   EXPECT_TRUE(LinesWithPrefix(lines, "# bad saved book!").empty());
   Quit(*tavolen);
+}
+
+// A missing or unreadable input is reported and changes nothing on disk
+// (the EPD driver's report is in tools_test).
+TEST_F(BookToolsTest, MissingInputsAreReported) {
+  MakeFolder("pgn");
+  WriteWholeFile(dir.File("pgn/games.pgn"), kGames);
+  auto tavolen = Launch();
+  Run(*tavolen, "\\buildbooks pgn 4 1");
+  const std::string book = ReadWholeFile(dir.File("pgn/games.tbk"));
+  const std::string fens = ReadWholeFile(dir.File("pgn/games.txt"));
+  ASSERT_GT(book.size(), 52u);
+  ASSERT_FALSE(fens.empty());
+  std::filesystem::remove(dir.File("pgn/games.pgn"));
+  std::filesystem::create_symlink("/proc/self/mem", dir.File("pgn/games.pgn"));  // the first read fails
+  WriteWholeFile(dir.File("keep.tbk"), book);
+
+  struct Case {
+    std::string command;
+    std::vector<std::string> said;  // in this order
+  };
+  const Case cases[] = {
+      {"\\buildbooks pgn 4 1",
+       {"# reading file 1 of 1 : games.pgn", "# error 5: Input/output error: pgn/games.pgn", "# 0 games parsed!"}},
+      {"\\buildbooks typo", {"# error no pgn files: typo"}},
+      {"\\mergebooks /nonexistent/typo keep.tbk", {"# error no books: /nonexistent/typo"}},
+      {"\\loadbook missing.tbk", {"# error 2: No such file or directory: missing.tbk", "# error loading missing.tbk"}},
+      {"\\loadsoul no soul.txt", {"# error 2: No such file or directory: no soul.txt"}},
+  };
+  for (const Case& c : cases) {
+    const auto lines = Run(*tavolen, c.command);
+    std::vector<std::string> said;
+    for (const std::string& line : lines) {
+      if (std::find(c.said.begin(), c.said.end(), line) != c.said.end()) said.push_back(line);
+    }
+    EXPECT_EQ(said, c.said) << c.command << ::testing::PrintToString(lines);
+    EXPECT_TRUE(LinesWithPrefix(lines, "# saving").empty()) << c.command;
+    EXPECT_TRUE(LinesWithPrefix(lines, "# new soul").empty()) << c.command;
+  }
+  EXPECT_EQ(ReadWholeFile(dir.File("pgn/games.tbk")), book);
+  EXPECT_EQ(ReadWholeFile(dir.File("pgn/games.txt")), fens);
+  EXPECT_EQ(ReadWholeFile(dir.File("keep.tbk")), book);
+  Quit(*tavolen);
+}
+
+// Every path argument may be written in double quotes, blanks included.
+TEST_F(BookToolsTest, QuotedPaths) {
+  MakeFolder("my games");
+  WriteWholeFile(dir.File("my games/set.pgn"), kGames);
+  WriteWholeFile(dir.File("my soul.txt"), "not a soul");
+  auto tavolen = Launch();
+  Run(*tavolen, "\\buildbooks \"my games\" 4");
+  const std::string built = ReadWholeFile(dir.File("my games/set.tbk"));
+  ASSERT_GT(built.size(), 52u);
+  EXPECT_EQ(Run(*tavolen, "\\loadbook \"my games/set.tbk\" 0").back(),
+            "# book my games/set.tbk loaded with " + std::to_string((built.size() - 52) / 11) + " positions");
+  EXPECT_EQ(Run(*tavolen, "\\savebook \"out book.tbk\" 0").back(), "# book out book.tbk saved");
+  EXPECT_EQ(ReadWholeFile(dir.File("out book.tbk")), built);
+  Run(*tavolen, "\\mergebooks \"my games\" \"all of it.tbk\" 0");
+  EXPECT_EQ(ReadWholeFile(dir.File("all of it.tbk")), built);
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\loadsoul \"my soul.txt\""), "# new soul: not a soul").size(), 1u);
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:01 \"my soul.txt\""), "# time 1000 ms - file my soul.txt").size(),
+            1u);
+  Quit(*tavolen);
+}
+
+// The peak resident memory of a running process, in bytes (0 when unknown).
+uint64_t PeakMemory(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (StartsWith(line, "VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+// A collection of several gigabytes, past 2 and 4 GiB (one fixture written
+// many times over), is read game by game: the counts are those of one copy
+// times the copies, and the program's memory stays far below the file's
+// size. Skipped without 10 GB free.
+TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
+  struct statvfs disk;
+  ASSERT_EQ(statvfs(dir.path().c_str(), &disk), 0);
+  if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (uint64_t{10} << 30)) {
+    GTEST_SKIP() << "less than 10 GB free in " << dir.path();
+  }
+  // The short games and a long one whose bulk, a comment after the plies
+  // read, is cut into games but never parsed.
+  std::string copy = std::string(kGames) + "\n[Event \"long\"]\n[Result \"1/2-1/2\"]\n\n1. d4 Nf6 2. c4 e6 {";
+  for (int i = 0; i < 16; ++i) copy += std::string(65535, 'x') + "\n";
+  copy += "} 1/2-1/2\n\n";
+  constexpr int kCopies = 4100;  // about 4.3 GB
+  MakeFolder("one");
+  MakeFolder("many");
+  WriteWholeFile(dir.File("one/games.pgn"), copy);
+  {
+    std::ofstream many(dir.File("many/games.pgn"), std::ios::binary);
+    for (int i = 0; i < kCopies; ++i) many.write(copy.data(), static_cast<std::streamsize>(copy.size()));
+    ASSERT_TRUE(many.good());
+  }
+  auto tavolen = Launch();
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\buildbooks one 3"), "# 4 games parsed!").size(), 1u);
+  tavolen->Send("\\buildbooks many 3");
+  constexpr int kReadMs = 15 * 60 * 1000;
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# " + std::to_string(4 * kCopies) + " games parsed!", kReadMs));
+  const uint64_t peak = PeakMemory(tavolen->id());
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, uint64_t{1} << 30) << "a quarter of the file";
+  Quit(*tavolen);
+
+  zrbChess::clsBook one, many;
+  ASSERT_TRUE(one.Load(zorbbase::clsString(dir.File("one/games.tbk").c_str()), 0));
+  ASSERT_TRUE(many.Load(zorbbase::clsString(dir.File("many/games.tbk").c_str()), 0));
+  ASSERT_EQ(many.count, one.count);
+  for (int i = 0; i < one.count; ++i) {
+    const zrbChess::clsBookEntry* a = one.items[i];
+    const zrbChess::clsBookEntry* b = many.items[i];
+    ASSERT_EQ(b->key, a->key);
+    EXPECT_EQ(b->wins, a->wins * kCopies);
+    EXPECT_EQ(b->losses, a->losses * kCopies);
+    EXPECT_EQ(b->draws, a->draws * kCopies);
+  }
 }
 
 TEST_F(BookToolsTest, OneGameBookAndItsListing) {

@@ -39,6 +39,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool started() const { return pid > 0; }
+  pid_t id() const { return pid; }
   // Writes text and a line feed; false when the child no longer reads.
   bool Send(const std::string& line);
   bool SendRaw(const std::string& bytes);

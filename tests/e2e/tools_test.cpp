@@ -92,9 +92,10 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
   EXPECT_TRUE(LinesWithPrefix(lines, "move ").empty());
   EXPECT_TRUE(LinesWithPrefix(lines, "# moves ").empty());
 
-  // A missing file: the results line at once.
+  // A missing file: reported first, then the results line at once.
   EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:1 missing.epd"), "# "),
-            (std::vector<std::string>{"# time 1000 ms - file missing.epd", "# test results: 0/0 00%"}));
+            (std::vector<std::string>{"# error 2: No such file or directory: missing.epd",
+                                      "# time 1000 ms - file missing.epd", "# test results: 0/0 00%"}));
   Quit(*tavolen);
 }
 

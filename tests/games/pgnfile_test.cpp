@@ -1,10 +1,14 @@
-// PGN collections: cutting files into games, the book they give, the FEN
-// list file and the loader's progress lines.
+// PGN collections: cutting texts and files read in pieces into games, read
+// failures, the book they give, the FEN list file and the loader's progress
+// lines.
 #include "games/pgnfile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,17 +45,70 @@ TEST(PgnCollection, CutsFilesIntoGames) {
   for (const SplitCase& c : cases) {
     std::vector<std::string> games;
     int lasts = 0;
-    const int n = clsPGNFile::ForEachGame(Str(c.text), [&](const clsString& game, int64_t, bool last) {
+    const clsPGNFile::GameVisit visit = [&](const clsString& game, int64_t, bool last) {
       games.push_back(Text(game));
       lasts += last;
-    });
+    };
+    const int n = clsPGNFile::ForEachGame(Str(c.text), visit);
     EXPECT_EQ(n, static_cast<int>(c.games.size())) << c.name;
     EXPECT_EQ(games, c.games) << c.name;
     EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
+    // Read from a file in pieces, lines (and the byte order mark) cut
+    // anywhere: the same games.
+    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{7}, clsPGNFile::kChunkBytes}) {
+      FILE* stream = std::tmpfile();
+      ASSERT_NE(stream, nullptr);
+      std::fwrite(c.text.data(), 1, c.text.size(), stream);
+      std::rewind(stream);
+      games.clear();
+      lasts = 0;
+      int error = 0;
+      EXPECT_EQ(clsPGNFile::ForEachGameIn(stream, visit, error, chunk), n) << c.name << " in pieces of " << chunk;
+      std::fclose(stream);
+      EXPECT_EQ(games, c.games) << c.name << " in pieces of " << chunk;
+      EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
+    }
   }
 }
 
+// A stream whose reads fail gives -1 and the system's error, not an empty
+// collection.
+TEST(PgnCollection, ReadFailuresAreReported) {
+  FILE* folder = std::fopen("/tmp", "r");  // opens, but every read fails
+  ASSERT_NE(folder, nullptr);
+  int error = 0;
+  EXPECT_EQ(clsPGNFile::ForEachGameIn(folder, [](const clsString&, int64_t, bool) {}, error), -1);
+  EXPECT_EQ(error, EISDIR);
+  std::fclose(folder);
+}
+
 class PgnFileTest : public testsupport::TempDirTest {};
+
+// A file that cannot be opened or read is reported, never read as empty:
+// the loader gives -1 and writes nothing, and an existing FEN list stays.
+TEST_F(PgnFileTest, FilesThatCannotBeReadChangeNothing) {
+  WriteFile(Path("games.txt"), "old list");
+  std::filesystem::create_directory(Path("folder.pgn"));
+  struct Case {
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {Path("games.pgn"), "# error 2: No such file or directory: "},
+      {Path("folder.pgn"), "# error 21: Is a directory: "},
+      {"/proc/self/mem", "# error 5: Input/output error: "},  // a regular file whose first read fails
+  };
+  clsEngine board;
+  for (const Case& c : cases) {
+    clsPGNFile file;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(file.Load(Str(c.file), board, 0, true), -1) << c.file;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.error + c.file + "\n");
+    EXPECT_EQ(file.book.count, 0);
+    EXPECT_EQ(file.fenList.count, 0);
+  }
+  EXPECT_EQ(ReadFile(Path("games.txt")), "old list");
+}
 
 TEST_F(PgnFileTest, ResultsCountForTheSideThatMoved) {
   WriteFile(Path("g.pgn"),
@@ -94,11 +151,12 @@ TEST_F(PgnFileTest, FenListMergesEqualPositionsAndIsReplaced) {
   EXPECT_NE(out.find("# game 3 - 100% done   \r"), std::string::npos) << out;
 }
 
-TEST_F(PgnFileTest, MissingFileAndSingleProgressLine) {
+TEST_F(PgnFileTest, EmptyFileAndSingleProgressLine) {
   clsEngine board;
-  clsPGNFile missing;
+  WriteFile(Path("empty.pgn"), "");
+  clsPGNFile empty;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(missing.Load(Str(Path("none.pgn")), board, 0, false), 0);
+  EXPECT_EQ(empty.Load(Str(Path("empty.pgn")), board, 0, false), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "#\n# pgn file loaded\n");
   WriteFile(Path("one.pgn"), "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1");
   clsPGNFile one;
