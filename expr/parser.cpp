@@ -103,6 +103,15 @@ int clsParser::clsRunGuard::Finish(int code) {
   return parser_.Fail(fault, 0);
 }
 
+bool clsParser::TakeScriptHandles(int n) {
+  if (scriptHandles_ + n > kMaxScriptHandles) {
+    if (!nestingFault_) nestingFault_ = errGeneric;
+    return false;
+  }
+  scriptHandles_ += n;
+  return true;
+}
+
 clsPushedState::clsPushedState(clsParser& parser) : parser_(parser), pushed_(parser.PushState() >= 0) {}
 
 clsPushedState::~clsPushedState() {
