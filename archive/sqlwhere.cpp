@@ -225,6 +225,10 @@ class clsLiteralScope {
   ~clsLiteralScope() {
     if (user_) user_->PopScope();
   }
+  // The literal's formula then reads the columns of row k of rows.
+  void Bind(const clsRowSet* rows, int k) {
+    if (user_) user_->InnermostScope().Bind(rows, k);
+  }
   clsLiteralScope(const clsLiteralScope&) = delete;
   clsLiteralScope& operator=(const clsLiteralScope&) = delete;
 
@@ -274,11 +278,12 @@ bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool first
   clsRowData scratch(this);
   clsCondition condition;
   if (!clsWhereCompiler(*tested, scratch, condition).Compile(where)) return false;
-  const clsLiteralScope scope(condition.hasFormula && archive ? archive->currentUser : nullptr);
+  clsLiteralScope scope(condition.hasFormula && archive ? archive->currentUser : nullptr);
   const std::vector<int> columns = ReadColumns(condition);
   // Rows removed on the way may shorten the list: the bound is checked too.
   for (int k = 0; k < n && k < tested->rows.count; ++k) {
     PrefetchRowsAhead(tested->rows, k, &columns);
+    scope.Bind(tested, k);
     clsRow* row = tested->rows.items[k];
     if (!Testable(row)) continue;
     const bool passes = condition.Test(*row);
