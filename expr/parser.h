@@ -197,6 +197,18 @@ class clsParser {
   bool TakeScriptHandles(int n);
   void ReleaseScriptHandles(int n) { scriptHandles_ -= n; }
 
+  // --- text size -------------------------------------------------------------
+  // The longest text a formula may build (a setting); past it the formula
+  // ends with code 1 and an empty result, before the text is built.
+  static constexpr int64_t kDefaultMaxTextBytes = int64_t{256} << 20;
+  int64_t maxTextBytes = kDefaultMaxTextBytes;
+  // True when a text of n bytes may be built; otherwise false, with the
+  // formula's fault set (code 1), as at the nesting limit.
+  bool TextFits(int64_t n);
+  // TextFits for the result of text.Replace(find, with).
+  bool ReplacedFits(const zorbbase::clsString& text, const zorbbase::clsString& find,
+                    const zorbbase::clsString& with);
+
   // --- options, names ---------------------------------------------------------
   void SetConstant(const zorbbase::clsString& name, const zorbbase::clsString& value);
   // The code of a function name (case-insensitive), or 0.
