@@ -4,6 +4,7 @@
 // current user whose evaluator and variables the rowsets use.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include "archive/odbc.h"
 #include "archive/rowset.h"
@@ -31,10 +32,19 @@ class clsUser : public clsParser {
   // Closes every query handle the user still holds.
   ~clsUser() override;
 
+  // Adds a handle to queryHandles; false when it cannot be held.
+  bool HoldHandle(int handle);
+  // Removes a handle from queryHandles, in constant time: the last entry
+  // takes its slot.
+  void ForgetHandle(int handle);
+
   clsArchivio* archive;  // not owned
   int32_t index;
   zorbbase::clsCollection<clsRowSet> tables;  // by name, not owned
   zorbbase::clsCInts queryHandles;
+
+ private:
+  std::unordered_map<int, int> handleSlots_;  // handle -> its slot in queryHandles
 };
 
 class clsArchivio : public clsArchiveLink {

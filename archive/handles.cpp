@@ -3,6 +3,7 @@
 // at the end of the list. Every read and move operation accepts the handle
 // of a table as well as that of a query result.
 #include <memory>
+#include <utility>
 #include <new>
 
 #include "archive/archive.h"
@@ -11,16 +12,6 @@
 namespace kelvora {
 
 namespace {
-
-void ForgetHandle(clsUser* user, int handle) {
-  if (!user) return;
-  for (int i = 0; i < user->queryHandles.count; ++i) {
-    if (user->queryHandles.GetAt(i) == handle) {
-      user->queryHandles.RemoveAt(i, true);
-      return;
-    }
-  }
-}
 
 // Pops the scope Query pushed, whichever way it leaves.
 class clsScopeGuard {
@@ -35,6 +26,29 @@ class clsScopeGuard {
 };
 
 }  // namespace
+
+bool clsUser::HoldHandle(int handle) {
+  const int slot = queryHandles.Add(handle);
+  if (slot < 0) return false;
+  if (!handleSlots_.emplace(handle, slot).second) {
+    queryHandles.RemoveAt(slot, true);
+    return false;
+  }
+  return true;
+}
+
+void clsUser::ForgetHandle(int handle) {
+  const auto found = handleSlots_.find(handle);
+  if (found == handleSlots_.end()) return;
+  const int slot = found->second;
+  const int last = queryHandles.count - 1;
+  handleSlots_.erase(found);
+  if (slot != last) {
+    std::swap(queryHandles.items[slot], queryHandles.items[last]);
+    handleSlots_[queryHandles.GetAt(slot)] = slot;
+  }
+  queryHandles.RemoveAt(last, true);
+}
 
 int clsArchivio::Query(const clsString& statement, const clsString& name, bool firstMatch) {
   if (logSwitches & logStatements) Log(statement);
@@ -54,7 +68,7 @@ int clsArchivio::Query(const clsString& statement, const clsString& name, bool f
   if (name.HasText() && systemUser && systemUser->tables.FindByName(name) < 0) {
     systemUser->tables.AddByName(name, kept, true);
   }
-  if (user->queryHandles.Add(handle) < 0) {
+  if (!user->HoldHandle(handle)) {
     CloseQuery(handle);
     return -1;
   }
@@ -77,9 +91,9 @@ int clsArchivio::CloseQuery(int handle) {
   const clsRowSet* rowset = RowSetAt(handle);
   if (!rowset || IsTable(rowset)) return 0;
   // No list keeps a closed handle: a later result may take its number.
-  ForgetHandle(currentUser, handle);
+  if (currentUser) currentUser->ForgetHandle(handle);
   for (int i = 0; i < users.count; ++i) {
-    if (users.items[i] != currentUser) ForgetHandle(users.items[i], handle);
+    if (users.items[i] && users.items[i] != currentUser) users.items[i]->ForgetHandle(handle);
   }
   rowsets.RemoveAt(handle, false);
   return 1;

@@ -578,8 +578,16 @@ clsField* clsRowData::NewField(char letter, const clsString& formula) {
   return field;
 }
 
-void clsRowData::ExportRowVariables() {
-  if (rowset) rowset->RowToVariables(rowset->definition.name, kCurrentRow);
+clsString clsRowData::ComputeFormula(const clsString& formula) {
+  clsUser* user = rowset && rowset->archive ? rowset->archive->currentUser : nullptr;
+  if (!user) return clsString();
+  const clsRow* current = rowset->RowAt(kCurrentRow);
+  const bool isCurrent = current && current->DataRow() == this;
+  rowset->RowToVariables(rowset->definition.name, this, isCurrent ? rowset->CurrentRow() : -1);
+  clsString result;
+  // A formula reading formula fields nests: the state limit ends a cycle.
+  if (user->ComputeInState(formula, result, false, true) != 0) result = clsString();
+  return result;
 }
 
 void PrefetchRowsAhead(const zorbbase::clsPCollection<clsRow>& rows, int i, const std::vector<int>* columns) {

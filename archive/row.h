@@ -166,8 +166,10 @@ class clsRowData : public clsRow, public clsFieldOwner {
   void Clear() override;
   // Appends the field of a type letter ("=" keeps this row and formula).
   clsField* NewField(char letter, const clsString& formula);
-  // A formula field asks for its row's values as variables.
-  void ExportRowVariables() override;
+  // A formula field's value: this row's values exported as "table.column"
+  // variables, then the formula evaluated by the archive's current user in
+  // a state of its own; empty when it fails.
+  clsString ComputeFormula(const clsString& formula) override;
 
  private:
   friend class clsRowReference;

@@ -18,11 +18,14 @@ clsString VariablePrefix(const clsString& prefix) {
 }  // namespace
 
 int clsRowSet::RowToVariables(const clsString& prefix, int row) {
+  return RowToVariables(prefix, RowAt(row), Resolve(row));
+}
+
+int clsRowSet::RowToVariables(const clsString& prefix, const clsRow* row, int r) {
   clsUser* user = archive ? archive->currentUser : nullptr;
   if (!user) return definition.ColumnCount();
   static const clsString kRowIndex("$ROW_INDEX");
   const clsString lead = VariablePrefix(prefix);
-  const int r = Resolve(row);
   clsVariabili& scope = user->InnermostScope();
   // One operand carries every value; names are used as stored when there
   // is no prefix (this runs once per row of an update).
@@ -39,7 +42,7 @@ int clsRowSet::RowToVariables(const clsString& prefix, int row) {
   for (int i = 0; i < definition.ColumnCount(); ++i) {
     const clsString* name = definition.columns.GetItem(i);
     if (ColumnType(i) == '=' || !name) continue;
-    value.text = GetText(i, r);
+    value.text = row ? row->GetString(i, ElementIndex(i)) : clsString();
     set(*name);
   }
   return definition.ColumnCount();

@@ -17,6 +17,7 @@
 #include "base/string.h"
 #include "base/strings.h"
 #include "base/textlists.h"
+#include "expr/scopes.h"
 
 namespace kelvora {
 
@@ -52,7 +53,7 @@ class clsLinkedField {
   zorbbase::clsStrings values;
 };
 
-class clsRowSet {
+class clsRowSet : public clsBoundRows {
  public:
   zorbbase::clsPCollection<clsRow> rows;  // owned; a slot may be null
   zorbbase::clsCInts sortKeys;        // k > 0: column k-1 ascending; k < 0: -k-1 descending
@@ -97,6 +98,13 @@ class clsRowSet {
   // --- values ---------------------------------------------------------------------------
   clsString GetText(int column, int row) const;
   clsString GetTextByName(const clsString& name) const;
+
+  // --- what a variable scope bound to this rowset reads -------------------------------
+  clsString BoundTableName() const override { return definition.name; }
+  int BoundColumnIndex(const clsString& name) const override { return definition.ColumnIndex(name); }
+  int BoundColumnCount() const override { return definition.ColumnCount(); }
+  clsString BoundColumnName(int column) const override { return definition.ColumnName(column); }
+  clsString BoundText(int column, int row) const override { return GetText(column, row); }
   int32_t GetInt(int column, int row, int elem) const;
   int SetText(int column, const clsString& text);
   char ColumnType(int column) const;
@@ -130,6 +138,8 @@ class clsRowSet {
 
   // --- export and utilities ----------------------------------------------------------------------
   int RowToVariables(const clsString& prefix, int row);
+  // The same for a row given by its object; index is its $ROW_INDEX.
+  int RowToVariables(const clsString& prefix, const clsRow* row, int index);
   int AnyRowMatches(const clsString& expression);
   bool SearchText(const clsString& column, const zorbbase::clsStrings& words,
                   zorbbase::clsCInts& rowIds, unsigned compareFlags);

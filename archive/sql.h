@@ -101,6 +101,9 @@ class clsWhereFilter {
 
   // False for a where that does not compile against tested's columns.
   bool Compile(const clsRowSet& tested, const clsString& where);
+  // A {formula} literal then reads the columns of row k of rows (a scan
+  // binds each row it tests; the rows a join makes are bound to none).
+  void Bind(const clsRowSet* rows, int k);
   // True when row, whose columns are those of the tested rowset, passes.
   bool Passes(const clsRow& row) const;
   // The columns the where reads, each once.

@@ -226,6 +226,10 @@ class clsLiteralScope {
   ~clsLiteralScope() {
     if (user_) user_->PopScope();
   }
+  // The literal's formula then reads the columns of row k of rows.
+  void Bind(const clsRowSet* rows, int k) {
+    if (user_) user_->InnermostScope().Bind(rows, k);
+  }
   clsLiteralScope(const clsLiteralScope&) = delete;
   clsLiteralScope& operator=(const clsLiteralScope&) = delete;
 
@@ -275,6 +279,10 @@ bool clsWhereFilter::Compile(const clsRowSet& tested, const clsString& where) {
   return true;
 }
 
+void clsWhereFilter::Bind(const clsRowSet* rows, int k) {
+  if (state_->scope) state_->scope->Bind(rows, k);
+}
+
 bool clsWhereFilter::Passes(const clsRow& row) const { return state_->condition.Test(row); }
 
 const std::vector<int>& clsWhereFilter::Columns() const { return state_->columns; }
@@ -304,6 +312,7 @@ bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool first
   // Rows removed on the way may shorten the list: the bound is checked too.
   for (int k = 0; k < n && k < tested->rows.count; ++k) {
     PrefetchRowsAhead(tested->rows, k, &columns);
+    filter.Bind(tested, k);
     clsRow* row = tested->rows.items[k];
     if (!Testable(row)) continue;
     const bool passes = filter.Passes(*row);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace zorbbase {
@@ -19,6 +20,13 @@ constexpr int64_t kMaxCapacity = INT_MAX - 1;
 // strlen clamped to what a string can hold.
 int64_t MeasureText(const char* text) {
   return text ? static_cast<int64_t>(strnlen(text, static_cast<size_t>(kMaxCapacity) + 1)) : 0;
+}
+
+// The capacity for n bytes. A text longer than a string can hold is an
+// allocation failure (std::bad_alloc), never a text cut or emptied quietly.
+int CapacityFor(int64_t n) {
+  if (n > kMaxCapacity) throw std::bad_alloc();
+  return static_cast<int>(n);
 }
 
 // Bytes before the first zero byte, at most limit.
@@ -74,7 +82,7 @@ bool clsString::Reserve(int newCapacity, bool zeroFill) {
 
 bool clsString::Grow(int64_t needed) {
   if (needed <= capacity) return data != nullptr;
-  if (needed > kMaxCapacity) return Reserve(INT_MAX);
+  CapacityFor(needed);
   const int64_t geometric = static_cast<int64_t>(capacity) + capacity / 2;
   const int64_t target = needed > geometric ? needed : geometric;
   return Reserve(static_cast<int>(target < kMaxCapacity ? target : kMaxCapacity));
@@ -91,7 +99,7 @@ void clsString::SetBytes(const char* bytes, int64_t n) {
       return;
     }
     SetEmpty();
-    if (!Reserve(n + 1 > kMaxCapacity ? INT_MAX : static_cast<int>(n + 1))) return;
+    if (!Reserve(CapacityFor(n + 1))) return;
   }
   memmove(data, bytes, static_cast<size_t>(n));
   length = static_cast<int32_t>(n);
@@ -109,7 +117,7 @@ clsString::clsString(const char* buffer, int count) : clsString() {
 clsString::clsString(const char* text, const clsString& tail) : clsString() {
   const int64_t head = MeasureText(text);
   const int64_t total = head + tail.GetLength();
-  if (total == 0 || !Reserve(total > kMaxCapacity ? INT_MAX : static_cast<int>(total))) return;
+  if (total == 0 || !Reserve(CapacityFor(total))) return;
   if (head) memcpy(data, text, static_cast<size_t>(head));
   if (tail.GetLength()) memcpy(data + head, tail.data, static_cast<size_t>(tail.length));
   length = static_cast<int32_t>(total);
@@ -206,7 +214,7 @@ clsString ConcatStrings(const clsString* first, const clsString& second) {
   if (!first) return clsString(second);
   clsString result;
   const int64_t total = static_cast<int64_t>(first->GetLength()) + second.GetLength();
-  if (total == 0 || !result.Reserve(total > kMaxCapacity ? INT_MAX : static_cast<int>(total)))
+  if (total == 0 || !result.Reserve(CapacityFor(total)))
     return result;
   result.Append(first->data, first->GetLength());
   result.Append(second.data, second.GetLength());

@@ -114,9 +114,9 @@ class clsString {
     return Compare(other.data, flags, other.GetLength());
   }
   int CompareText(const clsString& other) const;
-  // Up to the first eight bytes before any NUL, folded as CompareText folds
-  // them, big-endian and zero-padded: when two texts' prefixes differ,
-  // CompareText orders them as their prefixes compare.
+  // Up to the first eight bytes (up to and with a first NUL), keyed as
+  // CompareText orders them, big-endian and zero-padded: when two texts'
+  // prefixes differ, CompareText orders them as their prefixes compare.
   uint64_t FoldedPrefix() const;
 
   // --- scanning and splitting -------------------------------------------------
@@ -182,10 +182,12 @@ extern const clsString GlobalEmptyString;
 clsString ConcatStrings(const clsString* first, const clsString& second);
 inline clsString operator+(const clsString& a, const clsString& b) { return ConcatStrings(&a, b); }
 
-// Three-way comparisons ignoring ASCII case. Every byte is taken as unsigned,
-// so bytes from 0x80 up sort after ASCII here as in every other order of
-// the program. CompareNoCase stops at a zero byte; count < 0 compares whole
-// texts. CompareBytesNoCase compares exactly n bytes, zero bytes included.
+// Three-way comparisons ignoring ASCII case. CompareNoCase (and so
+// CompareText) takes bytes as signed: bytes from 0x80 up sort before ASCII;
+// it stops at a zero byte; count < 0 compares whole texts.
+// CompareBytesNoCase takes bytes as unsigned, as Compare's three-way mode
+// and the keyed collections order them; it compares exactly n bytes, zero
+// bytes included.
 int CompareNoCase(const char* a, const char* b, int count = -1);
 int CompareBytesNoCase(const char* a, const char* b, int n);
 

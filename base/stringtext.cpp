@@ -1,5 +1,6 @@
 // clsString text scanning, comparison, cleaning, quoting and number text.
 // Case folding touches the ASCII letters A-Z only; no locale is consulted.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -92,9 +93,9 @@ bool ReadIntegerPart(const char*& p, std::string& digits, double& prefixed) {
 }
 
 // Exponent of the first significant digit of "int.frac" (1 for "5.0", 0 for
-// "0.5", -1 for "0.05"); 0 when every digit is zero.
+// "0.5", -1 for "0.05", 3 for "500"); 0 when every digit is zero.
 int64_t LeadingOrder(const std::string& number) {
-  const size_t point = number.find('.');
+  const size_t point = std::min(number.find('.'), number.size());
   const size_t first = number.find_first_not_of("0.");
   if (first == std::string::npos) return 0;
   return static_cast<int64_t>(point) - static_cast<int64_t>(first) + (first < point ? 0 : 1);
@@ -134,9 +135,10 @@ int CompareNoCase(const char* a, const char* b, int count) {
   if (count == 0) return 0;
   if (!a) return b ? -1 : 0;
   if (!b) return 1;
+  // Bytes are taken as signed, so bytes from 0x80 up sort before ASCII.
   for (int i = 0; count < 0 || i < count; ++i) {
-    const int ca = static_cast<unsigned char>(a[i]);
-    const int cb = static_cast<unsigned char>(b[i]);
+    const int ca = static_cast<signed char>(a[i]);
+    const int cb = static_cast<signed char>(b[i]);
     if (ca == 0 || cb == 0) return ca - cb;
     const int d = Fold(ca) - Fold(cb);
     if (d) return d;
@@ -189,12 +191,20 @@ int clsString::CompareText(const clsString& other) const {
   return c ? c : a - b;
 }
 
+// Each byte is keyed by its signed folded value + 128; a NUL ends the
+// comparison as a byte of value 0 would (key 128), the end of the text is
+// the key 0 that pads the rest.
 uint64_t clsString::FoldedPrefix() const {
   uint64_t prefix = 0;
   const int n = GetLength() < 8 ? GetLength() : 8;
   int i = 0;
-  for (; i < n && data[i] != '\0'; ++i) {
-    prefix = prefix << 8 | static_cast<uint64_t>(Fold(static_cast<unsigned char>(data[i])));
+  for (; i < n; ++i) {
+    const int c = static_cast<signed char>(data[i]);
+    prefix = prefix << 8 | static_cast<uint64_t>(Fold(c) + 128);
+    if (c == 0) {
+      ++i;
+      break;
+    }
   }
   return i == 0 ? 0 : prefix << (8 * (8 - i));
 }

@@ -14,13 +14,16 @@ using zorbbase::clsString;
 namespace {
 
 // The macro text with each further argument put in for its placeholder
-// #1#, #2#, ... in turn.
-clsString FilledMacro(clsCall& call, clsString text) {
+// #1#, #2#, ... in turn; false (the formula's fault set) when a text would
+// pass the size limit.
+bool FilledMacro(clsCall& call, clsString& text) {
   for (int i = 1; i < call.n; ++i) {
     const clsString placeholder = clsString("#", clsString(i)) + clsString("#");
-    text = text.Replace(placeholder, call.Arg(i).ToString());
+    const clsString argument = call.Arg(i).ToString();
+    if (!call.parser.ReplacedFits(text, placeholder, argument)) return false;
+    text = text.Replace(placeholder, argument);
   }
-  return text;
+  return true;
 }
 
 // The lines of a script: CR, LF and CR LF each end one line.
@@ -95,7 +98,8 @@ int clsParser::ExecuteMacro(clsCall& call) {
       if (n < 1) return call.Fail(errMacro);
       const clsString macro = macros.GetValue(text(0));
       if (!macro.HasText()) return call.Done();  // argument 1 stays
-      const clsString filled = FilledMacro(call, macro);
+      clsString filled = macro;
+      if (!FilledMacro(call, filled)) return call.Fail(errGeneric);
       if (call.code == fnFMACROGET) {
         result.SetText(filled);
         return call.Done();

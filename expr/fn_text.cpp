@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/string.h"
@@ -136,6 +137,7 @@ int clsParser::ExecuteText(clsCall& call) {
     }
     case fnFSUBST:
       if (n != 3) return call.Fail(errParameterCount);
+      if (!ReplacedFits(text(0), text(1), text(2))) return call.Fail(errGeneric);
       result.SetText(text(0).Replace(text(1), text(2)));
       return call.Done();
     case fnFMID:
@@ -215,6 +217,7 @@ int clsParser::ExecuteText(clsCall& call) {
     }
     case fnFFILL:
       if (n != 3) return call.Fail(errParameterCount);
+      if (!TextFits(std::llabs(int64_t{call.Arg(1).ToInt()}))) return call.Fail(errGeneric);
       result.SetText(Filled(text(0), call.Arg(1).ToInt(), text(2)));
       return call.Done();
     default:

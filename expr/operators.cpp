@@ -113,6 +113,9 @@ int clsParser::ExecuteSymbol(clsStack& stack, const clsOperatorEntry& entry, int
   clsStackValue& l = stack.slots[stack.count - 2];
   const clsStackValue& r = stack.slots[stack.count - 1];
   if (entry.code == '&') {
+    // A number's text is short: only texts can pass the limit.
+    const int64_t size = int64_t{l.IsText() ? l.text.GetLength() : 0} + (r.IsText() ? r.text.GetLength() : 0);
+    if (!TextFits(size)) return Fail(errGeneric, entry.position);
     l.Concat(r);
   } else {
     l.SetInteger(SymbolResult(entry.code, l, r));

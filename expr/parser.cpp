@@ -103,6 +103,39 @@ int clsParser::clsRunGuard::Finish(int code) {
   return parser_.Fail(fault, 0);
 }
 
+bool clsParser::TakeScriptHandles(int n) {
+  if (scriptHandles_ + n > kMaxScriptHandles) {
+    if (!nestingFault_) nestingFault_ = errGeneric;
+    return false;
+  }
+  scriptHandles_ += n;
+  return true;
+}
+
+bool clsParser::TextFits(int64_t n) {
+  if (n <= maxTextBytes) return true;
+  if (!nestingFault_) nestingFault_ = errGeneric;
+  return false;
+}
+
+bool clsParser::ReplacedFits(const clsString& text, const clsString& find, const clsString& with) {
+  const int64_t length = text.GetLength();
+  const int flen = find.GetLength();
+  const int64_t growth = static_cast<int64_t>(with.GetLength()) - flen;
+  if (flen == 0 || growth <= 0 || length + (length / flen) * growth <= maxTextBytes) return TextFits(length);
+  // Counted as Replace finds them: without overlap, ignoring case.
+  int64_t matches = 0;
+  for (int i = 0; i <= text.length - flen;) {
+    if (zorbbase::CompareNoCase(text.data + i, find.data, flen) == 0) {
+      ++matches;
+      i += flen;
+    } else {
+      ++i;
+    }
+  }
+  return TextFits(length + matches * growth);
+}
+
 clsPushedState::clsPushedState(clsParser& parser) : parser_(parser), pushed_(parser.PushState() >= 0) {}
 
 clsPushedState::~clsPushedState() {

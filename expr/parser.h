@@ -167,9 +167,9 @@ class clsParser {
 
   // --- evaluation states ----------------------------------------------------
   // The new state's index, or -1 when kMaxStates states are nested already.
-  // A refusal is a nesting fault (code 1): it sticks until the outermost
-  // evaluation or script run ends, which then ends with that code, its
-  // states and scopes popped. Every function that meets a fault fails with
+  // A refusal is a nesting fault (code 1), as is passing the script handle
+  // limit: it sticks until the outermost evaluation or script run ends,
+  // which then ends with that code, its states and scopes popped. Every function that meets a fault fails with
   // it, so no enclosing function turns it into an ordinary result.
   int PushState();
   void PopState();
@@ -189,6 +189,25 @@ class clsParser {
   int RunScript(const zorbbase::clsCStrings& lines, zorbbase::clsStrings& output);
   // Counts one jump; false once the limit is passed.
   bool CountScriptJump() { return ++scriptJumps_ <= kMaxScriptJumps; }
+  // Query handles script cursors may hold open at once within one
+  // outermost evaluation or script run, nested runs included.
+  static constexpr int kMaxScriptHandles = 10000;
+  // Takes n handles of the limit; past it, a fault (code 1) that ends
+  // every run of the formula, and false.
+  bool TakeScriptHandles(int n);
+  void ReleaseScriptHandles(int n) { scriptHandles_ -= n; }
+
+  // --- text size -------------------------------------------------------------
+  // The longest text a formula may build (a setting); past it the formula
+  // ends with code 1 and an empty result, before the text is built.
+  static constexpr int64_t kDefaultMaxTextBytes = int64_t{256} << 20;
+  int64_t maxTextBytes = kDefaultMaxTextBytes;
+  // True when a text of n bytes may be built; otherwise false, with the
+  // formula's fault set (code 1), as at the nesting limit.
+  bool TextFits(int64_t n);
+  // TextFits for the result of text.Replace(find, with).
+  bool ReplacedFits(const zorbbase::clsString& text, const zorbbase::clsString& find,
+                    const zorbbase::clsString& with);
 
   // --- options, names ---------------------------------------------------------
   void SetConstant(const zorbbase::clsString& name, const zorbbase::clsString& value);
@@ -265,6 +284,7 @@ class clsParser {
   int nestingFault_ = 0;   // code of a refused nested evaluation, or 0
   int activeRuns_ = 0;     // evaluations and script runs in progress
   int64_t scriptJumps_ = 0;
+  int scriptHandles_ = 0;  // handles the script cursors hold open
   int stateIndex_ = -1;
   clsExpressionState* state_ = nullptr;
   zorbbase::clsPCollection<clsExpressionState> states_;

@@ -31,17 +31,44 @@ clsVariabili::Map::iterator clsVariabili::Put(const clsString& name, const clsSt
   return at;
 }
 
+void clsVariabili::Bind(const clsBoundRows* rows, int row) {
+  rows_ = rows;
+  row_ = row;
+  if (rows) prefix_ = rows->BoundTableName() + clsString(".");
+}
+
+int clsVariabili::BoundColumn(clsNameRef name) const {
+  if (!rows_ || name.length <= 0) return -1;
+  const int p = prefix_.GetLength();
+  const bool prefixed = p > 0 && name.length > p && zorbbase::CompareBytesNoCase(name.text, prefix_.data, p) == 0;
+  return prefixed ? rows_->BoundColumnIndex(clsString(name.text + p, name.length - p))
+                  : rows_->BoundColumnIndex(clsString(name.text, name.length));
+}
+
 int clsVariabili::Find(const clsString& name) const {
+  const int column = BoundColumn(clsNameRef(name));
+  if (column >= 0) return static_cast<int>(variables_.size()) + column;
   const auto at = variables_.find(clsNameRef(name));
   return at == variables_.end() ? -1 : static_cast<int>(std::distance(variables_.begin(), at));
 }
 
 clsStackValue clsVariabili::GetByIndex(int index) const {
-  if (index < 0 || static_cast<uint64_t>(index) >= variables_.size()) return clsStackValue();
-  return std::next(variables_.begin(), index)->second;
+  if (index < 0) return clsStackValue();
+  const uint64_t count = variables_.size();
+  if (static_cast<uint64_t>(index) < count) return std::next(variables_.begin(), index)->second;
+  const int column = index - static_cast<int>(count);
+  if (!rows_ || column >= rows_->BoundColumnCount()) return clsStackValue();
+  return clsStackValue(rows_->BoundText(column, row_ >= 0 ? row_ : clsBoundRows::kCurrentBoundRow));
 }
 
 const clsStackValue* clsVariabili::Lookup(clsNameRef name) const {
+  if (rows_) {
+    const int column = BoundColumn(name);
+    if (column >= 0) {
+      boundValue_ = GetByIndex(static_cast<int>(variables_.size()) + column);
+      return &boundValue_;
+    }
+  }
   const auto at = variables_.find(name);
   return at == variables_.end() ? nullptr : &at->second;
 }
@@ -50,9 +77,9 @@ clsString clsVariabili::List(const clsString& separator, const clsString& filter
                              bool all) const {
   clsString out;
   bool first = true;
-  for (const auto& [name, value] : variables_) {
-    if (!name.HasText()) continue;
-    if (!all && filter.HasText() && !name.Compare(filter, zorbbase::cmpContains)) continue;
+  auto item = [&](const clsString& name, const clsStackValue& value) {
+    if (!name.HasText()) return;
+    if (!all && filter.HasText() && !name.Compare(filter, zorbbase::cmpContains)) return;
     if (!first) out.Append(separator);
     first = false;
     out.Append(name);
@@ -60,6 +87,12 @@ clsString clsVariabili::List(const clsString& separator, const clsString& filter
       out.Append("=", 1);
       out.Append(value.ToString());
     }
+  };
+  for (const auto& [name, value] : variables_) item(name, value);
+  const int columns = rows_ ? rows_->BoundColumnCount() : 0;
+  for (int c = 0; c < columns; ++c) {
+    // A column's value is read only when it is listed.
+    item(rows_->BoundColumnName(c), withValues ? GetByIndex(static_cast<int>(variables_.size()) + c) : clsStackValue());
   }
   return out;
 }

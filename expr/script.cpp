@@ -62,6 +62,12 @@ class clsScriptRun {
   clsScriptRun(clsParser& parser, clsArchiveLink& archive, const zorbbase::clsCStrings& lines,
                zorbbase::clsStrings& output)
       : parser_(parser), archive_(archive), lines_(lines), output_(output) {}
+  // Closes the cursors still open and gives their handles back.
+  ~clsScriptRun() {
+    for (int i = 0; i < cursors_.count; ++i) parser_.ReleaseScriptHandles(Handles(cursors_.GetItem(i)));
+  }
+  clsScriptRun(const clsScriptRun&) = delete;
+  clsScriptRun& operator=(const clsScriptRun&) = delete;
 
   int Run();
 
@@ -75,8 +81,12 @@ class clsScriptRun {
   // A formula in a pushed state; counted formulas set the run's code.
   clsString Evaluate(const clsString& formula, bool counted);
   Step RunLine(int index);
-  void Query(clsWords& words);
+  Step Query(clsWords& words);
   void Close(const clsString& name);
+  // The open handles of a cursor (none for null).
+  static int Handles(const clsScriptQuery* cursor) {
+    return cursor ? (cursor->Reading() >= 0) + (cursor->Writing() >= 0) : 0;
+  }
   void Loop(clsWords& words, int index);
   Step Move(clsWords& words, bool seek);
   void Write(const clsString& keyword, const clsString& name);
@@ -123,7 +133,7 @@ clsScriptRun::Step clsScriptRun::RunLine(int index) {
   clsWords words(line);
   const clsString keyword = words.Next();
   if (Is(keyword, "query")) {
-    Query(words);
+    return Query(words);
   } else if (Is(keyword, "close")) {
     Close(words.Rest());
   } else if (Is(keyword, "loop")) {
@@ -140,21 +150,33 @@ clsScriptRun::Step clsScriptRun::RunLine(int index) {
   return Step::kGoOn;
 }
 
-void clsScriptRun::Query(clsWords& words) {
+// A cursor name already open is closed first, so a query line run again
+// replaces its cursor. A query that would pass the handle limit stops
+// every run of the formula (code 1), which closes every cursor.
+clsScriptRun::Step clsScriptRun::Query(clsWords& words) {
   const clsString name = words.Next();
   const clsString as = words.Next();
   const clsString statement = Evaluate(words.Rest(), false);
-  if (!name.HasText() || !Is(as, "as") || !statement.HasText()) return;
+  if (!name.HasText() || !Is(as, "as") || !statement.HasText()) return Step::kGoOn;
+  Close(name);
+  if (!parser_.TakeScriptHandles(2)) return Step::kStop;
   const int reading = archive_.Query(statement, zorbbase::GlobalEmptyString, false);
   const int writing = archive_.Query(statement, zorbbase::GlobalEmptyString, false);
   std::unique_ptr<clsScriptQuery> cursor(new clsScriptQuery(&archive_, reading, writing));
-  if (cursors_.AddByName(name, cursor.get()) < 0) throw "memory error";  // the cursor closes
+  parser_.ReleaseScriptHandles(2 - Handles(cursor.get()));
+  if (cursors_.AddByName(name, cursor.get()) < 0) {
+    parser_.ReleaseScriptHandles(Handles(cursor.get()));
+    throw "memory error";  // the cursor closes
+  }
   cursor.release();
+  return Step::kGoOn;
 }
 
 void clsScriptRun::Close(const clsString& name) {
   const int found = cursors_.FindByName(name);
-  if (found >= 0) cursors_.RemoveAt(found, false);
+  if (found < 0) return;
+  parser_.ReleaseScriptHandles(Handles(cursors_.GetItem(found)));
+  cursors_.RemoveAt(found, true);  // no empty slot is left for lookups to pass
 }
 
 void clsScriptRun::Loop(clsWords& words, int index) {

@@ -22,13 +22,14 @@ using zorbbase::clsDateTime;
 using zorbbase::clsString;
 using zorbbase::clsVariant;
 
-// What a formula field needs of the row that made it: before its value is
-// read, the row exports its rowset's current row as variables named
-// "table.column" into the current evaluator's innermost scope.
+// What a formula field needs of the row that made it: the row exports its
+// values as variables named "table.column" into the current evaluator's
+// innermost scope and evaluates the formula there; the result text, or the
+// empty text when the formula fails.
 class clsFieldOwner {
  public:
   virtual ~clsFieldOwner() = default;
-  virtual void ExportRowVariables() = 0;
+  virtual clsString ComputeFormula(const clsString& formula) = 0;
 };
 
 // Most elements a field collection holds: setters beyond it store nothing

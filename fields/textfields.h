@@ -12,12 +12,10 @@ class clsTFormulaField : public clsTField<T> {
  public:
   clsTFormulaField(clsFieldOwner* owner, const T& formula) : owner(owner), formula(formula) {}
 
-  // Lets the row export its current row as variables, then answers the
-  // cached result. The formula is not evaluated here: the result stays the
-  // empty text.
+  // Has the row compute the formula over its values and caches the result
+  // (the empty text without a row or when the formula fails).
   const T* Value() const {
-    if (owner) owner->ExportRowVariables();
-    result = T();
+    result = owner ? owner->ComputeFormula(formula) : T();
     return &result;
   }
   const T* ValueAddress() const override { return Value(); }

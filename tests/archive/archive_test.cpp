@@ -246,6 +246,24 @@ TEST(ArchiveHandles, GivenOutAtTheEndAndReused) {
   EXPECT_EQ(archive.RowCount(empty), 0);
 }
 
+// Closing in any order keeps the user's list exactly the open handles.
+TEST(ArchiveHandles, UserListFollowsClosesInAnyOrder) {
+  clsArchivio archive;
+  std::vector<int> open;
+  for (int i = 0; i < 9; ++i) open.push_back(archive.Query("", clsString(), false));
+  for (const int k : {4, 0, 6, 1, 3, 2, 1, 1, 0}) {
+    EXPECT_EQ(archive.CloseQuery(open[static_cast<size_t>(k)]), 1);
+    open.erase(open.begin() + k);
+    std::vector<int> held;
+    for (int i = 0; i < archive.currentUser->queryHandles.count; ++i) {
+      held.push_back(archive.currentUser->queryHandles.GetAt(i));
+    }
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, open);
+  }
+  EXPECT_EQ(archive.CloseQuery(19), 0);  // closed already
+}
+
 TEST(ArchiveHandles, BadHandlesAndTablesAreNotClosed) {
   clsArchivio archive;
   const int open = archive.Query("select * from ZSYSSUBSTS", clsString(), false);

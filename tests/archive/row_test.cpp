@@ -17,6 +17,11 @@ class RowTest : public ::testing::Test {
  protected:
   clsArchivio archive;
   clsRowData& Row(clsRowSet* t, int i) { return *static_cast<clsRowData*>(t->rows.items[i]); }
+  // A table T of the archive's tables, keyed by its first column X.
+  clsRowSet* KeyedTable(const char* columns, const char* types) {
+    const clsTableDef definition("T", columns, types, "X", "", clsString(), 0, -1, 0, clsString(), "");
+    return archive.CreateTable(definition) ? archive.FindTable("T") : nullptr;
+  }
 };
 
 TEST_F(RowTest, FieldsFollowTheDefinition) {
@@ -41,6 +46,69 @@ TEST_F(RowTest, FieldsFollowTheDefinition) {
   EXPECT_EQ(row.NewVariant(9, 0), nullptr);
   EXPECT_EQ(row.GetColumnWidth(0), 80);
   EXPECT_THROW(clsRow::FieldError(), const char*);
+}
+
+// A formula column computes from its own row's values ("T.column"), with
+// the archive's current user; a failing formula reads as the empty text.
+TEST_F(RowTest, FormulaColumnsCompute) {
+  clsRowSet* t = KeyedTable("X,B,C,D", "LT==");
+  t->definition.enumerations.Put("C", "T.X*2 & T.B", false);
+  t->definition.enumerations.Put("D", "1+", false);
+  for (const char* a : {"3", "1", "2"}) AddRow(*t, {a, "x"});
+  EXPECT_EQ(ColumnTexts(*t, 2), "6x,2x,4x");
+  EXPECT_EQ(ColumnTexts(*t, 3), "");  // three empty texts
+  t->SetCurrentRow(0);
+  EXPECT_EQ(Str(t->GetText(2, 1)), "2x");  // not the current row's values
+  const int handle = archive.Query("select X,C from T order by C", clsString(), false);
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(ColumnTexts(*archive.RowSetAt(handle), 1), "2x,4x,6x");
+  archive.CloseQuery(handle);
+  archive.currentUser->Evaluate("FSETOPT('FT_FIELD','C')", false);
+  EXPECT_EQ(Str(archive.currentUser->Evaluate("FT('T',1)", false)), "2x");
+}
+
+// A formula that reads its own column again nests until the state limit
+// ends the cycle: the reading formula fails with code 1 and the next one
+// runs normally.
+TEST_F(RowTest, SelfReadingFormulaColumnEnds) {
+  clsRowSet* t = KeyedTable("X,C", "L=");
+  t->definition.enumerations.Put("C", "FT('T',1)", false);
+  AddRow(*t, {"1"});
+  clsString result;
+  archive.currentUser->Evaluate("FSETOPT('FT_FIELD','C')", false);
+  EXPECT_EQ(archive.currentUser->Compute("FT('T',1)", result, false), 1);
+  EXPECT_EQ(archive.currentUser->StateIndex(), 0);
+  EXPECT_EQ(archive.currentUser->Compute("1+1", result, false), 0);
+  EXPECT_EQ(Str(result), "2");
+}
+
+// A scope bound to a rowset shows the bound row's columns, named bare or
+// "table.column", before its own variables; unbound, only its variables.
+TEST_F(RowTest, ScopeBoundToARow) {
+  clsRowSet* t = MakeTable(archive, "T", "A,B", "LT");
+  AddRow(*t, {"1", "one"});
+  AddRow(*t, {"2", "two"});
+  clsVariabili scope;
+  scope.Set("x", clsStackValue("2.5"));
+  scope.Set("B", clsStackValue("hidden"));
+  scope.Bind(t, 1);
+  EXPECT_EQ(scope.Find("T.B"), 3);  // two variables, then column 1
+  EXPECT_EQ(scope.Find("b"), 3);
+  EXPECT_EQ(scope.Find("x"), 1);
+  EXPECT_EQ(scope.Find("T.nosuch"), -1);
+  EXPECT_EQ(Str(scope.GetByIndex(3).ToString()), "two");
+  EXPECT_EQ(Str(scope.GetByIndex(2).ToString()), "2");
+  EXPECT_EQ(Str(scope.GetByIndex(4).ToString()), "");
+  EXPECT_EQ(Str(scope.Lookup(clsNameRef("t.a", 3))->ToString()), "2");
+  EXPECT_EQ(Str(scope.List(";", "", true, true)), "B=hidden;x=2.5;A=2;B=two");
+  EXPECT_EQ(Str(scope.List(",", "a", false, false)), "A");
+  scope.Bind(t, -1);  // the current row
+  t->SetCurrentRow(0);
+  EXPECT_EQ(Str(scope.GetByIndex(3).ToString()), "one");
+  scope.Bind(nullptr, -1);
+  EXPECT_EQ(scope.Find("T.B"), -1);
+  EXPECT_EQ(Str(scope.GetByIndex(scope.Find("B")).ToString()), "hidden");
+  EXPECT_EQ(Str(scope.List(";", "", false, true)), "B;x");
 }
 
 TEST_F(RowTest, RecordBytes) {

@@ -71,7 +71,7 @@ TEST(Script, SetPrintAndColumns) {
   ExpectNoOpenHandles(db);
 }
 
-TEST(Script, SecondCursorOfANameStaysHiddenUntilTheFirstCloses) {
+TEST(Script, QueryLineOfAnOpenNameReplacesItsCursor) {
   clsLookupArchive db;
   const Outcome got = RunLines(db, {
                                        "query q as 'select * from R where X=10'",
@@ -80,13 +80,48 @@ TEST(Script, SecondCursorOfANameStaysHiddenUntilTheFirstCloses) {
                                        "print q.Valore",
                                        "close q",
                                        "loop on q",
-                                       "print q.Valore",
-                                       "close q",
-                                       "loop on q",
                                        "print 'end'",
                                    });
-  EXPECT_EQ(got.lines, (Lines{"100", "200", "end"}));
+  EXPECT_EQ(got.lines, (Lines{"200", "end"}));
   ExpectNoOpenHandles(db);
+  // A query line met again at every turn holds one cursor, not one a turn:
+  // 6000 turns stay below the handle limit.
+  const Outcome loop = RunLines(db, {
+                                        "set n = 0",
+                                        "query q as 'select * from R'",
+                                        "set n = FVARN('n')+1",
+                                        "next q IF(FVARN('n')<6000,0,2)",
+                                        "print n",
+                                    });
+  EXPECT_EQ(loop.code, 0);
+  EXPECT_EQ(loop.lines.back(), "6000");
+  ExpectNoOpenHandles(db);
+}
+
+// Cursors may hold at most kMaxScriptHandles handles at once within one
+// formula, nested scripts included; past it every run stops with code 1
+// and every cursor is closed.
+TEST(Script, OpenHandlesAreBounded) {
+  clsLookupArchive db;
+  const int cursors = clsParser::kMaxScriptHandles / 2;
+  std::vector<std::string> lines;
+  for (int i = 0; i < cursors; ++i) lines.push_back("query q" + std::to_string(i) + " as 'select * from R'");
+  EXPECT_EQ(RunLines(db, lines).code, 0);
+  ExpectNoOpenHandles(db);
+  lines.push_back("print 'past'");
+  lines.push_back("query last as 'select * from R'");
+  lines.push_back("print 'not reached'");
+  const Outcome got = RunLines(db, lines);
+  EXPECT_EQ(got.code, 1);
+  EXPECT_EQ(got.lines, (Lines{"past"}));
+  ExpectNoOpenHandles(db);
+  // The outer script's cursors count for the nested one.
+  lines.resize(static_cast<size_t>(cursors));
+  lines.push_back("print FSCRIPT(\"query inner as 'select * from R'\")");
+  lines.push_back("print 'not reached'");
+  EXPECT_EQ(RunLines(db, lines).code, 1);
+  ExpectNoOpenHandles(db);
+  EXPECT_EQ(db.Run("FSCRIPT(\"query q as 'select * from R'\")"), "0");  // the count starts again
 }
 
 TEST(Script, LoopLineInsideTheLoopStopsAtTheJumpLimit) {

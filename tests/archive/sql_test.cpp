@@ -340,8 +340,11 @@ TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
       Where("1=Id", "1"),
       Where("10>Id", "1"),
       // A formula literal is a formula field, whose value is its result.
-      Where("Note={1+1}", "3"),
-      Where("Note={ 1 + 1 } or Id=1", "1,3"),
+      Where("Score={2+3}", "1"),
+      Where("Score={ 2 + 3 } or Id=3", "1,3"),
+      // Its columns are those of the row under test.
+      Where("Score>{Id*4}", "1,2"),
+      Where("Score<{T.Id*4}", "3"),
       // Wheres that do not compile.
       Where("Id", "-1"),
       Where("Id=1 Name='x'", "-1"),

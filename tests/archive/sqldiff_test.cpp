@@ -232,7 +232,8 @@ class Databases {
           else if (name == "Score") text = kScores[Pick(random, std::size(kScores))];
           else text = kWords[Pick(random, std::size(kWords))];
           table->rows.items[at]->SetString(static_cast<int>(c), text.c_str(), 0);
-          values += (c ? "," : "") + (t.columns[c].type == 'T' ? "'" + text + "'" : text);
+          if (c) values += ',';
+          values += t.columns[c].type == 'T' ? "'" + text + "'" : text;
         }
         Sqlite(std::string("insert into ") + t.name + " values(" + values + ")");
       }

@@ -219,7 +219,9 @@ TEST_F(SqlJoin, WhereKeepsRowsAsTheMergeMakesThem) {
     SCOPED_TRACE(c.where);
     clsSqlRowSet result(&archive);
     EXPECT_EQ(Run(result, std::string("select * from A inner join B on A.Id=B.Id where ") + c.where), c.rows);
-    if (c.pairs) EXPECT_EQ(Pairs(result), c.pairs);
+    if (c.pairs) {
+      EXPECT_EQ(Pairs(result), c.pairs);
+    }
   }
   Fill(Table("C", false), {1, 2, 3});
   clsSqlRowSet left(&archive), none(&archive);
@@ -255,7 +257,8 @@ TEST_F(SqlJoin, KeysOfDifferentTypesJoinEveryEqualPair) {
   int n = 0;
   for (const auto& c : cases) {
     // Each table holds its key texts several times, in a shuffled order.
-    const std::string a = "A" + std::to_string(n), b = "B" + std::to_string(n++);
+    const std::string a = std::string("A").append(std::to_string(n));
+    const std::string b = std::string("B").append(std::to_string(n++));
     std::vector<std::string> tables[2];
     for (int side = 0; side < 2; ++side) {
       const std::string& name = side ? b : a;

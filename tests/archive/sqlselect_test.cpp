@@ -130,6 +130,22 @@ TEST_F(SqlSelect, OrderByIsStable) {
   for (const auto& [statement, ids] : cases) EXPECT_EQ(Column(statement), ids) << statement;
 }
 
+// Texts compare their bytes as signed: a name from 0x80 up sorts and
+// compares before the ASCII names.
+TEST_F(SqlSelect, HighBytesOrderBeforeAscii) {
+  for (const char* name : {"\xe9", "a"}) {
+    const int at = table->NewRow();
+    table->rows.items[at]->SetString(1, name, 0);
+  }
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"select * from T order by Name", "8,9,1,2,3,4,5"},
+      {"select * from T order by Name desc", "5,4,3,2,1,9,8"},
+      {"select * from T where Name<'a'", "8"},
+      {"select * from T where Name>'\xe9'", "1,2,3,4,5,9"},
+  };
+  for (const auto& [statement, ids] : cases) EXPECT_EQ(Column(statement), ids) << statement;
+}
+
 TEST_F(SqlSelect, FromClauseWithMoreWordsPrefixesTheColumns) {
   EXPECT_EQ(Column("select * from T x where T.Score=20 order by T.Id desc", "T.Id"), "4,2");
   EXPECT_EQ(Column("select * from T x where x.Id=1"), "ERR");

@@ -28,6 +28,7 @@ TEST_F(SqlWhere, OperatorsOnNumbers) {
       {"Id<>3", "1,2,4,5"},   {"Id!=3", "1,2,4,5"},     {"Id==3", "1,2,3,4,5"},
       {"Score=20", "2,4"},    {"Score>=20", "2,3,4"},   {"Id=-1", ""},
       {"1=Id", "1"},          {"Score=Id", "5"},         {"Score>Id", "1,2,3,4"},
+      {"Score={10+10}", "2,4"}, {"Score>{Id*6}", "1,2,3"}, {"Score={Nosuch}", ""},
   };
   for (const WhereCase& c : cases) EXPECT_EQ(Select(*this, c.where), c.ids) << c.where;
 }
@@ -39,7 +40,7 @@ TEST_F(SqlWhere, TextTestsIgnoreCase) {
       {"Name#%/'c%%a'", "3"},       {"Name#%/'%a%'", "1,3,4"},  {"Name%'a'", ""},
       {"Name!%'a'", "1,2,3,4,5"},   {"Name/'a'", ""},           {"Name#/'ANNE'", "1"},
       {"Note='it''s'", "2"},        {"Note='x where y'", "3"},  {"Note=\"AbC\"", "5"},
-      {"Note=''", "4"},             {"Note={1+1}", "4"},
+      {"Note=''", "4"},             {"Note={''}", "4"},         {"Name={'BOB'}", "2"},
   };
   for (const WhereCase& c : cases) EXPECT_EQ(Select(*this, c.where), c.ids) << c.where;
 }

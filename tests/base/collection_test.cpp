@@ -261,6 +261,12 @@ TEST(Collection, SortOrdersKeysAndByScore) {
   EXPECT_EQ(c.FindByName("b"), 7);  // not bisected in score order
   c.AddByName("x", new Counted(&deaths, 0));
   EXPECT_FALSE(c.flags & Coll::kSorted);
+  // Keys order their bytes unsigned: bytes from 0x80 up after ASCII.
+  clsCollection<Counted> accents;
+  accents.AddByName("\xe9", new Counted(&deaths, 2));
+  accents.AddByName("a", new Counted(&deaths, 1));
+  accents.Sort(false);
+  EXPECT_EQ(Ids(accents), (std::vector<int>{1, 2}));
 }
 
 // A sorted collection is only read by lookups, so threads may share it.

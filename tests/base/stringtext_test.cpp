@@ -90,10 +90,13 @@ TEST(StringCompare, CompareNoCaseAndCompareText) {
   EXPECT_EQ(CompareNoCase(nullptr, nullptr, -1), 0);
   EXPECT_EQ(CompareNoCase(nullptr, "a", -1), -1);
   EXPECT_EQ(CompareNoCase("a", nullptr, -1), 1);
-  // Bytes from 0x80 up sort after ASCII in every comparison, as the
-  // three-way Compare and the variant order take them.
-  EXPECT_GT(CompareNoCase("\xe9", "a", -1), 0);
-  EXPECT_GT(clsString("\xe9").CompareText(clsString("Z")), 0);
+  // Bytes from 0x80 up are signed here, so they sort before ASCII (and a
+  // zero byte between them); the three-way Compare takes them unsigned.
+  EXPECT_LT(CompareNoCase("\xe9", "a", -1), 0);
+  EXPECT_LT(clsString("\xe9").CompareText(clsString("a")), 0);
+  EXPECT_LT(clsString("\xe9").CompareText(clsString("\x01")), 0);
+  EXPECT_GT(clsString("x\0", 2).CompareText(clsString("x\xff")), 0);
+  EXPECT_LT(CompareNoCase("\x80", "\xff", -1), 0);
   EXPECT_LT(CompareBytesNoCase("A\0\x7f", "a\0\x80", 3), 0);  // zero bytes do not stop it
   EXPECT_EQ(Sign(clsString("Alpha").CompareText(clsString("alphabet"))), -1);
   EXPECT_EQ(clsString("Alpha").CompareText(clsString("ALPHA")), 0);
@@ -113,6 +116,13 @@ TEST(StringCompare, FoldedPrefixAgreesWithCompareText) {
                              clsString("ABCDEFGHI"),
                              clsString("abcdefgz"),
                              clsString("\xe9t\xe9"),
+                             clsString("\x80"),
+                             clsString("a\x80"),
+                             clsString("a\x80\x01"),
+                             clsString("a\x81"),
+                             clsString("a\x7f"),
+                             clsString("a\0", 2),
+                             clsString("\x80\x80\x80\x80\x80\x80\x80\x80z"),
                              clsString("Zebra"),
                              clsString("ab\0z", 4),
                              clsString("ab\0a", 4),
@@ -392,7 +402,12 @@ TEST(NumberText, DoublesAreCorrectlyRounded) {
       {"1.0e1.0e400", HUGE_VAL},
       {"0.33333333333333333333", 1.0 / 3},
   };
-  for (const Case& c : cases) {
+  const std::string big = "1" + std::string(309, '0');  // past the range without point or exponent
+  const std::string negative = "-" + big, fraction = big + ".5", tiny = "0." + std::string(400, '0') + "1";
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), {{big.c_str(), HUGE_VAL}, {negative.c_str(), -HUGE_VAL}, {fraction.c_str(), HUGE_VAL},
+                         {tiny.c_str(), 0.0}, {"000000", 0.0}});
+  for (const Case& c : all) {
     const double got = ParseDouble(c.text);
     EXPECT_EQ(got, c.want) << c.text;
     EXPECT_EQ(std::signbit(got), std::signbit(c.want)) << c.text;

@@ -292,6 +292,7 @@ TEST(Functions, ListsAndTokens) {
       {"FSORT", R"(FSORT("b,a,C", ","))", 0, "a,b,C"},
       {"FSORT", R"(FSORT("b,A,a,B,ab", ","))", 0, "A,a,ab,b,B"},  // stable
       {"FSORT", R"(FSORT("b,,a", ","))", 0, ",a,b"},
+      {"FSORT", "FSORT(\"a,\xe9,B\", \",\")", 0, "\xe9,a,B"},  // bytes from 0x80 first
       {"FSORT", R"(FSORT("", ","))", 0, ""},
       Arity("FSORT", R"(FSORT("a"))"),
       {"FNOREP", R"(FNOREP("a,b,a", ","))", 0, "a,b,"},

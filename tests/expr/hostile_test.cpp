@@ -42,6 +42,52 @@ TEST(Hostile, DeepNestingAndStrayParentheses) {
   EXPECT_EQ(result, "2.25");
 }
 
+// A text a formula would build past the size limit ends the formula with
+// code 1 and an empty result before it is built; the parser goes on.
+TEST(Hostile, TextsAreBounded) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  std::string result = "unchanged";
+  EXPECT_EQ(Code(parser, "FLEN(FFILL(\"x\",2000000000,\"a\"))", &result), 1);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(Code(parser, "FFILL(\"x\",-2000000000,\"a\")"), 1);
+  parser.maxTextBytes = 100;
+  const struct {
+    const char* formula;
+    int code;
+  } cases[] = {
+      {"FLEN(FFILL(\"x\",100,\"a\"))", 0},
+      {"FLEN(FFILL(\"x\",101,\"a\"))", 1},
+      {"FLEN(FFILL(\"x\",50,\"a\") & FFILL(\"y\",50,\"b\"))", 0},
+      {"FLEN(FFILL(\"x\",50,\"a\") & FFILL(\"y\",51,\"b\"))", 1},
+      {"IF(1, FFILL(\"x\",60,\"a\") & FFILL(\"y\",60,\"b\"), 0)", 1},  // no function hides it
+      {"FLEN(FSUBST(FFILL(\"x\",50,\"a\"),\"A\",\"aa\"))", 0},
+      {"FLEN(FSUBST(FFILL(\"x\",50,\"a\"),\"a\",\"aaa\"))", 1},
+      {"FLEN(FSUBST(FFILL(\"x\",90,\"a\"),\"x\",FFILL(\"y\",20,\"b\")))", 1},
+      {"FMACROADD(\"m\",\"FLEN(#1#)\") & FMACRO(\"m\",FFILL(\"x\",90,\"a\"))", 0},
+      {"FMACRO(\"m\",FFILL(\"x\",99,\"a\"))", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Code(parser, c.formula, &result), c.code) << c.formula;
+    if (c.code != 0) {
+      EXPECT_EQ(result, "") << c.formula;
+    }
+  }
+  EXPECT_EQ(Code(parser, "1+1", &result), 0);
+  EXPECT_EQ(result, "2");
+}
+
+// Digits alone past the double range read as inf, as with a point.
+TEST(Hostile, HugeDigitRunsReadAsInf) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  std::string result;
+  EXPECT_EQ(Code(parser, "1" + std::string(309, '0'), &result), 0);
+  EXPECT_EQ(result, "inf");
+  EXPECT_EQ(Code(parser, "1" + std::string(309, '0') + ".0", &result), 0);
+  EXPECT_EQ(result, "inf");
+}
+
 TEST(Hostile, LongSumGivesItsValue) {
   kelvora::clsPlainArchive archive;
   clsParser parser(&archive);

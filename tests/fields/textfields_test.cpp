@@ -69,11 +69,15 @@ TEST(TextField, SettersWriteTheValuesText) {
   EXPECT_EQ(Bytes(t->AsString(0)), "01/01/2000 13:05:07.250");
 }
 
-// Records every export the formula field asks of its row.
+// Records every evaluation the formula field asks of its row; the formula
+// "A+B" gives 7, any other fails (the empty text).
 class RecordingRow : public clsFieldOwner {
  public:
-  void ExportRowVariables() override { ++exports; }
-  int exports = 0;
+  clsString ComputeFormula(const clsString& formula) override {
+    ++computes;
+    return Bytes(formula) == "A+B" ? clsString("7") : clsString();
+  }
+  int computes = 0;
 };
 
 TEST(FormulaField, SetterMatrix) {
@@ -107,12 +111,12 @@ TEST(FormulaField, SetterMatrix) {
     } else {
       EXPECT_EQ(stored, "old");
     }
-    // Every read answers the cached result and lets the row export first.
-    const int before = row.exports;
-    EXPECT_EQ(Bytes(f->AsString(0)), "");
-    EXPECT_EQ(Bytes(f->GetText("|")), "\"\"");
-    EXPECT_EQ(f->AsInt(0), 0);
-    EXPECT_GE(row.exports, before + 3);
+    // Every read has the row compute the formula and answers the result.
+    const int before = row.computes;
+    EXPECT_EQ(Bytes(f->AsString(0)), "7");
+    EXPECT_EQ(Bytes(f->GetText("|")), "\"7\"");
+    EXPECT_EQ(f->AsInt(0), 7);
+    EXPECT_GE(row.computes, before + 3);
     // The file keeps the formula, never the stored text.
     EXPECT_EQ(ToHex(Saved(*f, 0)), "03 41 2B 42");
   }
