@@ -5,7 +5,9 @@
 
 #include "base/clock.h"
 #include "base/timer.h"
+#include "base/signals.h"
 #include "chess/frontend.h"
+#include "chess/souls.h"
 
 namespace zrbChess {
 
@@ -323,11 +325,15 @@ int clsTavolen::OnPerft(const clsString& arguments) { return CountLeaves(argumen
 
 int clsTavolen::OnDivide(const clsString& arguments) { return CountLeaves(arguments, true); }
 
-// The whole argument is the soul file; a missing file gives an empty soul.
+// The whole argument is the soul file; a file that cannot be read whole or
+// holds no whole soul is refused and the soul stays.
 int clsTavolen::OnLoadSoul(const clsString& arguments) {
   LeavePlay();
   clsString text;
-  text.LoadFromFile(arguments);
+  if (text.LoadFromFile(arguments) == 0 || !IsWholeSoulText(std::string_view(text.data, text.GetLength()))) {
+    Print(clsString("# error loading soul: ") + arguments);
+    return kCommandHandled;
+  }
   Print(clsString("# new soul: ") + text);
   engine.ParseSoul(text);
   return kCommandHandled;
@@ -345,6 +351,8 @@ int clsTavolen::OnTourney(const clsString& arguments) {
   if (makeTourney == nullptr) return kCommandDone;
   clsTourneyBase* tourney = makeTourney(tourneys.count + 1, arguments);
   tourneys.AddItem(tourney);
+  // Ctrl-C or SIGTERM now stops the tournament cleanly (see RunProtocol).
+  zorbbase::CatchStopSignals();
   tourney->Start();
   Print("wait please...");
   return kCommandDone;

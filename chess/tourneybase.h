@@ -14,6 +14,10 @@ class clsTourneyBase : public zorbbase::clsThread {
  public:
   // Whether the tournament description could be read.
   virtual bool Loaded() const = 0;
+  // What tournament mode exits with once the thread has ended: 0 when it
+  // played, 1 when the description was refused or nothing could be played,
+  // 2 when a file of the tournament could not be written.
+  virtual int ExitStatus() const = 0;
 };
 
 // Builds tournament number `number` from the description file (not started).

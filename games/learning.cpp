@@ -14,6 +14,7 @@
 #include "base/startup.h"
 #include "chess/frontend.h"
 #include "games/player.h"
+#include "games/savefile.h"
 #include "games/tourney.h"
 
 namespace zrbChess {
@@ -104,7 +105,7 @@ clsString SoulFileText(int32_t id, const clsString& tabbedValues) {
 clsPlayerT::clsPlayerT() : id(nextVectorId++) {}
 
 void clsPlayerT::SaveSoul(const clsString& fileName) const {
-  SoulFileText(id, values.GetText("\t")).SaveToFile(fileName, true);
+  SaveWholeFile(fileName, SoulFileText(id, values.GetText("\t")));
 }
 
 int clsTavolen::Learn(const clsString& reportFile, int generations, int playerCount, int msPerMove,
@@ -163,7 +164,7 @@ int clsTavolen::Learn(const clsString& reportFile, int generations, int playerCo
     // The best soul so far, readable by "\loadsoul" and "-load".
     clsString values = best.SoulToText();
     values.TrimRight('\t');
-    SoulFileText(g + 1, values).SaveToFile(soulFile, true);
+    SaveWholeFile(soulFile, SoulFileText(g + 1, values));
 
     for (int n = 0; n < playerCount / 4 + 1; ++n) {
       const int i = zorbbase::RandomInt(playerCount - 1);

@@ -20,12 +20,13 @@ using zrbChess::testsupport::Text;
 class LearningTest : public TempDirTest {};
 
 TEST_F(LearningTest, LearningTournamentRunsAHundredGenerationsOfFiveVectors) {
-  // One engine: rounds without games, so every total stays 0 and the order
-  // of the vectors never changes.
+  // No rounds: runs without games, so every total stays 0 and the order of
+  // the vectors never changes.
   const std::string file = Path("learn.xml");
   zrbChess::testsupport::WriteFile(
-      file, "<?xml version=\"1.0\"?>\n<tourney name=\"learn\" type=\"learning\"><options><rounds>1</rounds>"
+      file, "<?xml version=\"1.0\"?>\n<tourney name=\"learn\" type=\"learning\"><options><rounds>0</rounds>"
             "<logfolder>" + dir + "</logfolder></options><engines><engine active=\"true\" name=\"solo\" "
+            "protocol=\"xboard\"><filename>/bin/false</filename></engine><engine active=\"true\" name=\"duo\" "
             "protocol=\"xboard\"><filename>/bin/false</filename></engine></engines></tourney>\n");
 
   zrbChess::clsTourney tourney(1, clsString(file.c_str()));
@@ -45,6 +46,8 @@ TEST_F(LearningTest, LearningTournamentRunsAHundredGenerationsOfFiveVectors) {
     if (line.find("\t#0\t") != std::string::npos) vectors.push_back(line.substr(line.find("\t#0\t") + 4));
   }
   EXPECT_EQ(generations.size(), 100u);
+  ASSERT_GT(lines.count, 0);
+  EXPECT_NE(Text(lines.GetAt(lines.count - 1)).find("\t-\t----------------- learning has finished"), std::string::npos);
   EXPECT_EQ(players.size(), 500u);
   ASSERT_EQ(vectors.size(), 500u);
   // The best vector never changes; every value stays within 0..105.
