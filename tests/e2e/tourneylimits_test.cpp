@@ -254,7 +254,10 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
   EXPECT_GT(peakKb, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitizer's own memory (shadow, freed blocks held back) would count.
   EXPECT_LT(peakKb, 100 * 1024);
+#endif
   const std::string log = ReadWholeFile(dir.File("logs/flood.T1.R1.G1.log"));
   EXPECT_LT(log.size(), 6u << 20);
   EXPECT_TRUE(Contains(log, " lines not logged\r\n")) << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
