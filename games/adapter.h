@@ -79,6 +79,8 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   bool lineTaken = false;
   // Milliseconds spent in the pauses after lines sent (never charged).
   int64_t pausedMs = 0;
+  // pausedMs as it was when the last line was written (before its pause).
+  int64_t pausedBeforeLastLineMs = 0;
   // When the last line was written to the engine (monotonic ms, before its
   // pause); the engine's thinking time is counted from here.
   int64_t lastLineSentMs = 0;

@@ -81,6 +81,7 @@ void clsExternalEngine::WriteLine(const clsString& line) {
   Log(clsString("--->\t") + line);
   if (started) WriteInput(line + "\n");
   lastLineSentMs = zorbbase::NowMs();
+  pausedBeforeLastLineMs = pausedMs;
   zorbbase::SleepMs(kLinePauseMs);
   pausedMs += zorbbase::NowMs() - lastLineSentMs;
 }

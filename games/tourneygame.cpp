@@ -69,7 +69,7 @@ void clsTourneyGame::Clear(bool keepTags) {
   finished = false;
   filesSaved = true;
   engineLogBytes = linesNotLogged = 0;
-  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = 0;
+  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = chargedPauseMs[0] = chargedPauseMs[1] = 0;
   sideToMove = 0;
   moveNumber = 0;
 }
@@ -174,7 +174,10 @@ bool clsTourneyGame::Run() {
   return (resultFlags & (kResultUnknown | kResultAborted)) == 0;
 }
 
-void clsTourneyGame::RestartMoveClock() { moveStart = zorbbase::NowMs(); }
+void clsTourneyGame::RestartMoveClock() {
+  moveStart = zorbbase::NowMs();
+  pausedAtStart = current->pausedMs;
+}
 
 // The engine thinks from the moment its last line was written; the pauses
 // after the earlier lines, and after that one, are not its time.
@@ -194,7 +197,7 @@ void clsTourneyGame::PlayMoves() {
     if (!PollTurn()) zorbbase::SleepMs(1);
   }
   if (resultFlags == kResultUnknown && abortRequested) EndGame(kResultAborted);
-  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs;
+  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs - chargedPauseMs[s];
 }
 
 // One pass of the game loop: the clock, then every line the side to move
@@ -280,6 +283,8 @@ void clsTourneyGame::HandleClaim(const clsString& rest) {
 void clsTourneyGame::HandleMove(const clsString& rest) {
   const int64_t elapsed = Elapsed();
   chargedMs[sideToMove] += elapsed;
+  // The pause after the last line sent fell within the engine's time.
+  chargedPauseMs[sideToMove] += current->pausedMs - std::max(current->pausedBeforeLastLineMs, pausedAtStart);
   current->ownTimeMs = AddMs(current->ownTimeMs, clockIncrementMs - elapsed);
   clsString move = rest.Before(' ');
   move.RemoveChar('=');

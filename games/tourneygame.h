@@ -76,7 +76,7 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   std::atomic<bool> abortRequested{false};
   // Per side, once the game has ended: the milliseconds charged to its
   // clock for its moves, and those the runner spent pausing after the
-  // lines it sent to that engine (never charged).
+  // lines it sent to that engine and did not charge to it.
   int64_t chargedMs[2] = {0, 0};
   int64_t linePauseMs[2] = {0, 0};
 
@@ -108,6 +108,8 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   clsEngineInterface* adapters[2] = {nullptr, nullptr};
   clsEngineInterface* current = nullptr;
   int64_t moveStart = 0;
+  int64_t pausedAtStart = 0;         // the mover's pausedMs when its clock started
+  int64_t chargedPauseMs[2] = {0, 0};  // pauses that fell within charged time
   int64_t engineLogBytes = 0;   // engine lines kept in gameLog
   int64_t linesNotLogged = 0;   // engine lines left out since the last note
   clsRepetitionKey startKey;  // the start position, for draw claims
