@@ -2,6 +2,8 @@
 // its five vectors over 100 generations, writing each to the soul file; the
 // soul file text reads back as a soul.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -76,6 +78,27 @@ TEST_F(LearningTest, SoulFileTextHasACounterIdAndTabbedValues) {
   for (int v : {7, 0, 104}) first.values.Add(v);
   first.SaveSoul(clsString(Path("one.txt").c_str()));
   EXPECT_EQ(zrbChess::testsupport::ReadFile(Path("one.txt")), std::to_string(first.id) + "=7\t0\t104");
+}
+
+// The soul file is replaced whole or not at all: a FIFO in its place is
+// refused with an error instead of blocking, and a symbolic link never has
+// its target written through.
+TEST_F(LearningTest, SoulFileThatIsNoRegularFileIsNotWrittenThrough) {
+  zrbChess::clsPlayerT vector;
+  vector.values.Add(5);
+  ASSERT_EQ(mkfifo(Path("fifo.txt").c_str(), 0600), 0);
+  testing::internal::CaptureStdout();
+  vector.SaveSoul(clsString(Path("fifo.txt").c_str()));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.rfind("# error ", 0), 0u) << printed;
+  EXPECT_NE(printed.find(Path("fifo.txt")), std::string::npos) << printed;
+
+  zrbChess::testsupport::WriteFile(Path("target.txt"), "kept");
+  ASSERT_EQ(symlink(Path("target.txt").c_str(), Path("link.txt").c_str()), 0);
+  testing::internal::CaptureStdout();
+  vector.SaveSoul(clsString(Path("link.txt").c_str()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(zrbChess::testsupport::ReadFile(Path("target.txt")), "kept");
 }
 
 }  // namespace
