@@ -5,7 +5,9 @@
 
 #include "app/frontend.h"
 #include "base/clock.h"
+#include "base/signals.h"
 #include "base/timer.h"
+#include "chess/souls.h"
 
 namespace zrbChess {
 
@@ -319,7 +321,7 @@ int clsTavolen::OnPerft(const clsString& arguments) { return CountLeaves(argumen
 int clsTavolen::OnDivide(const clsString& arguments) { return CountLeaves(arguments, true); }
 
 // The whole argument is the soul file; a file that cannot be read is
-// reported and the soul stays as it was.
+// reported, and one that holds no whole soul is refused: the soul stays.
 int clsTavolen::OnLoadSoul(const clsString& arguments) {
   LeavePlay();
   const clsString file = WholePath(arguments);
@@ -327,6 +329,11 @@ int clsTavolen::OnLoadSoul(const clsString& arguments) {
   int error = 0;
   if (!text.ReadWholeFile(file, error)) {
     Print(zorbbase::FileErrorText(error, file));
+    Print(clsString("# error loading soul: ") + file);
+    return kCommandHandled;
+  }
+  if (!IsWholeSoulText(std::string_view(text.data, text.GetLength()))) {
+    Print(clsString("# error loading soul: ") + file);
     return kCommandHandled;
   }
   Print(clsString("# new soul: ") + text);
@@ -345,6 +352,8 @@ int clsTavolen::OnTourney(const clsString& arguments) {
   }
   auto* tourney = new clsTourney(tourneys.count + 1, WholePath(arguments));
   tourneys.AddItem(tourney);
+  // Ctrl-C or SIGTERM now stops the tournament cleanly (see RunProtocol).
+  zorbbase::CatchStopSignals();
   tourney->Start();
   Print("wait please...");
   return kCommandDone;

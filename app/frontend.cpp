@@ -82,6 +82,10 @@ void clsTavolen::RunProtocol() {
   while (GetState() == 1) {
     WatchSearch();
     SleepOneMs();
+    if (const int signal = zorbbase::CaughtStopSignal()) {
+      StopBySignal(signal);
+      break;
+    }
     const bool inputEnded = zorbbase::StdIn().InputEnded();
     const clsString line = zorbbase::clsStdInThread::GetLine(false);
     if (line.HasText()) {
@@ -93,6 +97,15 @@ void clsTavolen::RunProtocol() {
     }
   }
   StopReader();
+}
+
+// A stop signal caught once a tournament was started: the tournaments end
+// as a stop request ends them (games aborted and joined, engines ended,
+// logs written), then the program exits with 128 + signal.
+void clsTavolen::StopBySignal(int signal) {
+  Print(clsString("# stopped by signal ") + clsString(signal));
+  tourneys.Clear(true);
+  exitStatus = 128 + signal;
 }
 
 // No input is read: the tournament runs on its own threads while this one
@@ -108,11 +121,8 @@ void clsTavolen::RunTourneyMode() {
   }
   while (GetState() == 1 && tourney->IsRunning() && zorbbase::CaughtStopSignal() == 0) SleepOneMs();
   const int signal = zorbbase::CaughtStopSignal();
-  exitStatus = tourney->Loaded() ? 0 : 1;
-  if (signal == 0) return;
-  Print(clsString("# stopped by signal ") + clsString(signal));
-  tourneys.Clear(true);
-  exitStatus = 128 + signal;
+  exitStatus = tourney->ExitStatus();
+  if (signal != 0) StopBySignal(signal);
 }
 
 void clsTavolen::StopReader() {

@@ -165,6 +165,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Tournament mode: runs the "-ini" tournament and waits until it ends,
   // the thread is stopped or a stop signal arrives.
   void RunTourneyMode();
+  void StopBySignal(int signal);
   void StopReader();
   // One pass of the loop's search watch: deadline, thinking lines, and for
   // a finished search its move and the pending pings.

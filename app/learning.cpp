@@ -11,6 +11,7 @@
 #include "base/startup.h"
 #include "games/learning.h"
 #include "games/player.h"
+#include "games/savefile.h"
 #include "games/tourney.h"
 
 namespace zrbChess {
@@ -115,7 +116,7 @@ int clsTavolen::Learn(const clsString& reportFile, int generations, int playerCo
     // The best soul so far, readable by "\loadsoul" and "-load".
     clsString values = best.SoulToText();
     values.TrimRight('\t');
-    SoulFileText(g + 1, values).SaveToFile(soulFile, true);
+    SaveWholeFile(soulFile, SoulFileText(g + 1, values));
 
     for (int n = 0; n < playerCount / 4 + 1; ++n) {
       const int i = zorbbase::RandomInt(playerCount - 1);

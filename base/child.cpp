@@ -25,7 +25,9 @@ constexpr int kDrainMaxMs = 2000;
 
 }  // namespace
 
-clsRedirectedChild::clsRedirectedChild() : clsThread(GlobalEmptyString) {}
+clsRedirectedChild::clsRedirectedChild() : clsThread(GlobalEmptyString) {
+  output.SetBounds(kMaxLineBytes, kMaxBacklogBytes);
+}
 
 clsRedirectedChild::~clsRedirectedChild() {
   Terminate();

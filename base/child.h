@@ -23,6 +23,10 @@ class clsRedirectedChild : public clsThread {
   static constexpr int kWriteTimeoutMs = 2000;
   // Bytes moved from the pipe per read.
   static constexpr int kChunkSize = 64536;
+  // Bounds of the output not yet taken (clsProtectedString): the longest
+  // line, and the most bytes of whole lines waiting.
+  static constexpr int kMaxLineBytes = 1 << 20;
+  static constexpr int kMaxBacklogBytes = 16 << 20;
 
   clsProtectedString output;  // bytes the child wrote, not yet taken
   clsMutex lock;              // keeps Terminate and writes to the child apart

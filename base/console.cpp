@@ -37,11 +37,73 @@ bool clsProtectedString::Set(const clsString& bytes) {
   return With([&](clsString& buffer) {
     buffer = bytes;
     readOffset = 0;
+    skipping = false;
+    const void* last = buffer.GetLength() > 0 ? memrchr(buffer.data, '\n', static_cast<size_t>(buffer.GetLength()))
+                                              : nullptr;
+    linesEnd = last ? static_cast<int>(static_cast<const char*>(last) - buffer.data) + 1 : 0;
   });
 }
 
+void clsProtectedString::SetBounds(int lineBytes, int backlogBytes) {
+  With([&](clsString&) {
+    maxLine = lineBytes;
+    maxBacklog = backlogBytes;
+  });
+}
+
+int64_t clsProtectedString::CutLines() {
+  int64_t count = 0;
+  With([&](clsString&) { count = cutLines; });
+  return count;
+}
+
+int64_t clsProtectedString::DroppedLines() {
+  int64_t count = 0;
+  With([&](clsString&) { count = droppedLines; });
+  return count;
+}
+
 bool clsProtectedString::Append(const char* bytes, int count) {
-  return With([&](clsString& buffer) { buffer.Append(bytes, count); });
+  return With([&](clsString& buffer) {
+    while (count > 0) {
+      const void* feed = memchr(bytes, '\n', static_cast<size_t>(count));
+      const int piece = feed ? static_cast<int>(static_cast<const char*>(feed) - bytes) + 1 : count;
+      AppendPiece(buffer, bytes, piece, feed != nullptr);
+      bytes += piece;
+      count -= piece;
+    }
+    DropOldLines(buffer);
+  });
+}
+
+void clsProtectedString::AppendPiece(clsString& buffer, const char* bytes, int count, bool endsLine) {
+  if (skipping) {
+    skipping = !endsLine;
+    return;
+  }
+  const int held = buffer.GetLength() - linesEnd;  // of the unfinished line
+  const int lineBytes = held + count - (endsLine ? 1 : 0);
+  if (maxLine > 0 && lineBytes > maxLine) {
+    buffer.Append(bytes, maxLine - held);
+    buffer.Append("\n", 1);
+    ++cutLines;
+    skipping = !endsLine;
+  } else {
+    buffer.Append(bytes, count);
+    if (!endsLine) return;
+  }
+  linesEnd = buffer.GetLength();
+}
+
+void clsProtectedString::DropOldLines(clsString& buffer) {
+  if (maxBacklog <= 0) return;
+  while (linesEnd - readOffset > maxBacklog) {
+    const char* start = buffer.data + readOffset;
+    const void* feed = memchr(start, '\n', static_cast<size_t>(linesEnd - readOffset));
+    readOffset += static_cast<int>(static_cast<const char*>(feed) - start) + 1;
+    ++droppedLines;
+  }
+  Compact(buffer);
 }
 
 namespace {
@@ -52,20 +114,30 @@ constexpr int kCompactBytes = 1 << 16;
 
 }  // namespace
 
+void clsProtectedString::Compact(clsString& buffer) {
+  const int length = buffer.GetLength();
+  if (readOffset == 0 || (readOffset != length && (readOffset < kCompactBytes || readOffset < length / 2))) return;
+  buffer.DeleteLeft(readOffset);
+  linesEnd -= readOffset;
+  readOffset = 0;
+}
+
+bool clsProtectedString::HasLine() {
+  bool waiting = false;
+  With([&](clsString&) { waiting = linesEnd > readOffset; });
+  return waiting;
+}
+
 clsString clsProtectedString::ReadLine() {
   clsString line;
   With([&](clsString& buffer) {
-    const int length = buffer.GetLength();
+    if (linesEnd <= readOffset) return;
     const char* start = buffer.data + readOffset;
-    const void* end = length > readOffset ? memchr(start, '\n', static_cast<size_t>(length - readOffset)) : nullptr;
-    if (end == nullptr) return;
+    const void* end = memchr(start, '\n', static_cast<size_t>(linesEnd - readOffset));
     const int size = static_cast<int>(static_cast<const char*>(end) - start);
     line = clsString(start, size);
     readOffset += size + 1;
-    if (readOffset == length || (readOffset >= kCompactBytes && readOffset >= length / 2)) {
-      buffer.DeleteLeft(readOffset);
-      readOffset = 0;
-    }
+    Compact(buffer);
     line.TrimRight('\r');
   });
   return line;

@@ -68,23 +68,47 @@ class clsProtected {
   clsMutex mutex;
 };
 
-// Bytes collected from a peer, taken out one line at a time.
+// Bytes collected from a peer, taken out one line at a time. Optional
+// bounds keep a peer that writes without end from growing it without end:
+// a line longer than the line bound is cut there (the rest of it is dropped
+// up to its line feed), and when more bytes of whole lines wait than the
+// backlog bound, the oldest lines are dropped. Both are counted.
 class clsProtectedString : public clsProtected<clsString> {
  public:
-  // Appends raw bytes (zero bytes included).
+  // Appends raw bytes (zero bytes included), applying the bounds.
   bool Append(const char* bytes, int count);
   // Takes the first complete line out of the buffer, without its line feed
   // and trailing carriage returns; empty when no line is complete (or the
-  // line is empty). The scan covers the whole length, zero bytes included.
-  // Lines taken are skipped by an offset and dropped from the buffer only
-  // now and then, so a large backlog is read back in linear time.
+  // line is empty). Only whole lines are scanned, zero bytes included; an
+  // unfinished line is never scanned again. Lines taken are skipped by an
+  // offset and dropped from the buffer only now and then, so a large
+  // backlog is read back in linear time.
   clsString ReadLine();
+  // Whether a complete line waits to be taken.
+  bool HasLine();
   // The bytes not yet taken, and replacing them.
   clsString Get();
   bool Set(const clsString& bytes);
+  // Longest line and most bytes of waiting lines kept; 0: no bound.
+  void SetBounds(int lineBytes, int backlogBytes);
+  // Lines cut at the line bound, and lines dropped for the backlog bound.
+  int64_t CutLines();
+  int64_t DroppedLines();
 
  private:
-  int readOffset = 0;  // bytes of the buffer already taken; under the lock
+  // Appends one piece that ends at a line feed or at the end of the input.
+  void AppendPiece(clsString& buffer, const char* bytes, int count, bool endsLine);
+  void DropOldLines(clsString& buffer);
+  void Compact(clsString& buffer);
+
+  // All under the lock.
+  int readOffset = 0;       // bytes of the buffer already taken
+  int linesEnd = 0;         // just past the last line feed held
+  int maxLine = 0;          // 0: no bound
+  int maxBacklog = 0;       // 0: no bound
+  bool skipping = false;    // dropping the rest of a cut line
+  int64_t cutLines = 0;
+  int64_t droppedLines = 0;
 };
 
 // A guarded list of lines.

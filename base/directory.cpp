@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <string>
 #include <vector>
@@ -55,6 +56,29 @@ int clsFile::ReadDirectory(const clsString& directory, const clsString& pattern,
     files.Clear(true);
   }
   return files.count;
+}
+
+bool CreateFolders(const clsString& folder, int& error) {
+  error = 0;
+  const clsString path = CombinePath(clsString(), folder);
+  if (!path.HasText()) return true;
+  const std::string full(path.data, static_cast<size_t>(path.GetLength()));
+  // Each prefix ending before a '/', then the whole path.
+  for (size_t end = full.find('/', 1);; end = full.find('/', end + 1)) {
+    const std::string part = full.substr(0, end);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      error = errno;
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  struct stat st;
+  if (stat(full.c_str(), &st) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) error = ENOTDIR;
+  return error == 0;
 }
 
 }  // namespace zorbbase

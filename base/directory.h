@@ -30,4 +30,9 @@ class clsFile {
   int64_t size;      // bytes
 };
 
+// Creates the folder and any missing parents (mode 0755 before the umask);
+// '\' reads as '/'. True when it exists as a folder afterwards; false with
+// the errno value in error (ENOTDIR when a file is in the way).
+bool CreateFolders(const clsString& folder, int& error);
+
 }  // namespace zorbbase

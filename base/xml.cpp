@@ -165,6 +165,13 @@ struct clsIncludeState {
   int files = 0;
   int64_t bytes = 0;
   bool overLimit = false;
+  bool loop = false;
+
+  // The result of a whole read that ended with result.
+  int Result(int result) const {
+    if (overLimit) return clsXML::kIncludeLimit;
+    return loop ? clsXML::kIncludeLoop : result;
+  }
 };
 
 // Reads the elements of one text into a node. Files named by processing
@@ -365,6 +372,7 @@ void clsXMLReader::ReadFile(clsXML& element, const clsString& kind, const clsStr
   for (const std::string& open : chain) {
     if (open == canonical) {
       Console().Print(clsString("# error include loop: ", path));
+      state.loop = true;
       return;
     }
   }
@@ -400,8 +408,7 @@ int clsXML::LoadFromFile(const clsString& path) {
   if (!ReadDocument(path, fileText)) return kFileError;
   clsIncludeState state;
   state.chain.push_back(CanonicalName(path));
-  const int result = clsXMLReader(path.GetDirectory(), state).ReadInto(*this, fileText, 0);
-  return state.overLimit ? kIncludeLimit : result;
+  return state.Result(clsXMLReader(path.GetDirectory(), state).ReadInto(*this, fileText, 0));
 }
 
 bool clsXML::SaveToFile(const clsString& path) const { return Write().SaveToFile(path, true); }
@@ -409,8 +416,7 @@ bool clsXML::SaveToFile(const clsString& path) const { return Write().SaveToFile
 int clsXML::Parse(const clsString& xmlText, const clsString& baseDirectory) {
   children.Clear(true);
   clsIncludeState state;
-  const int result = clsXMLReader(baseDirectory, state).ReadInto(*this, xmlText, 0);
-  return state.overLimit ? kIncludeLimit : result;
+  return state.Result(clsXMLReader(baseDirectory, state).ReadInto(*this, xmlText, 0));
 }
 
 clsString clsXML::Write(const clsString& indent, bool compact) const {

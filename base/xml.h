@@ -36,6 +36,7 @@ class clsXML {
   static constexpr int kParsed = -1;     // the whole text was read
   static constexpr int kFileError = -2;  // LoadFromFile: file missing or unreadable
   static constexpr int kIncludeLimit = -3;  // the includes went past the limits below
+  static constexpr int kIncludeLoop = -4;   // a file included itself, directly or not
   // Deepest element nesting (includes count) and include chain accepted.
   static constexpr int kMaxDepth = 256;
   static constexpr int kMaxIncludeDepth = 32;
@@ -68,7 +69,8 @@ class clsXML {
 
   // Replaces the children by the elements of text: kParsed, the index of
   // the token where reading stopped (elements completed before it stay), or
-  // kIncludeLimit when the includes read too much (what was read stays).
+  // kIncludeLimit when the includes read too much, kIncludeLoop when a file
+  // included itself (what was read stays in both cases).
   int Parse(const clsString& xmlText, const clsString& baseDirectory);
   // This node and its subtree as text; compact: no indentation or line ends.
   clsString Write(const clsString& indent = GlobalEmptyString, bool compact = false) const;

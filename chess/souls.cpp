@@ -61,6 +61,22 @@ std::string_view ParseSoulText(std::string_view text, Soul& soul) {
   return text.substr(0, eq);
 }
 
+bool IsWholeSoulText(std::string_view text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string_view::npos) return false;
+  size_t end = text.size();
+  while (end > eq + 1 && IsSeparator(text[end - 1])) --end;
+  int values = 0;
+  for (size_t pos = eq + 1; pos < end; ++values) {
+    size_t i = pos + (text[pos] == '-' ? 1 : 0);
+    const size_t digits = i;
+    while (i < end && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digits || (i < end && !IsSeparator(text[i]))) return false;
+    pos = i + 1;
+  }
+  return values >= kSoulSize;
+}
+
 std::string SoulValuesText(const Soul& soul) {
   std::string out;
   for (int32_t v : soul) {

@@ -23,6 +23,11 @@ constexpr int kStartSoulIndex = 2;
 // 32 bits. A text without "=" is all name and zeroes every value.
 std::string_view ParseSoulText(std::string_view text, Soul& soul);
 
+// Whether text is a whole soul text as a soul file holds it: a name, "=",
+// then at least the 21 values, each an optional "-" and decimal digits,
+// separated by single white-space characters; white space may end it.
+bool IsWholeSoulText(std::string_view text);
+
 // The 21 values as decimal numbers, each followed by a TAB.
 std::string SoulValuesText(const Soul& soul);
 

@@ -1,9 +1,14 @@
 // Engine output lines through both protocols' reply parsing: every line of
 // the input goes to a UCI and to an xboard adapter whose sent lines are
-// dropped, as a game would pass them.
+// dropped, as a game would pass them. The same bytes, arriving in small
+// pieces, go through a bounded output buffer: no line read is longer than
+// its bound.
 #include <cstddef>
 #include <cstdint>
 
+#include <algorithm>
+
+#include "base/console.h"
 #include "games/adapter.h"
 
 namespace {
@@ -32,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     xboard.ParseReply(line);
     zrbChess::SplitFirstWord(line);
     start = i + 1;
+  }
+  constexpr int kLineBound = 64;
+  zorbbase::clsProtectedString buffer;
+  buffer.SetBounds(kLineBound, 4 * kLineBound);
+  for (size_t at = 0; at < size; at += 7) {
+    buffer.Append(text + at, static_cast<int>(std::min<size_t>(7, size - at)));
+    while (buffer.HasLine()) {
+      if (buffer.ReadLine().GetLength() > kLineBound) __builtin_trap();
+    }
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // Soul text "name=v0 v1 ... v20": any bytes give a name and 21 weights; the
-// weights' own text must read back to the same weights.
+// weights' own text must read back to the same weights, and is a whole soul
+// text as a soul file holds it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zrbChess::Soul again{};
   zrbChess::ParseSoulText("x=" + zrbChess::SoulValuesText(soul), again);
   if (again != soul) __builtin_trap();
+  if (!zrbChess::IsWholeSoulText("x=" + zrbChess::SoulValuesText(soul))) __builtin_trap();
+  zrbChess::IsWholeSoulText(text);
   engine->ParseSoul(zorbbase::clsString(text.data(), static_cast<int>(size)));
   engine->SoulToText();
   return 0;

@@ -54,7 +54,7 @@ clsEngineInterface::clsEngineInterface(const clsString& engineName, clsTourneyGa
 
 void clsEngineInterface::Log(const clsString& text) {
   if (game != nullptr) {
-    game->LogLine(side, text);
+    game->LogEngineLine(side, text);
   } else {
     zorbbase::Console().Print(clsString("# =====>\t") + name + ":\t" + text);
   }
@@ -73,10 +73,12 @@ void clsEngineInterface::Handshake() {
 
 void clsEngineInterface::NewGame() {
   moveList = clsString();
+  plies = 0;
   if (protocol == kXboard) {
     WriteLine("new");
     WriteLine("post");
-    WriteLine(clsString("level 0 ") + LevelBaseText(ownTimeMs) + " " + Number(ownIncrementMs / 1000));
+    WriteLine(clsString("level ") + Number(periodMoves) + " " + LevelBaseText(ownTimeMs) + " " +
+              Number(ownIncrementMs / 1000));
   } else if (protocol == kUci) {
     WriteLine("ucinewgame");
     WriteLine("position startpos");
@@ -96,8 +98,11 @@ void clsEngineInterface::Go() {
     const int32_t b = white ? opponentTimeMs : ownTimeMs;
     const int32_t wi = white ? ownIncrementMs : opponentIncrementMs;
     const int32_t bi = white ? opponentIncrementMs : ownIncrementMs;
-    WriteLine(clsString("go wtime ") + Number(w) + " btime " + Number(b) + " winc " + Number(wi) + " binc " +
-              Number(bi));
+    clsString line = clsString("go wtime ") + Number(w) + " btime " + Number(b) + " winc " + Number(wi) +
+                     " binc " + Number(bi);
+    // At this engine's turn it has played plies / 2 moves.
+    if (periodMoves > 0) line = line + " movestogo " + Number(periodMoves - (plies / 2) % periodMoves);
+    WriteLine(line);
   } else if (protocol == kXboard) {
     SendClocks();
     WriteLine("go");
@@ -106,6 +111,7 @@ void clsEngineInterface::Go() {
 
 void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
   moveList.Append(move).Append(" ", 1);
+  ++plies;
   if (moverSide == side) return;
   if (protocol == kXboard) {
     SendClocks();

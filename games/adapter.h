@@ -71,11 +71,19 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   int32_t opponentTimeMs = 0;
   int32_t opponentIncrementMs = 0;
   int32_t protocol = kXboard;
+  // Moves per period of the clock; 0: the whole game is one period.
+  int32_t periodMoves = 0;
+  // Moves passed through SendMove since NewGame, both sides'.
+  int32_t plies = 0;
   // Set by ReadLine when it consumed a line of the engine.
   bool lineTaken = false;
-  // Milliseconds spent in the pauses after lines sent; the game takes them
-  // off the clock of the engine to move.
+  // Milliseconds spent in the pauses after lines sent (never charged).
   int64_t pausedMs = 0;
+  // pausedMs as it was when the last line was written (before its pause).
+  int64_t pausedBeforeLastLineMs = 0;
+  // When the last line was written to the engine (monotonic ms, before its
+  // pause); the engine's thinking time is counted from here.
+  int64_t lastLineSentMs = 0;
 
  protected:
   // The "time" and "otim" lines of xboard.

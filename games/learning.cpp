@@ -12,6 +12,7 @@
 #include "base/random.h"
 #include "base/startup.h"
 #include "games/player.h"
+#include "games/savefile.h"
 #include "games/tourney.h"
 
 namespace zrbChess {
@@ -64,7 +65,7 @@ std::vector<std::unique_ptr<clsPlayerT>> RandomVectors(int count, int size) {
 clsPlayerT::clsPlayerT() : id(nextVectorId++) {}
 
 void clsPlayerT::SaveSoul(const clsString& fileName) const {
-  SoulFileText(id, values.GetText("\t")).SaveToFile(fileName, true);
+  SaveWholeFile(fileName, SoulFileText(id, values.GetText("\t")));
 }
 
 bool clsTourney::Learn() {

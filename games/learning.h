@@ -20,8 +20,8 @@ class clsPlayerT {
   int32_t total = 0;  // the sum of the scores the vector earned
   int32_t id;         // a counter over all vectors of the run
 
-  // Writes "id=v0<TAB>v1...<TAB>vn" (no line end), replacing the file, in
-  // the soul text form ParseSoul reads; an unwritable file is skipped.
+  // Writes "id=v0<TAB>v1...<TAB>vn" (no line end), replacing the file
+  // safely, in the soul text form ParseSoul reads; a failure is printed.
   void SaveSoul(const zorbbase::clsString& fileName) const;
 };
 

@@ -52,33 +52,38 @@ bool clsExternalEngine::Close() {
 
 void clsExternalEngine::OnExit() { ended = true; }
 
-// Lines the reader has gathered but ReadLine has not taken yet.
-bool clsExternalEngine::HasCompleteLine() {
-  bool pending = false;
-  output.With([&](clsString& buffer) {
-    pending = buffer.GetLength() > 0 && memchr(buffer.data, '\n', static_cast<size_t>(buffer.GetLength())) != nullptr;
-  });
-  return pending;
-}
-
 clsString clsExternalEngine::ReadLine() {
   const clsString line = output.ReadLine();
   if (!line.HasText()) {
     // An empty line was taken when another one is still waiting behind it.
-    lineTaken = HasCompleteLine();
+    lineTaken = output.HasLine();
     return clsString();
   }
   lineTaken = true;
+  NoteOutputLoss();
   Log(clsString("<---\t") + line);
   return ParseReply(line);
+}
+
+// Output the child's buffer cut or dropped for its bounds is noted once
+// per change, before the next line read.
+void clsExternalEngine::NoteOutputLoss() {
+  const int64_t cut = output.CutLines();
+  const int64_t dropped = output.DroppedLines();
+  if (cut == notedCut && dropped == notedDropped) return;
+  notedCut = cut;
+  notedDropped = dropped;
+  Log(clsString("output bounded: ") + clsString(cut) + " long lines cut, " + clsString(dropped) +
+      " lines dropped");
 }
 
 void clsExternalEngine::WriteLine(const clsString& line) {
   Log(clsString("--->\t") + line);
   if (started) WriteInput(line + "\n");
-  const int64_t before = zorbbase::NowMs();
+  lastLineSentMs = zorbbase::NowMs();
+  pausedBeforeLastLineMs = pausedMs;
   zorbbase::SleepMs(kLinePauseMs);
-  pausedMs += zorbbase::NowMs() - before;
+  pausedMs += zorbbase::NowMs() - lastLineSentMs;
 }
 
 }  // namespace zrbChess

@@ -54,7 +54,10 @@ class clsExternalEngine : public clsEngineInterface, public zorbbase::clsRedirec
   void OnExit() override;
 
  private:
-  bool HasCompleteLine();
+  void NoteOutputLoss();
+
+  int64_t notedCut = 0;      // output lines cut, as last noted in the log
+  int64_t notedDropped = 0;  // output lines dropped, as last noted
 };
 
 // An engine of this program as a player. It takes the xboard lines of its

@@ -2,7 +2,10 @@
 // players, pairing them into games, and stopping.
 #include "games/tourney.h"
 
+#include <cstring>
+
 #include "base/console.h"
+#include "base/directory.h"
 #include "base/startup.h"
 #include "games/tourneygame.h"
 
@@ -43,7 +46,32 @@ int32_t KindOf(const clsString& text) {
 clsTourney::clsTourney(int32_t tourneyNumber, const clsString& descriptionFile)
     : number(tourneyNumber), file(descriptionFile) {
   if (settings.LoadFromFile(file) == clsXML::kParsed) tourneyNode = settings.FindNode("tourney");
-  if (tourneyNode == nullptr) zorbbase::Console().Print(clsString("# error loading ") + file);
+  if (tourneyNode == nullptr) {
+    zorbbase::Console().Print(clsString("# error loading ") + file);
+  } else if (!ClockValuesPlayable()) {
+    tourneyNode = nullptr;
+  }
+}
+
+bool clsTourney::ClockValuesPlayable() {
+  const clsXML* clock = tourneyNode->FindNode("options") ? tourneyNode->FindNode("clock") : nullptr;
+  if (clock == nullptr) return true;
+  static const struct {
+    const char* attribute;
+    int32_t least;  // the smallest value that can be played
+  } kLimits[] = {{"game_ms", 1}, {"increment_ms", 0}, {"moves_per_second", 0}};
+  for (const auto& limit : kLimits) {
+    const clsString text = clock->GetAttribute(limit.attribute);
+    if (!text.HasText() || ReadInt(text) >= limit.least) continue;
+    zorbbase::Console().Print(clsString("# error tourney value: clock/") + limit.attribute);
+    return false;
+  }
+  return true;
+}
+
+int clsTourney::ExitStatus() const {
+  if (!Loaded() || refused) return 1;
+  return writeFailed ? 2 : 0;
 }
 
 clsTourney::~clsTourney() {
@@ -68,7 +96,7 @@ void clsTourney::StopGames() {
 
 bool clsTourney::Run() {
   try {
-    if (ReadSettings() && ReadPlayers()) {
+    if (ReadSettings() && ReadPlayers() && ReadyToPlay()) {
       CreateGames();
       if (type != kLearning) {
         PlayRounds();
@@ -76,6 +104,7 @@ bool clsTourney::Run() {
         if (!Stopping()) LogStandings();
       } else {
         Learn();
+        if (!Stopping()) Log(0, "----------------- learning has finished");
       }
       zorbbase::Console().Print("# end");
     }
@@ -137,6 +166,21 @@ bool clsTourney::ReadPlayers() {
     if (engine && SameText(engine->GetAttribute("active"), "true")) AddPlayer(*engine, i + 1);
   }
   pgnBase = zorbbase::CombinePath(logFolder, name) + ".T" + clsString(number);
+  return true;
+}
+
+bool clsTourney::ReadyToPlay() {
+  refused = true;
+  if (players.count < 2) {
+    zorbbase::Console().Print("# error tourney: fewer than two engines");
+    return false;
+  }
+  int error = 0;
+  if (logFolder.HasText() && !zorbbase::CreateFolders(logFolder, error)) {
+    zorbbase::Console().Print(clsString("# error log folder: ") + logFolder + ": " + clsString(strerror(error)));
+    return false;
+  }
+  refused = false;
   return true;
 }
 

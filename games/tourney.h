@@ -38,9 +38,11 @@ class clsTourney : public zorbbase::clsThread {
   static constexpr int kPassMs = 20;
   static constexpr int kStatusMs = 1000;
 
-  // Loads the description; a file that is missing or not well-formed, or
-  // that has no "tourney" element, prints "# error loading <file>" and
-  // leaves the tournament with nothing to do.
+  // Loads the description; a file that is missing or not well-formed (an
+  // include loop included), or that has no "tourney" element, prints
+  // "# error loading <file>" and leaves the tournament with nothing to do,
+  // as does a clock value that cannot be played ("# error tourney value:
+  // clock/<attribute>").
   clsTourney(int32_t number, const zorbbase::clsString& file);
   // Stops the tournament (games aborted and joined), then frees it.
   ~clsTourney() override;
@@ -54,6 +56,10 @@ class clsTourney : public zorbbase::clsThread {
   bool Stop() override;
   // Whether the tournament description could be read.
   bool Loaded() const { return tourneyNode != nullptr; }
+  // What tournament mode exits with once the thread has ended: 0 when it
+  // played, 1 when the description was refused or nothing could be played,
+  // 2 when a file of the tournament could not be written.
+  int ExitStatus() const;
   // Asks every game to end as aborted; a game that has ended keeps its
   // result. Only on the tournament's thread, which owns the games.
   void StopGames();
@@ -63,6 +69,10 @@ class clsTourney : public zorbbase::clsThread {
   bool ReadSettings();
   // Players from "engines" (logged and echoed); false without "engines".
   bool ReadPlayers();
+  // Whether the players and the log folder allow playing: at least two
+  // players, and the log folder made (with its parents) when there is one.
+  // Prints why not.
+  bool ReadyToPlay();
   // One game per pairing, keyed "white-black" by player index.
   void CreateGames();
   // The pairings of a tournament of `count` players, white index first, in
@@ -82,7 +92,8 @@ class clsTourney : public zorbbase::clsThread {
   // Prints the log line of a game (0: the tournament itself) and keeps it
   // for the log file when there is one.
   void Log(int32_t game, const zorbbase::clsString& text);
-  // Writes every line kept so far to the log file (CR LF after each).
+  // Writes every line kept so far to the log file (CR LF after each); a
+  // failure is printed and remembered for the exit status.
   void FlushLog();
   // The kept log lines.
   zorbbase::clsCStrings LogLines();
@@ -116,6 +127,9 @@ class clsTourney : public zorbbase::clsThread {
   int32_t type = kRoundRobin;
 
  private:
+  // False, with the error printed, when a clock value cannot be played:
+  // game_ms at or below 0, a negative increment_ms or moves_per_second.
+  bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
   void ReadClock();
   void AddPlayer(zorbbase::clsXML& engine, int count);
@@ -131,6 +145,8 @@ class clsTourney : public zorbbase::clsThread {
 
   zorbbase::clsString file;
   std::atomic<bool> stopRequested{false};
+  std::atomic<bool> refused{false};      // nothing could be played
+  std::atomic<bool> writeFailed{false};  // a PGN, game log or the log was not written
   zorbbase::clsMutex logLock;  // guards logLines
   zorbbase::clsCStrings logLines;
 };

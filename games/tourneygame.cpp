@@ -1,10 +1,13 @@
 #include "games/tourneygame.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "base/clock.h"
 #include "base/spawn.h"
 #include "base/startup.h"
+#include "games/savefile.h"
 
 namespace zrbChess {
 
@@ -27,6 +30,11 @@ bool BeginsWith(const clsString& text, const char* prefix) {
 }
 
 clsString Quoted(const clsString& text) { return text.Quoted('\''); }
+
+// A clock after adding ms, kept within 32 bits.
+int32_t AddMs(int32_t clockMs, int64_t ms) {
+  return static_cast<int32_t>(std::clamp<int64_t>(clockMs + ms, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -58,12 +66,34 @@ void clsTourneyGame::Clear(bool keepTags) {
   positionHashes.clear();
   gameLog.Clear(false);
   finished = false;
-  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = 0;
+  filesSaved = true;
+  engineLogBytes = linesNotLogged = 0;
+  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = chargedPauseMs[0] = chargedPauseMs[1] = 0;
   sideToMove = 0;
   moveNumber = 0;
 }
 
+void clsTourneyGame::Prepare(const clsString& pgnPath) {
+  pgnFile = pgnPath;
+  Clear(false);
+  abortRequested = false;
+}
+
+void clsTourneyGame::LogEngineLine(int32_t logSide, const clsString& text) {
+  if (engineLogBytes >= kMaxEngineLogBytes) {
+    ++linesNotLogged;
+    return;
+  }
+  engineLogBytes += text.GetLength();
+  LogLine(logSide, text);
+}
+
 void clsTourneyGame::LogLine(int32_t logSide, const clsString& text) {
+  if (linesNotLogged > 0) {
+    const int64_t left = linesNotLogged;
+    linesNotLogged = 0;
+    LogLine(kGameSide, clsString("\xE2\x80\xA6 ") + clsString(left) + " lines not logged");
+  }
   static const char* const kLetters[3] = {"W", "B", "-"};
   const char* letter = logSide >= 0 && logSide <= 2 ? kLetters[logSide] : "-";
   const clsString line = clsString(letter) + "\t" + text;
@@ -77,6 +107,7 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   adapter.side = adapterSide;
   adapter.ownTimeMs = adapter.opponentTimeMs = clockGameMs;
   adapter.ownIncrementMs = adapter.opponentIncrementMs = clockIncrementMs;
+  adapter.periodMoves = clockMoves;
   if (!adapter.ready) {
     adapter.Launch();
     LogLine(adapterSide, clsString("waiting for ") + Quoted(adapter.name) + " initialization...");
@@ -147,8 +178,10 @@ void clsTourneyGame::RestartMoveClock() {
   pausedAtStart = current->pausedMs;
 }
 
+// The engine thinks from the moment its last line was written; the pauses
+// after the earlier lines, and after that one, are not its time.
 int64_t clsTourneyGame::Elapsed() const {
-  return zorbbase::NowMs() - moveStart - (current->pausedMs - pausedAtStart);
+  return zorbbase::NowMs() - std::max(moveStart, current->lastLineSentMs);
 }
 
 void clsTourneyGame::PlayMoves() {
@@ -163,7 +196,7 @@ void clsTourneyGame::PlayMoves() {
     if (!PollTurn()) zorbbase::SleepMs(1);
   }
   if (resultFlags == kResultUnknown && abortRequested) EndGame(kResultAborted);
-  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs;
+  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs - chargedPauseMs[s];
 }
 
 // One pass of the game loop: the clock, then every line the side to move
@@ -249,7 +282,9 @@ void clsTourneyGame::HandleClaim(const clsString& rest) {
 void clsTourneyGame::HandleMove(const clsString& rest) {
   const int64_t elapsed = Elapsed();
   chargedMs[sideToMove] += elapsed;
-  current->ownTimeMs += static_cast<int32_t>(clockIncrementMs - elapsed);
+  // The pause after the last line sent fell within the engine's time.
+  chargedPauseMs[sideToMove] += current->pausedMs - std::max(current->pausedBeforeLastLineMs, pausedAtStart);
+  current->ownTimeMs = AddMs(current->ownTimeMs, clockIncrementMs - elapsed);
   clsString move = rest.Before(' ');
   move.RemoveChar('=');
   const bool resets = ResetsFiftyMoveCount(referee, move);
@@ -262,6 +297,7 @@ void clsTourneyGame::HandleMove(const clsString& rest) {
     ++moveNumber;
     moveText.Append(clsString(static_cast<int64_t>(moveNumber))).Append(". ", 2);
   }
+  StartPeriodIfDue();
   moveText.Append(move).Append(" ", 1);
   positionHashes.push_back(RepetitionKeyOf(referee));
   const int32_t verdict = BoardVerdict();
@@ -270,6 +306,12 @@ void clsTourneyGame::HandleMove(const clsString& rest) {
   } else {
     PassMoveOn(move);
   }
+}
+
+// moveNumber counts White's moves, so after either side's move it is the
+// number of moves that side has played.
+void clsTourneyGame::StartPeriodIfDue() {
+  if (clockMoves > 0 && moveNumber % clockMoves == 0) current->ownTimeMs = AddMs(current->ownTimeMs, clockGameMs);
 }
 
 // Repetition counts the earlier positions from the second entry on and ends
@@ -320,8 +362,8 @@ void clsTourneyGame::SaveGame() {
   if (!pgnFile.HasText()) return;
   clsString logPath(pgnFile);
   logPath.SetExtension(".log");
-  gameLog.SaveToFile(logPath, "\r\n");
-  WritePGN().SaveToFile(pgnFile, true);
+  const bool logSaved = SaveLines(logPath, gameLog, "\r\n");
+  filesSaved = SaveWholeFile(pgnFile, WritePGN()) && logSaved;
 }
 
 }  // namespace zrbChess

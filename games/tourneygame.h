@@ -27,6 +27,9 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   static constexpr int kHandshakePasses = 20000;
   // Side number of the game's own log lines.
   static constexpr int32_t kGameSide = 2;
+  // Bytes of engine lines (sent and received) a game log keeps; later
+  // engine lines are only counted.
+  static constexpr int64_t kMaxEngineLogBytes = int64_t{4} << 20;
 
   clsTourneyGame(int32_t number, int32_t moves, int32_t gameMs, int32_t incrementMs, clsPlayer* whitePlayer,
                  clsPlayer* blackPlayer, const zorbbase::clsString& pgnPath);
@@ -40,16 +43,25 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   bool Stop() override;
   void Clear(bool keepTags) override;
   // Adds a line of the game log: the side letter (W, B or -), a tab, text.
+  // Engine lines left out before it are first noted in one line.
   void LogLine(int32_t logSide, const zorbbase::clsString& text);
+  // A protocol line of an engine (its side): logged while the game log
+  // holds less than kMaxEngineLogBytes of them, else only counted.
+  void LogEngineLine(int32_t logSide, const zorbbase::clsString& text);
   // Launches an adapter and opens its dialogue; its readiness.
   bool StartEngine(clsEngineInterface& adapter, int32_t adapterSide);
-  // Writes the game log and the PGN file (when a PGN path is set).
+  // Writes the game log and the PGN file (when a PGN path is set);
+  // filesSaved tells whether both were written.
   void SaveGame();
+  // Makes the game ready for a new run of the tournament: its PGN path, no
+  // tags, no result, and no abort request left from an earlier run.
+  void Prepare(const zorbbase::clsString& pgnPath);
 
   int32_t gameNumber;
   std::atomic<int32_t> sideToMove{0};
   std::atomic<int32_t> moveNumber{0};
   std::atomic<bool> finished{false};
+  std::atomic<bool> filesSaved{true};
   zorbbase::clsCStrings gameLog;
   int32_t clockMoves;
   int32_t clockGameMs;
@@ -64,7 +76,7 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   std::atomic<bool> abortRequested{false};
   // Per side, once the game has ended: the milliseconds charged to its
   // clock for its moves, and those the runner spent pausing after the
-  // lines it sent to that engine.
+  // lines it sent to that engine and did not charge to it.
   int64_t chargedMs[2] = {0, 0};
   int64_t linePauseMs[2] = {0, 0};
 
@@ -74,9 +86,12 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   clsEngineInterface* BuildAdapter(clsPlayer& player, int32_t adapterSide);
   void PlayMoves();
   bool PollTurn();
-  // Charged milliseconds of the side to move: since the move clock started,
-  // less the pauses the runner made after lines sent to that engine.
+  // Charged milliseconds of the side to move: since the last line was
+  // written to its engine (or the move clock started, when that is later).
   int64_t Elapsed() const;
+  // A new period of the clock: the mover gets clockGameMs more once it has
+  // played clockMoves moves of the period.
+  void StartPeriodIfDue();
   void RestartMoveClock();
   zorbbase::clsString DrainCommand();
   void HandleCommand(const zorbbase::clsString& command);
@@ -93,7 +108,10 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   clsEngineInterface* adapters[2] = {nullptr, nullptr};
   clsEngineInterface* current = nullptr;
   int64_t moveStart = 0;
-  int64_t pausedAtStart = 0;
+  int64_t pausedAtStart = 0;         // the mover's pausedMs when its clock started
+  int64_t chargedPauseMs[2] = {0, 0};  // pauses that fell within charged time
+  int64_t engineLogBytes = 0;   // engine lines kept in gameLog
+  int64_t linesNotLogged = 0;   // engine lines left out since the last note
   clsRepetitionKey startKey;  // the start position, for draw claims
   int32_t halfMoveCount = 0;  // plies since the last pawn move or capture
 };

@@ -9,6 +9,7 @@
 #include "base/spawn.h"
 #include "base/startup.h"
 #include "chess/version.h"
+#include "games/savefile.h"
 #include "games/tourney.h"
 #include "games/tourneygame.h"
 
@@ -44,8 +45,7 @@ void clsTourney::PrepareRound() {
   for (int i = 0; i < games.count; ++i) {
     clsTourneyGame* game = games.GetItem(i);
     if (game == nullptr) continue;
-    game->pgnFile = GamePgnPath(currentRound, game->gameNumber);
-    game->Clear(false);
+    game->Prepare(GamePgnPath(currentRound, game->gameNumber));
     zorbbase::clsStrings tags;
     RoundTags(i + 1, *game->white, *game->black, tags);
     for (int t = 0; t < tags.count; ++t) game->tags.Put(tags.GetKeyText(t), tags.GetAt(t), true);
@@ -104,6 +104,7 @@ bool clsTourney::StartGame(clsTourneyGame& game) {
 }
 
 void clsTourney::ReportResult(clsTourneyGame& game) {
+  if (!game.filesSaved) writeFailed = true;
   Log(game.gameNumber, clsString("result\t") + game.ResultText() + "\t" + game.ReasonText() + "\t" +
                            game.white->name + "\t" + game.black->name + "\t" + game.pgnFile);
   FlushLog();
@@ -171,7 +172,7 @@ void clsTourney::Log(int32_t game, const clsString& text) {
 void clsTourney::FlushLog() {
   if (!logFile.HasText()) return;
   zorbbase::clsMutexGuard guard(logLock);
-  if (guard) logLines.SaveToFile(logFile, "\r\n");
+  if (guard && !SaveLines(logFile, logLines, "\r\n")) writeFailed = true;
 }
 
 zorbbase::clsCStrings clsTourney::LogLines() {

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,6 +163,33 @@ TEST(ProtectedString, LongBacklogKeepsItsLinesAndOrder) {
   EXPECT_EQ(Bytes(buffer.Get()), "");
   buffer.Append("tail", 4);
   EXPECT_EQ(Bytes(buffer.Get()), "tail");
+}
+
+// A line past the line bound is cut there and the rest of it dropped up to
+// its line feed, over several appends; past the backlog bound the oldest
+// whole lines go. Both are counted, and the lines after them read whole.
+TEST(ProtectedString, BoundsCutLongLinesAndDropOldOnes) {
+  clsProtectedString buffer;
+  buffer.SetBounds(8, 20);
+  for (const char* piece : {"abcdef", "ghijkl", "mnop", "qr\nnext\n"}) buffer.Append(piece, static_cast<int>(strlen(piece)));
+  EXPECT_EQ(buffer.CutLines(), 1);
+  EXPECT_EQ(Bytes(buffer.ReadLine()), "abcdefgh");
+  EXPECT_EQ(Bytes(buffer.ReadLine()), "next");
+  EXPECT_FALSE(buffer.HasLine());
+  // A line of exactly the bound is kept whole.
+  buffer.Append("12345678\n", 9);
+  EXPECT_EQ(Bytes(buffer.ReadLine()), "12345678");
+  EXPECT_EQ(buffer.CutLines(), 1);
+
+  const std::string lines = "one\ntwo\nthree\nfour\nfive\nsix\n";  // 28 bytes
+  buffer.Append(lines.data(), static_cast<int>(lines.size()));
+  buffer.Append("sev", 3);  // an unfinished line does not count
+  EXPECT_EQ(buffer.DroppedLines(), 2);
+  for (const char* line : {"three", "four", "five", "six"}) EXPECT_EQ(Bytes(buffer.ReadLine()), line);
+  EXPECT_FALSE(buffer.HasLine());
+  buffer.Append("en\n", 3);
+  EXPECT_TRUE(buffer.HasLine());
+  EXPECT_EQ(Bytes(buffer.ReadLine()), "seven");
 }
 
 TEST(ProtectedStrings, PopsBothEnds) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,20 @@ TEST_F(DirectoryListing, BackslashesInNamesAreKept) {
   ASSERT_EQ(files.count, 3);
   EXPECT_EQ(Bytes(files.GetItem(0)->path), folder + "/\\lead.pgn");
   EXPECT_EQ(files.GetItem(0)->size, 1);
+}
+
+TEST_F(DirectoryListing, CreateFoldersMakesMissingParentsAndReportsAFileInTheWay) {
+  int error = -1;
+  EXPECT_TRUE(zorbbase::CreateFolders(clsString((dir + "\\new\\deeper/logs/").c_str()), error));
+  EXPECT_EQ(error, 0);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/new/deeper/logs").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(zorbbase::CreateFolders(clsString((dir + "/new/deeper/logs").c_str()), error));  // already there
+  EXPECT_FALSE(zorbbase::CreateFolders(clsString((dir + "/notes.txt/logs").c_str()), error));
+  EXPECT_EQ(error, ENOTDIR);
+  EXPECT_FALSE(zorbbase::CreateFolders(clsString((dir + "/notes.txt").c_str()), error));
+  EXPECT_EQ(error, ENOTDIR);
 }
 
 TEST(Directory, NothingToListAddsNothing) {

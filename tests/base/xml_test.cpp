@@ -313,10 +313,10 @@ TEST_F(XmlFileTest, IncludeLoopsAndMissingFilesEndWithAnError) {
   Write("gap.xml", "<r><x qz:include=\"nowhere.xml,e.xml\"/></r>");
   Write("e.xml", "<r><e/></r>");
   clsXML doc;
-  EXPECT_EQ(Load(doc, "self.xml"), "# error include loop: " + dir + "/self.xml\n");
+  EXPECT_EQ(Load(doc, "self.xml", clsXML::kIncludeLoop), "# error include loop: " + dir + "/self.xml\n");
   EXPECT_EQ(ChildNames(*doc.FindNode("x")), std::vector<std::string>{});
 
-  EXPECT_EQ(Load(doc, "a.xml"), "# error include loop: " + dir + "/./a.xml\n");
+  EXPECT_EQ(Load(doc, "a.xml", clsXML::kIncludeLoop), "# error include loop: " + dir + "/./a.xml\n");
   ASSERT_NE(doc.FindNode("y"), nullptr);
   EXPECT_EQ(doc.FindNode("y")->ChildCount(), 0);
 

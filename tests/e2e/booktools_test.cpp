@@ -160,7 +160,9 @@ TEST_F(BookToolsTest, QuotedPaths) {
   EXPECT_EQ(ReadWholeFile(dir.File("out book.tbk")), built);
   Run(*tavolen, "\\mergebooks \"my games\" \"all of it.tbk\" 0");
   EXPECT_EQ(ReadWholeFile(dir.File("all of it.tbk")), built);
-  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\loadsoul \"my soul.txt\""), "# new soul: not a soul").size(), 1u);
+  // The whole quoted name is read (the text is then refused: it is no soul).
+  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\loadsoul \"my soul.txt\""), "# error loading soul: my soul.txt").size(),
+            1u);
   EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:01 \"my soul.txt\""), "# time 1000 ms - file my soul.txt").size(),
             1u);
   Quit(*tavolen);

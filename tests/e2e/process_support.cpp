@@ -1,5 +1,6 @@
 #include "tests/e2e/process_support.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -125,6 +126,30 @@ std::optional<int> Process::WaitExit(int timeoutMs) {
     if (done < 0 || zorbbase::NowMs() >= end) return std::nullopt;
     zorbbase::SleepMs(5);
   }
+}
+
+std::vector<pid_t> ProcessesNaming(const std::string& part) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string cmdline = ReadWholeFile("/proc/" + std::string(entry->d_name) + "/cmdline");
+    if (cmdline.find(part) != std::string::npos) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::vector<std::string> LinesWithPrefix(const std::vector<std::string>& lines,

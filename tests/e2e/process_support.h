@@ -70,6 +70,10 @@ class Process {
   std::vector<std::string> lines;
 };
 
+// Running processes whose command line contains part.
+std::vector<pid_t> ProcessesNaming(const std::string& part);
+// The lines of a text (LF or CR LF ends a line).
+std::vector<std::string> TextLines(const std::string& text);
 // "<prefix>" lines of a transcript.
 std::vector<std::string> LinesWithPrefix(const std::vector<std::string>& lines,
                                          const std::string& prefix);

@@ -3,7 +3,6 @@
 // or never answer, and stopping a running tournament by signal or "quit".
 // Every engine is started through a link in the test's scratch folder, so
 // that a process left behind is found by its command line.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -35,16 +34,6 @@ const Engine kTavolen{"Tavolen", TAVOLEN_BINARY, "xboard", "memory=16"};
 const Engine kFairymax{"Fairymax", "/usr/games/fairymax", "xboard", ""};
 const Engine kHoichess{"HoiChess", "/usr/games/hoichess", "xboard", "--xboard"};
 const Engine kStockfish{"Stockfish", "/usr/games/stockfish", "uci", ""};
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -80,19 +69,7 @@ class TourneyE2eTest : public ::testing::Test {
   }
 
   // Processes whose command line names something in the scratch folder.
-  std::vector<pid_t> Leftovers() const {
-    std::vector<pid_t> found;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return found;
-    while (dirent* entry = readdir(proc)) {
-      const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-      if (pid <= 0) continue;
-      const std::string cmdline = ReadWholeFile("/proc/" + std::string(entry->d_name) + "/cmdline");
-      if (cmdline.find(dir.path() + "/") != std::string::npos) found.push_back(pid);
-    }
-    closedir(proc);
-    return found;
-  }
+  std::vector<pid_t> Leftovers() const { return ProcessesNaming(dir.path() + "/"); }
 
   // Waits until `count` engine processes of the scratch folder run.
   bool WaitForEngines(size_t count) const {
@@ -105,7 +82,7 @@ class TourneyE2eTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLines(const std::string& name) const {
-    return SplitLines(ReadWholeFile(dir.File("logs/" + name + ".log")));
+    return TextLines(ReadWholeFile(dir.File("logs/" + name + ".log")));
   }
 
   // The texts (sixth field on) of the tournament's log lines.
@@ -153,7 +130,7 @@ class TourneyE2eTest : public ::testing::Test {
       EXPECT_NE(std::find(pgnFiles.begin(), pgnFiles.end(), pgn), pgnFiles.end()) << pgn;
       EXPECT_TRUE(std::filesystem::exists(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g) + ".log")));
       std::vector<std::string> tags;
-      for (const std::string& line : SplitLines(ReadWholeFile(pgn))) {
+      for (const std::string& line : TextLines(ReadWholeFile(pgn))) {
         if (StartsWith(line, "[") && line.find(" \"") != std::string::npos) {
           tags.push_back(line.substr(1, line.find(' ') - 1));
         }

@@ -67,6 +67,37 @@ TEST(AdapterTest, XboardBlackGetsWhitesMoveAfterNew) {
   EXPECT_EQ(Text(engine.moveList), "");
 }
 
+// A clock of periods: xboard gets the moves per period in its level line,
+// UCI the moves left in the current period with every "go".
+TEST(AdapterTest, PeriodsOfMovesReachBothProtocols) {
+  RecordingAdapter xboard(clsEngineInterface::kXboard);
+  xboard.ownTimeMs = xboard.opponentTimeMs = 6000;
+  xboard.periodMoves = 10;
+  xboard.NewGame();
+  EXPECT_EQ(xboard.Take(), (Lines{"new", "post", "level 10 0:06 0"}));
+
+  RecordingAdapter uci(clsEngineInterface::kUci);
+  uci.side = 1;
+  uci.ownTimeMs = uci.opponentTimeMs = 6000;
+  uci.periodMoves = 2;
+  uci.NewGame();
+  uci.Take();
+  // Black's turns come after White's 1st, 2nd and 3rd move: 2, 1, then 2
+  // moves left in its period.
+  const char* const movesToGo[] = {"2", "1", "2"};
+  const char* const moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"};
+  for (int ply = 0; ply < 5; ++ply) {
+    uci.SendMove(moves[ply], ply % 2);
+    const Lines sent = uci.Take();
+    if (ply % 2 == 1) continue;
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1].ends_with(std::string(" movestogo ") + movesToGo[ply / 2])) << sent[1];
+  }
+  uci.periodMoves = 0;
+  uci.Go();
+  EXPECT_EQ(uci.Take(), (Lines{"go wtime 6000 btime 6000 winc 0 binc 0"}));
+}
+
 TEST(AdapterTest, LevelBaseTexts) {
   const std::pair<int32_t, const char*> cases[] = {
       {300000, "5"}, {150000, "2:30"}, {59000, "0:59"}, {0, "0"}, {60000, "1"}, {61500, "1:01"}, {3600000, "60"}};

@@ -201,6 +201,46 @@ TEST_F(TourneySetupTest, UnreadableDescriptionsAreReported) {
   EXPECT_EQ(empty->players.count, 0);
 }
 
+// Clock values that cannot be played, and include loops, refuse the
+// description when it is loaded: nothing is played, tournament mode exits 1.
+TEST_F(TourneySetupTest, UnplayableClocksAndIncludeLoopsRefuseTheDescription) {
+  const std::pair<std::string, std::string> clocks[] = {
+      {"game_ms=\"0\"", "game_ms"},          {"game_ms=\"-5\"", "game_ms"},
+      {"game_ms=\"soon\"", "game_ms"},       {"increment_ms=\"-5\"", "increment_ms"},
+      {"moves_per_second=\"-1\"", "moves_per_second"},
+  };
+  for (const auto& [clock, attribute] : clocks) {
+    std::string printed;
+    auto t = Load("<tourney name=\"v\"><options/><clock " + clock + "/>" + Engines(2) + "</tourney>", &printed);
+    EXPECT_FALSE(t->Loaded()) << clock;
+    EXPECT_EQ(t->ExitStatus(), 1);
+    EXPECT_EQ(printed, "# error tourney value: clock/" + attribute + "\n") << clock;
+  }
+  std::string printed;
+  auto playable = Load("<tourney name=\"v\"><options/><clock game_ms=\"1\" increment_ms=\"0\" "
+                       "moves_per_second=\"0\"/>" + Engines(2) + "</tourney>", &printed);
+  EXPECT_TRUE(playable->Loaded());
+  EXPECT_EQ(playable->ExitStatus(), 0);
+
+  Write("loop.xml", "<r><y qz:include=\"t.xml\"/></r>");
+  auto looped = Load("<tourney name=\"v\"><options/><x qz:include=\"loop.xml\"/>" + Engines(2) + "</tourney>",
+                     &printed);
+  EXPECT_FALSE(looped->Loaded()) << printed;
+  EXPECT_EQ(looped->ExitStatus(), 1);
+}
+
+TEST_F(TourneySetupTest, FewerThanTwoEnginesPlayNothing) {
+  for (int engines : {0, 1}) {
+    auto t = Load("<tourney name=\"few\"><options><logfolder>" + dir + "/few</logfolder></options>" +
+                  Engines(engines) + "</tourney>");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(t->ReadyToPlay());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "# error tourney: fewer than two engines\n");
+    EXPECT_EQ(t->ExitStatus(), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/few"));
+  }
+}
+
 TEST_F(TourneySetupTest, RoundTagsInOrderWithDescriptionOverrides) {
   auto t = Load(
       "<tourney name=\"Cup\"><options/><clock game_ms=\"60000\" increment_ms=\"500\"/>"

@@ -1,0 +1,325 @@
+// Tournaments where files, clocks and engines push the limits, run by the
+// real program against real engines: a log folder that does not exist yet
+// or cannot be made, learning over several vectors, a clock of periods, the
+// time charged to an engine, engines that flood their output, a stop signal
+// during an interactive tournament, and a kill during "\learn". Engines are
+// started through tests/data/proxy_engine.py where a test needs to see or
+// shape what passes between the program and the engine.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "tests/e2e/process_support.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kStopMs = 15000;
+const std::string kProxy = std::string(TAVOLEN_DATA_DIR) + "/proxy_engine.py";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// One <engine> element.
+std::string EngineXml(const std::string& name, const std::string& protocol, const std::string& program,
+                      const std::string& parameters = "") {
+  return "<engine active=\"true\" name=\"" + name + "\" protocol=\"" + protocol + "\"><filename>" + program +
+         "</filename><parameters>" + parameters + "</parameters></engine>";
+}
+
+// A description: options, clock attributes and engine elements as given.
+std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
+                       const std::string& clock, const std::vector<std::string>& engines) {
+  std::string xml = "<tourney name=\"" + name + "\" type=\"" + type + "\"><options>" + options +
+                    "</options><clock " + clock + "/><engines>";
+  for (const std::string& engine : engines) xml += engine;
+  return xml + "</engines></tourney>\n";
+}
+
+class TourneyLimitsTest : public ::testing::Test {
+ protected:
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteWholeFile(dir.File(name), text);
+    return dir.File(name);
+  }
+
+  // The proxy's parameters around a real engine: options, then the engine.
+  std::string ProxyParameters(const std::string& options, const std::string& engine) const {
+    return options + " -- " + engine;
+  }
+
+  // Processes whose command line names the scratch folder (the proxies and
+  // their engines), the program itself left out.
+  std::vector<pid_t> Leftovers() const {
+    std::vector<pid_t> found;
+    for (const pid_t pid : ProcessesNaming(dir.path() + "/")) {
+      if (!Contains(ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline"), TAVOLEN_BINARY)) found.push_back(pid);
+    }
+    return found;
+  }
+
+  // Reads the program's output until a status line shows a game at White's
+  // move `move` or later; false on time-out or end of output.
+  static bool WaitForMove(Process& tavolen, int move, int timeoutMs) {
+    const std::regex status("# ROUND .* - GAMES PLAYING .*[WB]([0-9]+) .*");
+    return tavolen
+        .ReadUntil(
+            [&](const std::string& line) {
+              std::smatch m;
+              return std::regex_match(line, m, status) && std::stoi(m[1]) >= move;
+            },
+            timeoutMs)
+        .has_value();
+  }
+
+  TempDir dir;
+};
+
+TEST_F(TourneyLimitsTest, ReadmeDescriptionMakesItsLogFolderAndWritesEveryFile) {
+  // The README's description with a short clock and one round.
+  const std::string description = Write(
+      "cup.xml", TourneyXml("cup", "gauntlet", "<rounds>1</rounds><threads>2</threads><logfolder>logs/cup</logfolder>",
+                            "game_ms=\"2000\" increment_ms=\"100\" moves_per_second=\"0\"",
+                            {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
+                             EngineXml("Fairymax", "xboard", "/usr/games/fairymax"),
+                             EngineXml("HoiChess", "xboard", "/usr/games/hoichess", "--xboard")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(300000), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("logs/cup").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  const std::string log = ReadWholeFile(dir.File("logs/cup/cup.log"));
+  EXPECT_TRUE(Contains(log, "----------------- tournament has finished")) << log;
+  for (int g = 1; g <= 4; ++g) {
+    const std::string base = dir.File("logs/cup/cup.T1.R1.G" + std::to_string(g));
+    EXPECT_TRUE(Contains(ReadWholeFile(base + ".pgn"), "[Event \"cup\"]")) << base;
+    EXPECT_TRUE(Contains(ReadWholeFile(base + ".log"), "new match: ")) << base;
+  }
+}
+
+TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
+  const std::vector<std::string> engines = {EngineXml("Fairymax", "xboard", "/usr/games/fairymax"),
+                                            EngineXml("HoiChess", "xboard", "/usr/games/hoichess", "--xboard")};
+  Write("blocker", "a file where the folder should be");
+  const std::string blocked = Write(
+      "blocked.xml", TourneyXml("blocked", "", "<logfolder>blocker/logs</logfolder>", "game_ms=\"2000\"", engines));
+  Process refused(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + blocked}, dir.path());
+  EXPECT_EQ(refused.WaitExit(kStopMs), 1);
+  EXPECT_EQ(LinesWithPrefix(refused.transcript(), "# error log folder: "),
+            std::vector<std::string>{"# error log folder: blocker/logs: Not a directory"});
+  EXPECT_EQ(LinesWithPrefix(refused.transcript(), "# ROUND"), std::vector<std::string>{});
+
+  // Folders where the first game's PGN and the tournament log should go.
+  std::filesystem::create_directories(dir.File("logs/ro.T1.R1.G1.pgn"));
+  std::filesystem::create_directories(dir.File("logs/ro.log"));
+  const std::string unwritable =
+      Write("ro.xml", TourneyXml("ro", "", "<logfolder>logs</logfolder>", "game_ms=\"1000\"", engines));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + unwritable}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(120000), 2);
+  const std::vector<std::string> errors = LinesWithPrefix(tavolen.transcript(), "# error 21: logs/ro.");
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "# error 21: logs/ro.T1.R1.G1.pgn: Is a directory"), errors.end());
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "# error 21: logs/ro.log: Is a directory"), errors.end());
+  // The other files are written, and the results reached the console.
+  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/ro.T1.R1.G1.log")), "new match: "));
+  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/ro.T1.R1.G2.pgn")), "[Event \"ro\"]"));
+  EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "1\t").size() > 2, true);
+}
+
+// Every vector after the first plays real games too: its runs are not
+// aborted and score.
+TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
+  const std::string description = Write(
+      "learn.xml", TourneyXml("learn", "learning", "<threads>2</threads><logfolder>logs</logfolder>",
+                              "game_ms=\"2000\"",
+                              {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
+                               EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
+  ASSERT_TRUE(tavolen.Signal(SIGTERM));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  std::vector<int> totals;
+  for (const std::string& line : tavolen.transcript()) {
+    if (totals.size() < 2) {
+      EXPECT_FALSE(Contains(line, "game aborted")) << line;
+    }
+    const size_t at = line.find(" score\t");
+    if (Contains(line, "\t-\tplayer ") && at != std::string::npos) totals.push_back(std::stoi(line.substr(at + 7)));
+  }
+  ASSERT_GE(totals.size(), 2u);
+  EXPECT_GT(totals[0], 0);
+  EXPECT_GT(totals[1], 0);
+}
+
+// The "time" values (centiseconds) the engine was sent, each with the
+// thinking time the proxy measured for the move that followed.
+struct Turn {
+  int timeCs;
+  int thoughtMs;
+};
+
+std::vector<Turn> TurnsOf(const std::string& record) {
+  std::vector<Turn> turns;
+  int lastTime = -1;
+  for (const std::string& line : TextLines(record)) {
+    if (StartsWith(line, "time ")) lastTime = std::stoi(line.substr(5));
+    if (StartsWith(line, "thought ") && lastTime >= 0) turns.push_back({lastTime, std::stoi(line.substr(8))});
+  }
+  return turns;
+}
+
+// 10 moves in 3 s: the level line carries the period, and each side's
+// clock gains the 3 s again after its 10th and 20th move.
+TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
+  const std::string record = dir.File("white.txt");
+  const std::string description = Write(
+      "period.xml",
+      TourneyXml("period", "", "<logfolder>logs</logfolder>", "game_ms=\"3000\" moves_per_second=\"10\"",
+                 {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, "/usr/games/fairymax")),
+                  EngineXml("Black", "xboard", "/usr/games/fairymax")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  ASSERT_TRUE(WaitForMove(tavolen, 26, 240000));
+  ASSERT_TRUE(tavolen.Signal(SIGTERM));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  const std::string sent = ReadWholeFile(record);
+  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
+  const std::vector<Turn> turns = TurnsOf(sent);
+  ASSERT_GE(turns.size(), 25u);
+  std::vector<size_t> refills;
+  for (size_t k = 1; k < 25; ++k) {
+    if (turns[k].timeCs > turns[k - 1].timeCs) refills.push_back(k);
+  }
+  // Before White's 11th and 21st move.
+  EXPECT_EQ(refills, (std::vector<size_t>{10, 20}));
+  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/period.T1.R1.G1.pgn")), "[TimeControl \"10/3\"]"));
+}
+
+// The proxy holds each move 300 ms: the clock is charged the time the
+// proxy itself saw pass between the last line it got and its move.
+TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
+  const std::string record = dir.File("slow.txt");
+  const std::string description = Write(
+      "charge.xml",
+      TourneyXml("charge", "", "<logfolder>logs</logfolder>", "game_ms=\"30000\"",
+                 {EngineXml("Slow", "xboard", kProxy,
+                            ProxyParameters("--record " + record + " --delay 300", "/usr/games/fairymax")),
+                  EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  ASSERT_TRUE(WaitForMove(tavolen, 9, 240000));
+  ASSERT_TRUE(tavolen.Signal(SIGTERM));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  const std::vector<Turn> turns = TurnsOf(ReadWholeFile(record));
+  ASSERT_GE(turns.size(), 8u);
+  for (size_t k = 0; k + 1 < turns.size(); ++k) {
+    const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
+    EXPECT_GE(turns[k].thoughtMs, 300);
+    // 20 ms, and 10 ms for the centiseconds of the "time" lines.
+    EXPECT_NEAR(chargedMs, turns[k].thoughtMs, 30) << "move " << k + 1;
+  }
+}
+
+// The resident memory of the running program, in kB.
+long ResidentKb(const std::string& description) {
+  long kb = 0;
+  for (const pid_t pid : ProcessesNaming("-ini=" + description)) {
+    for (const std::string& line : TextLines(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"))) {
+      if (StartsWith(line, "VmRSS:")) kb = std::max(kb, std::stol(line.substr(6)));
+    }
+  }
+  return kb;
+}
+
+// White floods 200,000 lines a second; Black writes a 50 MB line before
+// its first move. Memory stays bounded and Black's move is read in time.
+TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
+  const std::string description = Write(
+      "flood.xml",
+      TourneyXml("flood", "", "<threads>1</threads><logfolder>logs</logfolder>", "game_ms=\"20000\"",
+                 {EngineXml("Flood", "xboard", kProxy, ProxyParameters("--flood 200000", "/usr/games/fairymax")),
+                  EngineXml("Long", "xboard", kProxy, ProxyParameters("--long-line 50", "/usr/games/fairymax"))}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  long peakKb = 0;
+  const int64_t end = zorbbase::NowMs() + 20000;
+  while (zorbbase::NowMs() < end) {
+    tavolen.ReadLine(200);
+    peakKb = std::max(peakKb, ResidentKb(description));
+  }
+  ASSERT_TRUE(tavolen.Signal(SIGTERM));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  EXPECT_GT(peakKb, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitizer's own memory (shadow, freed blocks held back) would count.
+  EXPECT_LT(peakKb, 100 * 1024);
+#endif
+  const std::string log = ReadWholeFile(dir.File("logs/flood.T1.R1.G1.log"));
+  EXPECT_LT(log.size(), 6u << 20);
+  EXPECT_TRUE(Contains(log, " lines not logged\r\n")) << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
+  EXPECT_FALSE(Contains(log, "forfeits")) << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
+  // Black's moves behind its long line were played (the log is full of
+  // White's lines by then; the PGN shows them).
+  const std::string pgn = ReadWholeFile(dir.File("logs/flood.T1.R1.G1.pgn"));
+  EXPECT_TRUE(std::regex_search(pgn, std::regex("1\\. [a-h][1-8][a-h][1-8] [a-h][1-8][a-h][1-8] 2\\. "))) << pgn;
+}
+
+TEST_F(TourneyLimitsTest, StopSignalDuringAnInteractiveTournamentEndsItCleanly) {
+  const std::string description = Write(
+      "live.xml", TourneyXml("live", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"600000\"",
+                             {EngineXml("A", "xboard", kProxy, ProxyParameters("", "/usr/games/fairymax")),
+                              EngineXml("B", "xboard", kProxy, ProxyParameters("", "/usr/games/hoichess --xboard"))}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+  ASSERT_TRUE(tavolen.Send("\\tourney " + description));
+  ASSERT_TRUE(WaitForMove(tavolen, 1, 60000));
+  ASSERT_TRUE(tavolen.Signal(SIGINT));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGINT);
+  EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
+  const std::vector<std::string> log = TextLines(ReadWholeFile(dir.File("logs/live.log")));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.back().ends_with("\t-\tcancel")) << log.back();
+  for (int g = 1; g <= 2; ++g) {
+    EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/live.T1.R1.G" + std::to_string(g) + ".log")), "game aborted"));
+  }
+}
+
+// "\learn" rewrites soul.txt after every generation: killed at any moment,
+// the file holds a whole soul, the one before or the new one.
+TEST_F(TourneyLimitsTest, KilledLearningLeavesAWholeSoulFile) {
+  const std::regex whole("[0-9]+=(-?[0-9]+\t){20}-?[0-9]+");
+  Write("soul.txt", "0=7\t20\t2\t20\t4\t1\t5\t2\t5\t8\t1\t8\t10\t10\t20\t5\t1\t5\t10\t5\t10");
+  std::mt19937 random(29);
+  for (int trial = 0; trial < 50; ++trial) {
+    Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+    ASSERT_TRUE(tavolen.Send("\\learn report.txt 1000 2 2 6"));
+    ASSERT_TRUE(tavolen.ReadUntilPrefix("# using ", kStopMs));
+    usleep(std::uniform_int_distribution<int>(0, 400000)(random));
+    ASSERT_TRUE(tavolen.Signal(SIGKILL));
+    tavolen.WaitExit(kStopMs);
+    const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+    ASSERT_TRUE(std::regex_match(soul, whole)) << "trial " << trial << ": '" << soul << "'";
+  }
+  Process loader(TAVOLEN_BINARY, {"memory=0", "-load=soul.txt"}, dir.path());
+  ASSERT_TRUE(loader.ReadUntilPrefix("# new soul: ", kStopMs));
+  loader.CloseInput();
+  EXPECT_EQ(loader.WaitExit(kStopMs), 0);
+}
+
+// A soul file cut short, or with values that are no numbers, is refused.
+TEST_F(TourneyLimitsTest, LoadRefusesASoulFileThatIsNotWhole) {
+  for (const std::string& text : {std::string(), std::string("3=7\t20\t2"), std::string("3=7\tx\t2")}) {
+    Write("bad.txt", text);
+    Process loader(TAVOLEN_BINARY, {"memory=0", "-load=bad.txt"}, dir.path());
+    EXPECT_TRUE(loader.ReadUntilPrefix("# error loading soul: bad.txt", kStopMs)) << text;
+    loader.CloseInput();
+    EXPECT_EQ(loader.WaitExit(kStopMs), 0);
+    EXPECT_EQ(LinesWithPrefix(loader.transcript(), "# new soul"), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace tavtest
