@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kDefaultBookMoves = 50;
 
-// Through the console writer, like the book's own progress lines.
-void Say(const clsString& text, bool newline = true) { zorbbase::Console().Print(text, newline); }
-
 int NumberOr(const clsString& token, int fallback) {
   return token.HasText() ? zorbbase::TextToInt(token.CharAt(0)) : fallback;
 }
@@ -57,11 +54,11 @@ int clsTavolen::OnLoadBook(const clsString& arguments) {
   const clsString token = NextPath(arguments, pos);
   const clsString file = token.HasText() ? token : defaultBook;
   const int limit = NumberOr(arguments.NextToken(' ', pos), 0);
-  Say("# wait...\r", false);
+  zorbbase::Say("# wait...\r", false);
   if (engine.book.Reload(file, limit)) {
-    Say(clsString("# book ") + file + " loaded with " + Count(engine.book.count) + " positions");
+    zorbbase::Say(clsString("# book ") + file + " loaded with " + Count(engine.book.count) + " positions");
   } else {
-    Say(clsString("# error loading ") + file);
+    zorbbase::Say(clsString("# error loading ") + file);
   }
   return kCommandDone;
 }
@@ -78,8 +75,8 @@ int clsTavolen::OnSaveBook(const clsString& arguments) {
     return kCommandDone;
   }
   LeavePlay();
-  Say("# wait...\r", false);
-  Say(engine.book.Save(file, limit) ? clsString("# book ") + file + " saved" : clsString("# error saving ") + file);
+  zorbbase::Say("# wait...\r", false);
+  zorbbase::Say(engine.book.Save(file, limit) ? clsString("# book ") + file + " saved" : clsString("# error saving ") + file);
   return kCommandDone;
 }
 

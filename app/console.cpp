@@ -51,8 +51,6 @@ constexpr const char* kHelp[] = {
     "to exit the console : exit",
 };
 
-void Say(const clsString& text) { zorbbase::Console().Print(text, true); }
-
 clsString Decimal(uint64_t value) {
   clsString text;
   text.FromInt(value, false);
@@ -82,9 +80,9 @@ void ShowDemonstrations(kelvora::clsParser& parser) {
   for (const char* formula : kDemonstrations) {
     result = clsString();
     if (parser.Compute(formula, result, false) != 0) result = clsString();
-    Say(result);
+    zorbbase::Say(result);
   }
-  for (const char* line : kHelp) Say(line);
+  for (const char* line : kHelp) zorbbase::Say(line);
 }
 
 // A text up to its first NUL byte: an error text quotes the formula from
@@ -108,8 +106,8 @@ void Calculate(kelvora::clsParser& parser) {
     clsString error;
     parser.GetError(error);
     if (!result.HasText()) result = " ";
-    Say(result);
-    Say(clsString("\t[") + UpToNul(error) + "]");
+    zorbbase::Say(result);
+    zorbbase::Say(clsString("\t[") + UpToNul(error) + "]");
     KeepResult(parser, result);
   }
 }
@@ -121,7 +119,7 @@ void clsTavolen::Console() {
   archive.CreateSystemTables();
   archive.Save(kArchiveFile, clsString());
   if (archive.currentUser) Calculate(*archive.currentUser);
-  Say("# back to xboard mode");
+  zorbbase::Say("# back to xboard mode");
 }
 
 int clsTavolen::OnConsole(const clsString&) {

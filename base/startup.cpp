@@ -38,6 +38,8 @@ void StartUp() { Objects(); }
 
 clsTSafeOutput& Console() { return Objects().console; }
 
+void Say(const clsString& text, bool newline) { Objects().console.Print(text, newline); }
+
 clsStdInThread& StdIn() { return Objects().stdinReader; }
 
 }  // namespace zorbbase

@@ -28,8 +28,6 @@ constexpr char kTrailer[6] = {'*', 'E', 'N', 'D', '*', '\0'};
 constexpr int32_t kVersion = 1;
 constexpr int kReservedVarints = 32;
 
-void ConsoleText(const clsString& text, bool newline) { zorbbase::Console().Print(text, newline); }
-
 // One xorshift128+ step with the word mixed into the first state word.
 uint64_t FeedKey(uint64_t& s0, uint64_t& s1, uint64_t word) {
   uint64_t x = s0 ^ word;
@@ -101,7 +99,7 @@ class LoadProgress {
     const int percent = static_cast<int>(static_cast<double>(index) * 100.0 / static_cast<double>(total));
     if (percent == last) return;
     last = percent;
-    ConsoleText(clsString("# ") + clsString(percent) + clsString("%\r"), false);
+    zorbbase::Say(clsString("# ") + clsString(percent) + clsString("%\r"), false);
   }
 
  private:
@@ -176,7 +174,7 @@ bool clsBook::Save(const clsString& fileName, int limit) const {
   out.append(kTrailer, sizeof kTrailer);
   int error = 0;
   if (zorbbase::ReplaceFileContent(fileName, out.data(), out.size(), error)) return true;
-  ConsoleText(clsString("# error ") + clsString(error) + clsString(": ") + clsString(std::strerror(error)), true);
+  zorbbase::Say(clsString("# error ") + clsString(error) + clsString(": ") + clsString(std::strerror(error)), true);
   return false;
 }
 
@@ -193,7 +191,7 @@ bool clsBook::LoadBytes(const char* bytes, size_t size, int limit) {
     return false;
   }
   const auto total = static_cast<int32_t>(static_cast<uint32_t>(declared));
-  ConsoleText(clsString("#     loading ") + clsString(total) + clsString(" positions\r"), false);
+  zorbbase::Say(clsString("#     loading ") + clsString(total) + clsString(" positions\r"), false);
   uint32_t reserved = 0;
   bool ok = true;
   for (int i = 0; i < kReservedVarints && ok; ++i) ok = reader.VarInt(reserved);
@@ -206,7 +204,7 @@ bool clsBook::LoadBytes(const char* bytes, size_t size, int limit) {
     if (ok && PassesLimit(entry, limit) && Push(new clsBookEntry(entry)) < 0) ok = false;
   }
   ok = ok && reader.Bytes(kTrailer);
-  ConsoleText(clsString("# ok  "), true);
+  zorbbase::Say(clsString("# ok  "), true);
   // Appended entries out of key order (or repeating keys) are put in order.
   clsBookEntry** from = items + std::max(before - 1, 0);
   if (std::adjacent_find(from, items + count, [](auto* a, auto* b) { return a->key >= b->key; }) !=
@@ -220,7 +218,7 @@ bool clsBook::Reload(const clsString& fileName, int limit) {
   clsString bytes;
   int error = 0;
   if (!bytes.ReadWholeFile(fileName, error)) {
-    ConsoleText(zorbbase::FileErrorText(error, fileName), true);
+    zorbbase::Say(zorbbase::FileErrorText(error, fileName), true);
     return false;
   }
   clsBook fresh;

@@ -27,8 +27,6 @@ constexpr int kDeepestIteration = kPlyCount - 2;
 bool CompareByFlags(const MoveRecord& a, const MoveRecord& b) { return a.flags > b.flags; }
 bool CompareByScore(const MoveRecord& a, const MoveRecord& b) { return a.score > b.score; }
 
-void ConsoleLine(const char* text) { zorbbase::Console().Print(zorbbase::clsString(text), true); }
-
 }  // namespace
 
 void clsEngine::EnterRoot() {
@@ -53,7 +51,7 @@ void clsEngine::ClearRootScores() {
 }
 
 bool clsEngine::Run() {
-  ConsoleLine("# engine's running");
+  zorbbase::Say("# engine's running");
   ClearBestMove();
   nodeCount = 0;
   ttHits = 0;
@@ -77,7 +75,7 @@ bool clsEngine::Run() {
   StopSearchTimer();
   if (random) PickRandomMove(proportional, percent);
   if (BestMoveCopy().flags & kNoMove) KeepFirstLegalMove();
-  ConsoleLine("# engine stopped");
+  zorbbase::Say("# engine stopped");
   return true;
 }
 
@@ -107,7 +105,7 @@ void clsEngine::Deepen(int depthLimit) {
       return (m.flags & kRefuted) != 0 || m.score > -kWinning;
     });
     if (open < 2) {
-      ConsoleLine("# forced move");
+      zorbbase::Say("# forced move");
       return;
     }
     if (fixedDepthSwitch) return;

@@ -18,8 +18,6 @@ using zorbbase::clsString;
 
 namespace {
 
-void ConsoleLine(const clsString& text) { zorbbase::Console().Print(text, true); }
-
 // The files of folder matching pattern, in name order.
 struct FolderFiles {
   FolderFiles(const clsString& folder, const char* pattern) {
@@ -51,7 +49,7 @@ bool SameFile(const clsString& a, const clsString& b) {
 std::unique_ptr<clsBook> LoadBook(const clsString& path) {
   auto book = std::make_unique<clsBook>();
   if (book->Reload(path, 0)) return book;
-  ConsoleLine(clsString("# error loading ") + path);
+  zorbbase::Say(clsString("# error loading ") + path);
   return nullptr;
 }
 
@@ -59,7 +57,7 @@ std::unique_ptr<clsBook> LoadBook(const clsString& path) {
 bool ReadBytes(const clsString& path, clsString& bytes) {
   int error = 0;
   if (bytes.ReadWholeFile(path, error)) return true;
-  ConsoleLine(zorbbase::FileErrorText(error, path));
+  zorbbase::Say(zorbbase::FileErrorText(error, path));
   return false;
 }
 
@@ -68,23 +66,23 @@ bool ReadBytes(const clsString& path, clsString& bytes) {
 int BuildBooks(const clsString& folder, clsEngine& board, int moves, bool fenMode) {
   const FolderFiles pgns(folder, "%.pgn");
   if (pgns.Count() == 0) {
-    ConsoleLine(clsString("# error no pgn files: ") + folder);
+    zorbbase::Say(clsString("# error no pgn files: ") + folder);
     return 0;
   }
   int total = 0;
   for (int i = 0; i < pgns.Count(); ++i) {
     const clsString path = pgns.Path(i);
-    ConsoleLine(clsString("# reading file ") + Of(i + 1, pgns.Count()) + path.GetFileName());
+    zorbbase::Say(clsString("# reading file ") + Of(i + 1, pgns.Count()) + path.GetFileName());
     clsPGNFile file;
     const int games = file.Load(path, board, moves, fenMode);
     if (games < 0) continue;  // reported by Load; the old book stays
     total += games;
     const clsString bookName = WithExtension(path, "tbk");
-    ConsoleLine(clsString("# saving book ") + bookName.Quoted('\'') + clsString(" with ") +
+    zorbbase::Say(clsString("# saving book ") + bookName.Quoted('\'') + clsString(" with ") +
                 clsString(file.book.count) + clsString(" positions"));
     file.book.Save(bookName, 0);
   }
-  ConsoleLine(clsString("# ") + clsString(total) + clsString(" games parsed!"));
+  zorbbase::Say(clsString("# ") + clsString(total) + clsString(" games parsed!"));
   return total;
 }
 
@@ -100,20 +98,20 @@ bool MergeBooks(const clsString& folder, const clsString& newBook, int limit) {
     const std::unique_ptr<clsBook> next = LoadBook(path);
     if (!next) continue;
     ++loaded;
-    ConsoleLine(clsString("# merging ") + clsString(next->count) + clsString(" positions from ") + path);
+    zorbbase::Say(clsString("# merging ") + clsString(next->count) + clsString(" positions from ") + path);
     merged = merged->Merge(*next);
     if (!merged) {
-      ConsoleLine(clsString("# error merging books"));
+      zorbbase::Say(clsString("# error merging books"));
       return false;
     }
-    ConsoleLine(clsString("# total positions ") + clsString(merged->count));
+    zorbbase::Say(clsString("# total positions ") + clsString(merged->count));
   }
-  if (inputs == 0) ConsoleLine(clsString("# error no books: ") + folder);
+  if (inputs == 0) zorbbase::Say(clsString("# error no books: ") + folder);
   if (loaded == 0) return false;
-  ConsoleLine(clsString("# saving ") + clsString(merged->count) + clsString(" positions in ") + newBook);
+  zorbbase::Say(clsString("# saving ") + clsString(merged->count) + clsString(" positions in ") + newBook);
   const bool saved = merged->Save(newBook, limit);
-  if (!saved) ConsoleLine(clsString("# can't save ") + newBook);
-  ConsoleLine(clsString("# done"));
+  if (!saved) zorbbase::Say(clsString("# can't save ") + newBook);
+  zorbbase::Say(clsString("# done"));
   return saved;
 }
 
@@ -122,17 +120,17 @@ int ConvertBooks(const clsString& folder) {
   int bad = 0;
   for (int i = 0; i < books.Count(); ++i) {
     const clsString path = books.Path(i);
-    ConsoleLine(clsString("# reading book ") + Of(i + 1, books.Count()) + path.GetFileName());
+    zorbbase::Say(clsString("# reading book ") + Of(i + 1, books.Count()) + path.GetFileName());
     const clsString second = WithExtension(path, "tb2");
     const clsString third = WithExtension(path, "tb3");
     const std::unique_ptr<clsBook> first = LoadBook(path);
     const bool written = first && first->Save(second, 0);
-    ConsoleLine(clsString("\n# test"));
+    zorbbase::Say(clsString("\n# test"));
     const std::unique_ptr<clsBook> copy = written ? LoadBook(second) : nullptr;
     clsString a, b;
     const bool same = copy && copy->Save(third, 0) && ReadBytes(second, a) && ReadBytes(third, b) &&
                       a.Compare(b, zorbbase::cmpExact) != 0;  // the files are binary: bytes must match
-    ConsoleLine(clsString(same ? "# ok" : "# bad saved book!"));
+    zorbbase::Say(clsString(same ? "# ok" : "# bad saved book!"));
     bad += !same;
   }
   return bad;

@@ -32,8 +32,6 @@ constexpr int kFenProgressStep = 1000;
 // end and the batch never outgrows the book.
 constexpr size_t kPositionBatch = size_t{1} << 14;
 
-void ConsoleText(const clsString& text, bool newline) { zorbbase::Console().Print(text, newline); }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The book counts of a game's result: 2 for the winner, 1 each for a
@@ -53,7 +51,7 @@ class GameProgress {
     const int64_t percent = last || length <= 0 ? 100 : offset * 100 / length;
     if (percent <= printed && !last) return;
     printed = percent;
-    ConsoleText(clsString("# game ") + clsString(games) + clsString(" - ") + clsString(percent) +
+    zorbbase::Say(clsString("# game ") + clsString(games) + clsString(" - ") + clsString(percent) +
                     clsString("% done   \r"),
                 false);
   }
@@ -190,11 +188,11 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
   if (games < 0) {
     fenList.Clear(true);
     book.Clear(true);
-    ConsoleText(zorbbase::FileErrorText(error, fileName), true);
+    zorbbase::Say(zorbbase::FileErrorText(error, fileName), true);
     return -1;
   }
-  ConsoleText(clsString("#"), true);
-  ConsoleText(clsString("# pgn file loaded"), true);
+  zorbbase::Say(clsString("#"), true);
+  zorbbase::Say(clsString("# pgn file loaded"), true);
   if (fenMode) SaveFenList(fileName);
   return games;
 }
@@ -222,7 +220,7 @@ int clsPGNFile::ReadGames(FILE* stream, int64_t length, clsEngine& board, int ma
 }
 
 void clsPGNFile::SaveFenList(const clsString& fileName) {
-  ConsoleText(clsString("# sorting FEN(s) book..."), true);
+  zorbbase::Say(clsString("# sorting FEN(s) book..."), true);
   // Equal positions are merged by their exact FEN text.
   std::vector<std::pair<std::string, clsFENResult*>> records;
   records.reserve(static_cast<size_t>(fenList.count));
@@ -244,16 +242,16 @@ void clsPGNFile::SaveFenList(const clsString& fileName) {
     }
   }
   constexpr int kLimit = 0;
-  ConsoleText(clsString("# applying limit ") + clsString(kLimit) + clsString(" to ") + clsString(slots) +
+  zorbbase::Say(clsString("# applying limit ") + clsString(kLimit) + clsString(" to ") + clsString(slots) +
                   clsString(" fen strings"),
               true);
   for (int i = 0; i < slots; i += kFenProgressStep) {
-    ConsoleText(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(slots) + clsString("\r"), false);
+    zorbbase::Say(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(slots) + clsString("\r"), false);
   }
-  ConsoleText(clsString("# compact..."), true);
+  zorbbase::Say(clsString("# compact..."), true);
   const int kept = static_cast<int>(merged.size());
-  ConsoleText(clsString("...->") + clsString(kept), true);
-  ConsoleText(clsString("# saving FENs book (") + clsString(kept) + clsString(")"), true);
+  zorbbase::Say(clsString("...->") + clsString(kept), true);
+  zorbbase::Say(clsString("# saving FENs book (") + clsString(kept) + clsString(")"), true);
 
   clsString listName(fileName);
   listName.SetExtension(clsString("txt"));
@@ -261,7 +259,7 @@ void clsPGNFile::SaveFenList(const clsString& fileName) {
   fenList.Clear(true);
   for (int i = 0; i < kept; ++i) {
     if (i % kFenProgressStep == 0) {
-      ConsoleText(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(kept) + clsString("\r"), false);
+      zorbbase::Say(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(kept) + clsString("\r"), false);
     }
     const auto& [fen, r] = merged[static_cast<size_t>(i)];
     out += std::to_string(r.whiteWins) + '\t' + std::to_string(r.draws) + '\t' + std::to_string(r.blackWins) + '\t' +
@@ -272,9 +270,9 @@ void clsPGNFile::SaveFenList(const clsString& fileName) {
   if (out.empty()) {
     std::remove(listName.Replace(clsString("\\"), clsString("/")).data);
   } else if (!zorbbase::ReplaceFileContent(listName, out.data(), out.size(), error)) {
-    ConsoleText(clsString("# error ") + clsString(error) + clsString(" writing ") + listName, true);
+    zorbbase::Say(clsString("# error ") + clsString(error) + clsString(" writing ") + listName, true);
   }
-  ConsoleText(clsString("# saved ") + clsString(kept) + clsString(" fens - cleaning up..."), true);
+  zorbbase::Say(clsString("# saved ") + clsString(kept) + clsString(" fens - cleaning up..."), true);
 }
 
 }  // namespace zrbChess
