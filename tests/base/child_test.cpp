@@ -20,11 +20,13 @@
 
 #include "base/clock.h"
 #include "tests/base/text_support.h"
+#include "tests/support/wait.h"
 
 namespace zorbbase {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testsupport::WaitUntil;
 
 class ChildTest : public testsupport::TempDirTest {
  protected:
@@ -54,15 +56,6 @@ class ChildTest : public testsupport::TempDirTest {
       usleep(1000);
     } while (NowMs() < deadline);
     return "";
-  }
-
-  static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    const int64_t deadline = NowMs() + timeoutMs;
-    while (!done()) {
-      if (NowMs() > deadline) return false;
-      usleep(1000);
-    }
-    return true;
   }
 
   static bool WaitStarted(clsRedirectedChild& child) {

@@ -13,8 +13,8 @@
 namespace zrbChess {
 namespace {
 
+using testsupport::ClsText;
 using testsupport::ReadFile;
-using testsupport::Str;
 using testsupport::WriteFile;
 
 class BookTools : public testsupport::TempDirTest {};
@@ -25,7 +25,7 @@ TEST_F(BookTools, BuildMergeAndConvert) {
   WriteFile(Path("notes.txt"), "not a game");
   clsEngine board;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(BuildBooks(Str(dir), board, 50, false), 3);
+  EXPECT_EQ(BuildBooks(ClsText(dir), board, 50, false), 3);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("# reading file 1 of 2 : one.pgn\n"), std::string::npos) << out;
   EXPECT_NE(out.find("# saving book '" + Path("one.tbk") + "' with 2 positions\n"), std::string::npos) << out;
@@ -33,11 +33,11 @@ TEST_F(BookTools, BuildMergeAndConvert) {
   EXPECT_EQ(ReadFile(Path("one.tbk")).size(), 74u);
 
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(MergeBooks(Str(dir), Str(Path("all.tbk"))));
+  EXPECT_TRUE(MergeBooks(ClsText(dir), ClsText(Path("all.tbk"))));
   const std::string merging = testing::internal::GetCapturedStdout();
   EXPECT_NE(merging.find("# saving 5 positions in " + Path("all.tbk") + "\n# done\n"), std::string::npos) << merging;
   clsBook all;
-  ASSERT_TRUE(all.Load(Str(Path("all.tbk")), 0));
+  ASSERT_TRUE(all.Load(ClsText(Path("all.tbk")), 0));
   EXPECT_EQ(all.count, 5);  // e4 counted twice, e5, c5, d4, d5
   clsEngine e4;
   ASSERT_TRUE(e4.PlayMove(zorbbase::clsString("e2e4")));
@@ -46,13 +46,13 @@ TEST_F(BookTools, BuildMergeAndConvert) {
   EXPECT_EQ(entry->wins + entry->losses, 2);
 
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ConvertBooks(Str(dir)), 0);
+  EXPECT_EQ(ConvertBooks(ClsText(dir)), 0);
   const std::string converted = testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadFile(Path("all.tb2")), ReadFile(Path("all.tbk")));
   EXPECT_EQ(ReadFile(Path("two.tb3")), ReadFile(Path("two.tbk")));
   EXPECT_NE(converted.find("# reading book 3 of 3 : two.tbk\n"), std::string::npos) << converted;
   EXPECT_EQ(converted.find("# bad saved book!"), std::string::npos) << converted;
-  EXPECT_FALSE(MergeBooks(Str(dir), Str(Path("missing-folder/x.tbk"))));
+  EXPECT_FALSE(MergeBooks(ClsText(dir), ClsText(Path("missing-folder/x.tbk"))));
 }
 
 }  // namespace
