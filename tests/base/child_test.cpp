@@ -52,7 +52,7 @@ class ChildTest : public testsupport::TempDirTest {
     const int64_t deadline = NowMs() + timeoutMs;
     do {
       const clsString line = child.output.ReadLine();
-      if (line.HasText()) return std::string(line.data, static_cast<size_t>(line.length));
+      if (line.HasText()) return testsupport::Bytes(line);
       usleep(1000);
     } while (NowMs() < deadline);
     return "";
