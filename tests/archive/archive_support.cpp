@@ -1,7 +1,5 @@
 #include "archive_support.h"
 
-#include <cstdlib>
-
 namespace kelvora::testsupport {
 
 clsRowSet* MakeTable(clsArchivio& archive, const char* name, const char* columns,
@@ -39,48 +37,6 @@ std::string ColumnTexts(const clsRowSet& rowset, int column) {
   for (int i = 0; i < rowset.rows.count; ++i) {
     if (!out.empty()) out += ",";
     out += rowset.rows.items[i] ? Str(rowset.GetText(column, i)) : "-";
-  }
-  return out;
-}
-
-std::string Written(const std::function<void(FILE*)>& write) {
-  FILE* file = std::tmpfile();
-  write(file);
-  std::fflush(file);
-  std::string bytes;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
-  std::fclose(file);
-  return bytes;
-}
-
-FILE* FileWith(const std::string& bytes) {
-  FILE* file = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  return file;
-}
-
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
-
-std::string ToHex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
   }
   return out;
 }

@@ -3,11 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "archive/archive.h"
+#include "tests/support/files.h"
+#include "tests/support/text.h"
 
 namespace kelvora::testsupport {
 
@@ -21,12 +21,11 @@ int AddRow(clsRowSet& table, std::initializer_list<const char*> texts);
 // The texts of one column over all rows ("-" for an empty slot).
 std::string ColumnTexts(const clsRowSet& rowset, int column);
 
-// Bytes written by write into a real temporary file.
-std::string Written(const std::function<void(FILE*)>& write);
-// A real temporary file holding bytes, rewound; the caller closes it.
-FILE* FileWith(const std::string& bytes);
-std::string FromHex(const std::string& hex);
-std::string ToHex(const std::string& bytes);
-inline std::string Str(const clsString& s) { return std::string(s.CharAt(0), s.GetLength()); }
+using ::testsupport::ClsText;
+using ::testsupport::FileWith;
+using ::testsupport::FromHex;
+using ::testsupport::Str;
+using ::testsupport::ToHex;
+using ::testsupport::Written;
 
 }  // namespace kelvora::testsupport

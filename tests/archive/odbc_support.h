@@ -5,21 +5,22 @@
 #include <string>
 
 #include "archive/odbc.h"
+#include "tests/support/tempdir.h"
 
 namespace kelvora::testsupport {
 
 class TempDatabase {
  public:
   TempDatabase();
-  // Removes the folder with the database in it.
-  ~TempDatabase();
-  TempDatabase(const TempDatabase&) = delete;
-  TempDatabase& operator=(const TempDatabase&) = delete;
 
   // A connected entry; the test fails when the driver cannot be reached.
   std::unique_ptr<kvodbc::clsOdbcDatabase> Connect(const char* name = "test") const;
 
-  std::string folder;
+ private:
+  ::testsupport::TempDir temp;  // removed with the database in it
+
+ public:
+  const std::string& folder = temp.path();
   std::string connect;  // "Driver=SQLite3;Database=<folder>/test.db"
 };
 

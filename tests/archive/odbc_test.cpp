@@ -2,6 +2,7 @@
 // ODBC driver, each test on its own temporary database file.
 #include "archive/odbc.h"
 #include "odbc_support.h"
+#include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using zorbbase::clsString;
 
 namespace {
 
-std::string Text(const clsString& s) { return s.data ? std::string(s.data, static_cast<size_t>(s.GetLength())) : ""; }
+using ::testsupport::Text;
 
 class OdbcTest : public ::testing::Test {
  protected:

@@ -12,13 +12,14 @@
 #include "archive/odbc.h"
 #include "archive/tabledef.h"
 #include "odbc_support.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using kvodbc::clsOdbcDatabase;
 using zorbbase::clsString;
 
-std::string Text(const clsString& s) { return s.data ? std::string(s.data, static_cast<size_t>(s.GetLength())) : ""; }
+using ::testsupport::Text;
 
 class OdbcLinkTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 namespace kelvora {
 namespace {
 
+using testsupport::ClsText;
 using testsupport::Str;
 
 // --- the fixture ----------------------------------------------------------------------------
@@ -628,12 +629,11 @@ TEST(SqlCodes, ResultNumbers) {
 
 // --- quoting ------------------------------------------------------------------------------------
 
-clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
-std::string Quoted(const std::string& value) { return Str(Text(value).Quoted('\'')); }
+std::string Quoted(const std::string& value) { return Str(ClsText(value).Quoted('\'')); }
 
 // The value of column Note in the one row a select finds.
 std::string NoteOf(clsArchivio& archive, const std::string& statement, int& rows) {
-  const int handle = archive.Query(Text(statement), "", false);
+  const int handle = archive.Query(ClsText(statement), "", false);
   rows = handle < 0 ? -1 : archive.RowCount(handle);
   if (handle < 0) return "";
   archive.MoveFirst(handle);
@@ -646,11 +646,11 @@ std::string NoteOf(clsArchivio& archive, const std::string& statement, int& rows
 // reads both back.
 void RoundTrip(clsArchivio& archive, const std::string& value, const std::string& changed) {
   SCOPED_TRACE(value.size() > 60 ? value.substr(0, 60) + "..." : value);
-  ASSERT_TRUE(archive.Execute(Text("insert into T(Name,Note)values('rt'," + Quoted(value) + ")")));
+  ASSERT_TRUE(archive.Execute(ClsText("insert into T(Name,Note)values('rt'," + Quoted(value) + ")")));
   int rows = 0;
   EXPECT_EQ(NoteOf(archive, "select Id,Note from T where Note=" + Quoted(value), rows), value);
   EXPECT_EQ(rows, 1);
-  const int handle = archive.Query(Text("update T set Note=" + Quoted(changed) + " where Note=" + Quoted(value)), "", false);
+  const int handle = archive.Query(ClsText("update T set Note=" + Quoted(changed) + " where Note=" + Quoted(value)), "", false);
   ASSERT_GE(handle, 0);
   EXPECT_EQ(archive.RowCount(handle), 1);
   archive.CloseQuery(handle);
@@ -658,7 +658,7 @@ void RoundTrip(clsArchivio& archive, const std::string& value, const std::string
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(NoteOf(archive, "select Note from T where Note=" + Quoted(value), rows), "");
   EXPECT_EQ(rows, 0);
-  ASSERT_TRUE(archive.Execute(Text("delete from T where Note=" + Quoted(changed))));
+  ASSERT_TRUE(archive.Execute(ClsText("delete from T where Note=" + Quoted(changed))));
   EXPECT_EQ(NoteOf(archive, "select Note from T where Name='rt'", rows), "");
   EXPECT_EQ(rows, 0);
 }
@@ -688,7 +688,7 @@ std::string Repeat(const std::string& piece, int times) {
 using SqlHostile = testsupport::WorkDirTest;
 
 std::string SavedBytes(clsArchivio& archive, const std::string& name) {
-  EXPECT_TRUE(archive.Save(Text(name), ""));
+  EXPECT_TRUE(archive.Save(ClsText(name), ""));
   return testsupport::WorkDirTest::Read(name);
 }
 
@@ -776,11 +776,11 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
     const int slots = archive->rowsets.count;
     const int open = archive->currentUser->queryHandles.count;
     for (const bool firstMatch : {false, true}) {
-      const int handle = archive->Query(Text(statement), "", firstMatch);
+      const int handle = archive->Query(ClsText(statement), "", firstMatch);
       EXPECT_EQ(handle, -1);
       if (handle >= 0) archive->CloseQuery(handle);
     }
-    EXPECT_FALSE(archive->Execute(Text(statement)));
+    EXPECT_FALSE(archive->Execute(ClsText(statement)));
     EXPECT_EQ(Tables(*archive), tables);
     EXPECT_EQ(archive->rowsets.count, slots);
     EXPECT_EQ(archive->currentUser->queryHandles.count, open);

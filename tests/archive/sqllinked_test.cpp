@@ -1,10 +1,9 @@
 // Selects on a table linked to a database entry: the rows come from the
 // database through the ODBC wrapper (real unixODBC and the SQLite driver).
-#include <unistd.h>
-
 #include <string>
 
 #include "archive_support.h"
+#include "odbc_support.h"
 #include "sqlfixture_support.h"
 
 namespace kelvora {
@@ -14,11 +13,7 @@ class SqlLinked : public testsupport::SqlFixture {
  public:
   void SetUp() override {
     testsupport::SqlFixture::SetUp();
-    char pattern[] = "/tmp/tavolen-sqllinked-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    const std::string connect = "Driver=SQLite3;Database=" + dir + "/linked.db";
-    auto* database = new kvodbc::clsOdbcDatabase("shop", connect.c_str());
+    auto* database = new kvodbc::clsOdbcDatabase("shop", temp.connect.c_str());
     archive.odbcDatabases.AddByName("shop", database);
     ASSERT_TRUE(database->Open()) << testsupport::Str(database->lastError);
     ASSERT_TRUE(database->Execute("create table L (Id integer, Name varchar(20))"));
@@ -29,12 +24,9 @@ class SqlLinked : public testsupport::SqlFixture {
   }
   void TearDown() override {
     archive.odbcDatabases.Clear(true);
-    unlink((dir + "/linked.db").c_str());
-    unlink((dir + "/linked.db-journal").c_str());
-    rmdir(dir.c_str());
   }
 
-  std::string dir;
+  testsupport::TempDatabase temp;
   clsRowSet* linked = nullptr;
 };
 

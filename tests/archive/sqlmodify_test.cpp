@@ -2,14 +2,13 @@
 // (nothing), row ids given by DummyROWID, the evaluation of every update
 // formula before any column is written, and values that survive the trip
 // through a quoted literal byte for byte.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "archive/sql.h"
 #include "archive_support.h"
+#include "odbc_support.h"
 
 namespace kelvora {
 namespace {
@@ -149,10 +148,7 @@ class SqlModifyLinked : public SqlModify {
  protected:
   void SetUp() override {
     SqlModify::SetUp();
-    char pattern[] = "/tmp/tavolen-sqlmodify-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    database = new kvodbc::clsOdbcDatabase("shop", ("Driver=SQLite3;Database=" + dir + "/shop.db").c_str());
+    database = new kvodbc::clsOdbcDatabase("shop", temp.connect.c_str());
     archive.odbcDatabases.AddByName("shop", database);
     ASSERT_TRUE(database->Open()) << Str(database->lastError);
     ASSERT_TRUE(database->Execute("create table L (Id integer, Name varchar(20))"));
@@ -162,9 +158,6 @@ class SqlModifyLinked : public SqlModify {
   }
   void TearDown() override {
     archive.odbcDatabases.Clear(true);
-    unlink((dir + "/shop.db").c_str());
-    unlink((dir + "/shop.db-journal").c_str());
-    rmdir(dir.c_str());
   }
 
   // The database's rows of L as "Id Name", ordered by Id.
@@ -177,7 +170,7 @@ class SqlModifyLinked : public SqlModify {
     return out;
   }
 
-  std::string dir;
+  testsupport::TempDatabase temp;
   kvodbc::clsOdbcDatabase* database = nullptr;
 };
 

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace kelvora::testsupport {
@@ -15,25 +12,13 @@ namespace kelvora::testsupport {
 void WorkDirTest::SetUp() {
   char buffer[4096];
   previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
-  std::string pattern = (std::filesystem::temp_directory_path() / "tavolen-archive-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir = pattern;
+  TempDirTest::SetUp();
   ASSERT_EQ(chdir(dir.c_str()), 0);
 }
 
 void WorkDirTest::TearDown() {
   EXPECT_EQ(chdir(previous_.c_str()), 0);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
-
-std::string WorkDirTest::Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WorkDirTest::Write(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  TempDirTest::TearDown();
 }
 
 bool WorkDirTest::Exists(const std::string& path) {

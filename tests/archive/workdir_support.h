@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "tests/support/tempdir.h"
+
 namespace kelvora::testsupport {
 
-class WorkDirTest : public ::testing::Test {
+class WorkDirTest : public ::testsupport::TempDirTest {
  public:
-  static std::string Read(const std::string& path);
-  static void Write(const std::string& path, const std::string& bytes);
   static bool Exists(const std::string& path);
 
  protected:
@@ -19,8 +19,6 @@ class WorkDirTest : public ::testing::Test {
 
   // The names in the folder, sorted, joined with blanks.
   std::string Listing() const;
-
-  std::string dir;
 
  private:
   std::string previous_;

@@ -20,11 +20,13 @@
 
 #include "base/clock.h"
 #include "tests/base/text_support.h"
+#include "tests/support/wait.h"
 
 namespace zorbbase {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testsupport::WaitUntil;
 
 class ChildTest : public testsupport::TempDirTest {
  protected:
@@ -50,19 +52,10 @@ class ChildTest : public testsupport::TempDirTest {
     const int64_t deadline = NowMs() + timeoutMs;
     do {
       const clsString line = child.output.ReadLine();
-      if (line.HasText()) return std::string(line.data, static_cast<size_t>(line.length));
+      if (line.HasText()) return testsupport::Bytes(line);
       usleep(1000);
     } while (NowMs() < deadline);
     return "";
-  }
-
-  static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    const int64_t deadline = NowMs() + timeoutMs;
-    while (!done()) {
-      if (NowMs() > deadline) return false;
-      usleep(1000);
-    }
-    return true;
   }
 
   static bool WaitStarted(clsRedirectedChild& child) {

@@ -14,7 +14,7 @@ namespace zorbbase {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::Text;
+using testsupport::ClsText;
 
 // An item that counts its deletions and carries a score.
 struct Counted {
@@ -197,7 +197,7 @@ class Bisection : public ::testing::TestWithParam<int> {
     return key;
   }
   static int LinearFind(const clsStrings& list, const std::string& key) {
-    const clsVariantString probe(Text(key));
+    const clsVariantString probe(ClsText(key));
     for (int i = 0; i < list.count; ++i) {
       if (list.items[i] && list.items[i]->key && list.items[i]->key->Compare(probe) == 0) return i;
     }
@@ -205,7 +205,7 @@ class Bisection : public ::testing::TestWithParam<int> {
   }
   void ExpectAllFound(const clsStrings& list, const std::vector<std::string>& probes) {
     for (const auto& key : probes) {
-      ASSERT_EQ(list.FindByName(Text(key)), LinearFind(list, key)) << "key " << key;
+      ASSERT_EQ(list.FindByName(ClsText(key)), LinearFind(list, key)) << "key " << key;
     }
   }
 };
@@ -218,15 +218,15 @@ TEST_P(Bisection, FindsEveryKeyLikeALinearScan) {
   probes.insert(probes.end(), keys.begin(), keys.end());
 
   clsStrings list;
-  for (const auto& key : keys) list.Put(Text(key), Text(key), false);
+  for (const auto& key : keys) list.Put(ClsText(key), ClsText(key), false);
   list.Sort(false);
   ASSERT_EQ(list.count, GetParam());
-  for (const auto& key : keys) ASSERT_GE(list.FindByName(Text(key)), 0) << key;
+  for (const auto& key : keys) ASSERT_GE(list.FindByName(ClsText(key)), 0) << key;
   EXPECT_EQ(list.FindByName("absent-key"), -1);
   ExpectAllFound(list, probes);
 
   const std::string gone = Bytes(list.GetKeyText(list.count / 2));
-  list.ExtractValue(Text(gone));
+  list.ExtractValue(ClsText(gone));
   ExpectAllFound(list, probes);
   list.Move(0, list.count - 1);
   ExpectAllFound(list, probes);

@@ -14,7 +14,7 @@ using namespace zorbbase;
 
 namespace {
 
-using testsupport::Bytes;
+using zorbbase::testsupport::Bytes;
 
 // Deterministic bytes of every value, zero bytes included.
 clsString Pattern(int n) {

@@ -25,7 +25,7 @@ using namespace zorbbase;
 
 namespace {
 
-class ReplaceFileTest : public testsupport::TempDirTest {
+class ReplaceFileTest : public zorbbase::testsupport::TempDirTest {
  protected:
   // The names in the folder, sorted, joined with blanks.
   std::string Listing() const {

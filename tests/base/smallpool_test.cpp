@@ -20,6 +20,7 @@
 
 #include "base/smallpool.h"
 #include "base/string.h"
+#include "tests/base/text_support.h"
 
 namespace zorbbase {
 namespace {
@@ -38,8 +39,8 @@ void ExpectBlocksHoldTheirBytes(const std::vector<clsBlock>& blocks) {
   }
 }
 
-clsString Text(const std::string& text) { return clsString(text.c_str()); }
-std::string Std(const clsString& text) { return std::string(text.data ? text.data : ""); }
+using testsupport::Bytes;
+using testsupport::ClsText;
 
 TEST(SmallPool, EverySizeGetsAnAlignedBlockOfItsOwn) {
   std::vector<clsBlock> blocks;
@@ -65,14 +66,14 @@ TEST(SmallPool, BlocksMoveBetweenThreadsAndOutliveTheirThread) {
   // make and drop texts of their own.
   std::vector<clsString> made(20000);
   std::thread maker([&made] {
-    for (size_t i = 0; i < made.size(); ++i) made[i] = Text(std::to_string(i));
+    for (size_t i = 0; i < made.size(); ++i) made[i] = ClsText(std::to_string(i));
   });
   std::vector<clsString> mine;
-  for (int i = 0; i < 20000; ++i) mine.push_back(Text("text " + std::to_string(i)));
+  for (int i = 0; i < 20000; ++i) mine.push_back(ClsText("text " + std::to_string(i)));
   maker.join();
   std::thread dropper([&made] {
     for (size_t i = 0; i < made.size(); ++i) {
-      ASSERT_EQ(Std(made[i]), std::to_string(i));
+      ASSERT_EQ(Bytes(made[i]), std::to_string(i));
       made[i] = clsString();
     }
   });
@@ -82,12 +83,12 @@ TEST(SmallPool, BlocksMoveBetweenThreadsAndOutliveTheirThread) {
   for (const clsString& s : mine) live.insert(s.data);
   std::vector<clsString> again;
   for (int i = 0; i < 20000; ++i) {
-    again.push_back(Text(std::to_string(i)));
+    again.push_back(ClsText(std::to_string(i)));
     EXPECT_EQ(live.count(again.back().data), 0u);
   }
   for (int i = 0; i < 20000; ++i) {
-    EXPECT_EQ(Std(mine[i]), "text " + std::to_string(i));
-    EXPECT_EQ(Std(again[i]), std::to_string(i));
+    EXPECT_EQ(Bytes(mine[i]), "text " + std::to_string(i));
+    EXPECT_EQ(Bytes(again[i]), std::to_string(i));
   }
 }
 
@@ -109,7 +110,7 @@ TEST(SmallPool, BlocksOneThreadFreesServeTheThreadThatMakesThem) {
   std::thread maker([&] {
     for (int b = 0; b < kBatches; ++b) {
       std::vector<clsString> batch;
-      for (int i = 0; i < kBatch; ++i) batch.push_back(Text("line " + std::to_string(b * kBatch + i)));
+      for (int i = 0; i < kBatch; ++i) batch.push_back(ClsText("line " + std::to_string(b * kBatch + i)));
       std::unique_lock<std::mutex> hold(lock);
       ready.wait(hold, [&] { return queue.size() < 4; });
       queue.push_back(std::move(batch));
@@ -123,7 +124,7 @@ TEST(SmallPool, BlocksOneThreadFreesServeTheThreadThatMakesThem) {
     queue.pop_front();
     ready.notify_all();
     hold.unlock();
-    ASSERT_EQ(Std(batch.back()), "line " + std::to_string(b * kBatch + kBatch - 1));
+    ASSERT_EQ(Bytes(batch.back()), "line " + std::to_string(b * kBatch + kBatch - 1));
   }
   maker.join();
   // Under AddressSanitizer the heap holds freed blocks back on purpose.
@@ -140,11 +141,11 @@ TEST(SmallPool, ThreadsThatEndLeaveTheRestOfTheirSlabToTheNext) {
   const long before = HeapBytes();
   for (int t = 0; t < 300; ++t) {
     std::thread maker([&kept, t] {
-      for (int i = 0; i < 100; ++i) kept.push_back(Text("a text of thread " + std::to_string(t)));
+      for (int i = 0; i < 100; ++i) kept.push_back(ClsText("a text of thread " + std::to_string(t)));
     });
     maker.join();
   }
-  EXPECT_EQ(Std(kept.back()), "a text of thread 299");
+  EXPECT_EQ(Bytes(kept.back()), "a text of thread 299");
   if (kSmallBlocksPooled) {
     EXPECT_LT(HeapBytes() - before, 8L << 20);
   }

@@ -18,7 +18,7 @@ using namespace zorbbase;
 
 namespace {
 
-using testsupport::Bytes;
+using zorbbase::testsupport::Bytes;
 
 // A real temporary file holding the given bytes, rewound for reading.
 FILE* StreamOf(const std::string& bytes) {
@@ -42,7 +42,7 @@ std::string Written(Fill fill) {
 }
 
 // Slurp reads back through the loader under test.
-class TempDir : public testsupport::TempDirTest {
+class TempDir : public zorbbase::testsupport::TempDirTest {
  protected:
   static std::string Slurp(const std::string& path) {
     clsString s;

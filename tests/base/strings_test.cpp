@@ -11,7 +11,7 @@ namespace zorbbase {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::Text;
+using testsupport::ClsText;
 
 // Entries as "key=value" ("value" alone for a keyless entry, "<gap>" for an
 // empty slot).
@@ -51,7 +51,7 @@ TEST(Strings, SplitModesTable) {
   };
   for (const auto& c : cases) {
     clsStrings list;
-    EXPECT_EQ(list.Split(Text(c.text), ',', c.mode, c.trim, c.quotes), static_cast<int>(c.expected.size()));
+    EXPECT_EQ(list.Split(ClsText(c.text), ',', c.mode, c.trim, c.quotes), static_cast<int>(c.expected.size()));
     EXPECT_EQ(Entries(list), c.expected) << c.text << " mode " << c.mode;
   }
 }

@@ -13,7 +13,7 @@ namespace zorbbase {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::Text;
+using testsupport::ClsText;
 using Tokens = std::vector<std::string>;
 
 TEST(Tokenize, Table) {
@@ -43,8 +43,8 @@ TEST(Tokenize, Table) {
   for (const auto& c : cases) {
     clsCStrings tokens;
     tokens.Add(clsString("stale"));
-    const int n = Text(c.text).Tokenize(c.delimiters.c_str(), tokens, c.quotedRuns, c.quote,
-                                        Text(c.begin), Text(c.end));
+    const int n = ClsText(c.text).Tokenize(c.delimiters.c_str(), tokens, c.quotedRuns, c.quote,
+                                        ClsText(c.begin), ClsText(c.end));
     Tokens got;
     for (int i = 0; i < tokens.count; ++i) got.push_back(Bytes(*tokens.items[i]));
     EXPECT_EQ(n, tokens.count);
@@ -71,10 +71,10 @@ TEST(SplitByKeywords, ClausesFollowTheirKeywords) {
   };
   for (const auto& c : cases) {
     clsCStrings keywords;
-    for (const auto& k : c.keywords) keywords.Add(Text(k));
+    for (const auto& k : c.keywords) keywords.Add(ClsText(k));
     clsStrings result;
     result.AddValue("kept");  // the result list is not cleared
-    const int n = Text(c.text).SplitByKeywords(keywords, result);
+    const int n = ClsText(c.text).SplitByKeywords(keywords, result);
     EXPECT_EQ(n, result.count);
     Tokens got;
     for (int i = 1; i < result.count; ++i) got.push_back(Bytes(result.GetKeyText(i)) + "=" + Bytes(result.GetAt(i)));

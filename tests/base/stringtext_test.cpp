@@ -13,7 +13,7 @@ using namespace zorbbase;
 
 namespace {
 
-using testsupport::Bytes;
+using zorbbase::testsupport::Bytes;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 

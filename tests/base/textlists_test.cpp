@@ -14,7 +14,7 @@ namespace zorbbase {
 namespace {
 
 using testsupport::Bytes;
-using testsupport::Text;
+using testsupport::ClsText;
 
 std::vector<std::string> Items(const clsCStrings& list) {
   std::vector<std::string> out;
@@ -45,7 +45,7 @@ TEST(CStrings, SplitConstructorKeepsPiecesAsWritten) {
       {std::string("a\0b,c", 5), {"a", "b", "c"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Items(clsCStrings(Text(c.text), ',')), c.expected) << c.text;
+    EXPECT_EQ(Items(clsCStrings(ClsText(c.text), ',')), c.expected) << c.text;
   }
 }
 
@@ -67,7 +67,7 @@ TEST(CStrings, SetTextCutsAndTrims) {
   clsCStrings list;
   list.Add(clsString("old"));
   for (const auto& c : cases) {
-    EXPECT_EQ(list.SetText(Text(c.text), ',', c.trim), static_cast<int>(c.expected.size()));
+    EXPECT_EQ(list.SetText(ClsText(c.text), ',', c.trim), static_cast<int>(c.expected.size()));
     EXPECT_EQ(Items(list), c.expected) << c.text;
   }
 }
@@ -110,21 +110,21 @@ TEST_F(CStringsFiles, LoadsLineEndsOfBothKindsAndLongLines) {
   const std::string path = Write("lines.txt", "one\r\ntwo\n\nthree\r\n" + longLine + "\nlast");
   clsCStrings list;
   list.Add(clsString("stale"));
-  ASSERT_TRUE(list.LoadFromFile(Text(path)));
+  ASSERT_TRUE(list.LoadFromFile(ClsText(path)));
   EXPECT_EQ(Items(list), (Pieces{"one", "two", "", "three", longLine, "last"}));
   Write("more.txt", "x\n");
-  ASSERT_TRUE(list.AppendFromFile(Text(dir + "\\more.txt")));  // '\' read as '/'
+  ASSERT_TRUE(list.AppendFromFile(ClsText(dir + "\\more.txt")));  // '\' read as '/'
   EXPECT_EQ(list.count, 7);
 }
 
 TEST_F(CStringsFiles, UnreadableFilesFailAndLoadHasEmptiedTheList) {
   clsCStrings list(clsString("a,b"), ',');
-  EXPECT_FALSE(list.LoadFromFile(Text(dir + "/missing.txt")));
+  EXPECT_FALSE(list.LoadFromFile(ClsText(dir + "/missing.txt")));
   EXPECT_EQ(list.count, 0);
   list.Add(clsString("kept"));
-  EXPECT_FALSE(list.AppendFromFile(Text(dir)));  // a directory
+  EXPECT_FALSE(list.AppendFromFile(ClsText(dir)));  // a directory
   ASSERT_EQ(mkfifo((dir + "/pipe.txt").c_str(), 0600), 0);
-  EXPECT_FALSE(list.AppendFromFile(Text(dir + "/pipe.txt")));  // refused, not waited on
+  EXPECT_FALSE(list.AppendFromFile(ClsText(dir + "/pipe.txt")));  // refused, not waited on
   EXPECT_FALSE(list.AppendFromFile(clsString()));
   EXPECT_EQ(Items(list), (Pieces{"kept"}));
 }
@@ -132,20 +132,20 @@ TEST_F(CStringsFiles, UnreadableFilesFailAndLoadHasEmptiedTheList) {
 TEST_F(CStringsFiles, SavesEveryItemWithSeparator) {
   clsCStrings list;
   const std::string path = dir + "/out.txt";
-  ASSERT_TRUE(list.SaveToFile(Text(path), clsString("\r\n")));
+  ASSERT_TRUE(list.SaveToFile(ClsText(path), clsString("\r\n")));
   EXPECT_EQ(Read(path), "");
   list.Add(clsString("a"));
-  list.Add(Text(std::string("b\0c", 3)));  // an embedded zero byte is kept
+  list.Add(ClsText(std::string("b\0c", 3)));  // an embedded zero byte is kept
   list.Push(nullptr);
   list.Add(clsString("d"));
-  ASSERT_TRUE(list.SaveToFile(Text(path), clsString("\r\n")));
+  ASSERT_TRUE(list.SaveToFile(ClsText(path), clsString("\r\n")));
   EXPECT_EQ(Read(path), std::string("a\r\nb\0c\r\n\r\nd\r\n", 13));
   clsCStrings back;
-  ASSERT_TRUE(back.LoadFromFile(Text(path)));
+  ASSERT_TRUE(back.LoadFromFile(ClsText(path)));
   EXPECT_EQ(Items(back), (Pieces{"a", std::string("b\0c", 3), "", "d"}));
 
   EXPECT_FALSE(list.SaveToFile(clsString("/dev/full"), clsString("\n")));
-  EXPECT_FALSE(list.SaveToFile(Text(dir + "/no/such/dir.txt"), clsString("\n")));
+  EXPECT_FALSE(list.SaveToFile(ClsText(dir + "/no/such/dir.txt"), clsString("\n")));
 }
 
 }  // namespace

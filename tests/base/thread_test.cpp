@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/clock.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ int CountMappings() {
 
 // Waits (at most 5 s) until the thread no longer runs.
 void WaitEnded(const clsThread& thread) {
-  const int64_t deadline = zorbbase::NowMs() + 5000;
-  while (thread.IsRunning() && zorbbase::NowMs() < deadline) std::this_thread::yield();
+  testsupport::WaitUntil([&] { return !thread.IsRunning(); }, 5000);
 }
 
 // Counts its runs, then polls the state until stopped.

@@ -29,6 +29,7 @@ const double kNaN = std::nan("");
 const double kInf = std::numeric_limits<double>::infinity();
 
 using testsupport::Bytes;
+using testsupport::ClsText;
 
 std::unique_ptr<clsVariant> Make(int type) {
   switch (type) {
@@ -462,7 +463,7 @@ TEST(VariantBytes, MalformedFormsAreRefused) {
   auto buffer = [](std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s.push_back(static_cast<char>(b));
-    return clsString(s.data(), static_cast<int>(s.size()));
+    return ClsText(s);
   };
   struct TextCase {
     const char* what;

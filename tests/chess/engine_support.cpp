@@ -5,8 +5,6 @@
 
 namespace zrbChess::testsupport {
 
-std::string Text(const zorbbase::clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
-
 std::unique_ptr<clsEngine> EngineAt(const std::string& fen) {
   auto engine = std::make_unique<clsEngine>();
   EXPECT_TRUE(engine->LoadFEN(zorbbase::clsString(fen.c_str()))) << fen;

@@ -7,13 +7,13 @@
 
 #include "base/string.h"
 #include "chess/engine.h"
+#include "tests/support/text.h"
 
 namespace zrbChess::testsupport {
 
 constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// The text of s (empty for a null string).
-std::string Text(const zorbbase::clsString& s);
+using ::testsupport::Text;
 
 // A new engine with the FEN loaded (empty: the start position); a refused
 // text fails the current test.

@@ -18,6 +18,7 @@
 #include "chess/engine.h"
 #include "chess/movetext.h"
 #include "tests/chess/engine_support.h"
+#include "tests/support/files.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
@@ -144,12 +145,10 @@ std::string RunStockfish(const std::string& commands) {
   if (spawned == 0) waitpid(pid, &status, 0);
   close(in);
   close(out);
-  std::ifstream file(outName);
-  std::stringstream text;
-  text << file.rdbuf();
+  const std::string output = ::testsupport::ReadFile(outName);
   unlink(inName);
   unlink(outName);
-  return text.str();
+  return output;
 }
 
 // Positions of deterministic random games, played through PlayMove: many

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +13,7 @@
 #include "base/clock.h"
 #include "chess/engine.h"
 #include "tests/chess/engine_support.h"
+#include "tests/support/wait.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
@@ -35,12 +35,7 @@ bool Printed(clsEngine& engine, const std::string& line) {
 
 // Waits until the search thread has ended by itself; false after 60 s.
 bool EndsByItself(clsEngine& engine) {
-  const int64_t deadline = zorbbase::NowMs() + 60000;
-  while (engine.IsRunning()) {
-    if (zorbbase::NowMs() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return ::testsupport::WaitUntil([&] { return !engine.IsRunning(); }, 60000);
 }
 
 int ThreadCount() {

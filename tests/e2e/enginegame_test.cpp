@@ -17,6 +17,7 @@
 #include "games/tourneygame.h"
 #include "tests/e2e/process_support.h"
 #include "tests/games/replay.h"
+#include "tests/support/text.h"
 
 namespace tavtest {
 namespace {
@@ -31,7 +32,7 @@ constexpr const char* kPgnExtract = "/usr/games/pgn-extract";
 constexpr int32_t kGameMs = 8000;
 constexpr int32_t kIncrementMs = 100;
 
-std::string Text(const clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
+using ::testsupport::Text;
 
 int OpenDescriptors() {
   int count = 0;

@@ -3,41 +3,16 @@
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/clock.h"
 #include "base/spawn.h"
 #include "base/textlists.h"
 
 namespace tavtest {
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/tav_e2e_XXXXXX";
-  if (mkdtemp(pattern) != nullptr) dir = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 Process::Process(const std::string& program, const std::vector<std::string>& args,
                  const std::string& directory) {

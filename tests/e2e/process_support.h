@@ -8,24 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/tempdir.h"
+
 namespace tavtest {
 
-// A scratch directory under /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return dir; }
-  std::string File(const std::string& name) const { return dir + "/" + name; }
-
- private:
-  std::string dir;
-};
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& text);
+using ::testsupport::ReadWholeFile;
+using ::testsupport::TempDir;
+using ::testsupport::WriteWholeFile;
 
 // A program started on pipes (standard output and error share one pipe).
 // Every line read is kept in transcript; the destructor ends whatever is

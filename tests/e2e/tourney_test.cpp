@@ -16,6 +16,7 @@
 
 #include "base/clock.h"
 #include "tests/e2e/process_support.h"
+#include "tests/support/wait.h"
 
 namespace tavtest {
 namespace {
@@ -73,12 +74,7 @@ class TourneyE2eTest : public ::testing::Test {
 
   // Waits until `count` engine processes of the scratch folder run.
   bool WaitForEngines(size_t count) const {
-    const int64_t end = zorbbase::NowMs() + kStartMs;
-    while (zorbbase::NowMs() < end) {
-      if (Leftovers().size() >= count) return true;
-      usleep(20000);
-    }
-    return false;
+    return ::testsupport::WaitUntil([&] { return Leftovers().size() >= count; }, kStartMs, 20);
   }
 
   std::vector<std::string> LogLines(const std::string& name) const {

@@ -8,21 +8,20 @@
 
 #include <cstdint>
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "expr/parser.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using kelvora::clsParser;
 using zorbbase::clsString;
 
-clsString Text(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
-std::string Str(const clsString& s) { return std::string(s.data ? s.data : "", static_cast<size_t>(s.GetLength())); }
+using testsupport::ClsText;
+using testsupport::Str;
 
 // The code of one Compute and its text: the result on success, otherwise
 // GetError's message with the formula tail.
@@ -33,7 +32,7 @@ struct Outcome {
 
 Outcome Eval(clsParser& parser, const std::string& formula) {
   clsString result;
-  const int code = parser.Compute(Text(formula), result, false);
+  const int code = parser.Compute(ClsText(formula), result, false);
   if (code == 0) return {0, Str(result)};
   clsString error;
   parser.GetError(error);
@@ -467,28 +466,14 @@ TEST(Functions, Md5OfTheReferenceStrings) {
 }
 
 // A fresh temporary folder per test, removed with all it holds.
-class FileFunctions : public ::testing::Test {
+class FileFunctions : public testsupport::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tavolen-fn-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
   // FTEXT of path through the formula text, quoting it.
   Outcome Ftext(clsParser& parser, const std::string& around, const std::string& path) {
     std::string formula = around;
     formula.replace(formula.find('@'), 1, "FTEXT('" + path + "')");
     return Eval(parser, formula);
   }
-
-  std::string dir_;
   kelvora::clsPlainArchive archive_;
   clsParser parser_{&archive_};
 };
@@ -514,9 +499,9 @@ TEST_F(FileFunctions, FtextReadsWholeRegularFiles) {
 }
 
 TEST_F(FileFunctions, FtextRefusesAnythingButARegularFileAtOnce) {
-  const std::string fifo = dir_ + "/fifo";
+  const std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {dir_ + "/missing.txt", dir_, fifo, std::string("/dev/zero")}) {
+  for (const std::string& path : {dir + "/missing.txt", dir, fifo, std::string("/dev/zero")}) {
     const Outcome got = Ftext(parser_, "@", path);
     EXPECT_EQ(got.code, 22) << path;
     EXPECT_EQ(got.text, "File not found: FTEXT('" + path + "')");

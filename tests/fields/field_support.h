@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "fields/field.h"
+#include "tests/support/text.h"
 
 namespace kelvora::testsupport {
 
@@ -24,9 +25,8 @@ FieldPtr Make(char letter);
 inline const std::type_info& ClassOf(const clsField& field) { return typeid(field); }
 FieldPtr MakeWith(char letter, const std::string& text);
 
-// "01 00 FF" -> the bytes; and back (upper case, blank-separated).
-std::string FromHex(const std::string& hex);
-std::string ToHex(const std::string& bytes);
+using ::testsupport::FromHex;
+using ::testsupport::ToHex;
 
 // The bytes Save writes with code.
 std::string Saved(const clsField& field, uint32_t code);
@@ -34,8 +34,7 @@ std::string Saved(const clsField& field, uint32_t code);
 // throws, else "".
 std::string LoadFrom(clsField& field, const std::string& bytes, uint32_t code);
 
-// A text of exactly the bytes of s.
-clsString Text(const std::string& s);
-std::string Bytes(const clsString& s);
+using ::testsupport::Bytes;
+using ::testsupport::ClsText;
 
 }  // namespace kelvora::testsupport

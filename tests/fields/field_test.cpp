@@ -359,7 +359,7 @@ TEST(FieldCompare, CloneAndCompareAcrossEveryLetter) {
         EXPECT_EQ(Bytes(copy->AsString(0)), form);
         f->SetString("9", 0);
         EXPECT_EQ(Bytes(copy->AsString(0)), form);
-        f->SetString(Text(text), 0);
+        f->SetString(ClsText(text), 0);
       }
       EXPECT_EQ(f->Compare(nullptr), 1);
       EXPECT_EQ(f->CompareValue(nullptr), 1);

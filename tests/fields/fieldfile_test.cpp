@@ -26,7 +26,7 @@ FieldPtr Sample(char letter, const std::string& what) {
   else if (what == "double 1.5" || what == "float 1.5") f->SetDouble(1.5, 0);
   else if (what == "12.34") f->SetString("12.34", 0);
   else if (what == "abc") f->SetString("abc", 0);
-  else if (what == "200 bytes") f->SetString(Text(std::string(200, 'x')), 0);
+  else if (what == "200 bytes") f->SetString(ClsText(std::string(200, 'x')), 0);
   else if (what == "1 Jan 2000") f->SetDateTime(clsDateTime::Make(2000, 1, 1), 0);
   else if (what == "1, 2") f->SetText("1,2", ",");
   else if (what == "formula X+1") f.reset(NewField('=', "X+1"));

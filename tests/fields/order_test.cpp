@@ -87,7 +87,7 @@ std::vector<std::string> Pool(char letter, std::mt19937_64& rng) {
 FieldPtr FromRaw(char letter, const std::string& raw) {
   FieldPtr f = Make(letter);
   if (letter == 'T' || letter == 't') {
-    f->SetString(Text(raw), 0);
+    f->SetString(ClsText(raw), 0);
   } else {
     if (f->Count() == 0) f->SetString("", 0);  // a collection gets element 0 first
     f->SetRaw(0, raw.data(), static_cast<int>(raw.size()));

@@ -17,8 +17,8 @@
 namespace zrbChess {
 namespace {
 
+using testsupport::ClsText;
 using testsupport::ReadFile;
-using testsupport::Str;
 using testsupport::Text;
 using testsupport::WriteFile;
 using zorbbase::clsString;
@@ -64,15 +64,15 @@ TEST_F(BookFile, OneGamePgnGivesTheSeventyFourByteBook) {
   WriteFile(pgn, "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
   clsEngine board;
   clsPGNFile file;
-  EXPECT_EQ(file.Load(Str(pgn), board, 50, false), 1);
+  EXPECT_EQ(file.Load(ClsText(pgn), board, 50, false), 1);
   const std::string tbk = Path("one.tbk");
-  ASSERT_TRUE(file.book.Save(Str(tbk), 0));
+  ASSERT_TRUE(file.book.Save(ClsText(tbk), 0));
   const std::string bytes = ReadFile(tbk);
   EXPECT_EQ(bytes.size(), 74u);
   EXPECT_EQ(bytes, BookBytes(2, Entry(0, 1, 0, 0x98748CF473C81955ull) + Entry(1, 0, 0, 0x98A8776C1A9B3E65ull)));
 
   clsBook loaded;
-  EXPECT_TRUE(loaded.Load(Str(tbk), 0));
+  EXPECT_TRUE(loaded.Load(ClsText(tbk), 0));
   EXPECT_EQ(Keys(loaded), (std::vector<uint64_t>{0x98748CF473C81955ull, 0x98A8776C1A9B3E65ull}));
 }
 
@@ -81,19 +81,19 @@ TEST_F(BookFile, LimitFilterAndVarInts) {
   book.AddEntry(new clsBookEntry(1, 1, 0, 0));
   book.AddEntry(new clsBookEntry(2, 2, 1, 1));
   book.AddEntry(new clsBookEntry(3, 0, 0, 1));
-  ASSERT_TRUE(book.Save(Str(Path("a.tbk")), 1));
+  ASSERT_TRUE(book.Save(ClsText(Path("a.tbk")), 1));
   EXPECT_EQ(ReadFile(Path("a.tbk")), BookBytes(1, Entry(2, 1, 1, 2)));
-  ASSERT_TRUE(book.Save(Str(Path("b.tbk")), 0));
+  ASSERT_TRUE(book.Save(ClsText(Path("b.tbk")), 0));
   EXPECT_EQ(ReadFile(Path("b.tbk")).size(), 46u + 3 * 11 + 6);
 
   clsBook big;
   big.AddEntry(new clsBookEntry(7, 300, 0, 0));
-  ASSERT_TRUE(big.Save(Str(Path("c.tbk")), 0));
+  ASSERT_TRUE(big.Save(ClsText(Path("c.tbk")), 0));
   EXPECT_EQ(ReadFile(Path("c.tbk")), BookBytes(1, std::string("\xAC\x02\x00\x00", 4) + LE(7, 8)));
 
   WriteFile(Path("d.tbk"), BookBytes(2, Entry(3, 0, 0, 5) + Entry(4, 0, 0, 6)));
   clsBook limited;
-  EXPECT_TRUE(limited.Load(Str(Path("d.tbk")), 2));  // 3 / 2 = 1 < 2: dropped
+  EXPECT_TRUE(limited.Load(ClsText(Path("d.tbk")), 2));  // 3 / 2 = 1 < 2: dropped
   EXPECT_EQ(Keys(limited), std::vector<uint64_t>{6});
 }
 
@@ -123,18 +123,18 @@ TEST_F(BookFile, DamagedAndForeignFiles) {
     clsBook book;
     const bool foreign = c.keys == std::vector<uint64_t>{99};
     if (foreign) book.AddEntry(new clsBookEntry(99, 1, 0, 0));
-    EXPECT_EQ(book.Load(Str(Path("x.tbk")), 0), c.ok) << c.name;
+    EXPECT_EQ(book.Load(ClsText(Path("x.tbk")), 0), c.ok) << c.name;
     EXPECT_EQ(Keys(book), c.keys) << c.name;
   }
   clsBook summed;
   WriteFile(Path("y.tbk"), BookBytes(1, Entry(1, 2, 3, 10)));
-  ASSERT_TRUE(summed.Load(Str(Path("y.tbk")), 0));
-  ASSERT_TRUE(summed.Load(Str(Path("y.tbk")), 0));  // loading twice sums into one entry
+  ASSERT_TRUE(summed.Load(ClsText(Path("y.tbk")), 0));
+  ASSERT_TRUE(summed.Load(ClsText(Path("y.tbk")), 0));  // loading twice sums into one entry
   ASSERT_EQ(summed.count, 1);
   EXPECT_EQ(summed.items[0]->wins + summed.items[0]->losses + summed.items[0]->draws, 12);
-  EXPECT_FALSE(summed.Reload(Str(Path("missing.tbk")), 0));  // a failed reload keeps the book
+  EXPECT_FALSE(summed.Reload(ClsText(Path("missing.tbk")), 0));  // a failed reload keeps the book
   EXPECT_EQ(summed.count, 1);
-  EXPECT_TRUE(summed.Reload(Str(Path("y.tbk")), 0));
+  EXPECT_TRUE(summed.Reload(ClsText(Path("y.tbk")), 0));
   EXPECT_EQ(summed.items[0]->wins, 1);
 }
 
@@ -153,11 +153,11 @@ TEST_F(BookFile, FailedSavesReportAndKeepTheOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved_ok = book.Save(Str(path), 0);
+  const bool saved_ok = book.Save(ClsText(path), 0);
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_FALSE(saved_ok);
   EXPECT_EQ(ReadFile(path), "old book");
-  EXPECT_TRUE(book.Save(Str(path), 0));
+  EXPECT_TRUE(book.Save(ClsText(path), 0));
   EXPECT_EQ(ReadFile(path).size(), 46u + 2000 * 11 + 6);
 }
 
@@ -208,14 +208,14 @@ TEST(BookBuild, CollectionBookMatchesAnIndependentCount) {
   constexpr int kPlies = 50;
   clsEngine board;
   clsPGNFile file;
-  const int games = file.Load(Str(testsupport::DataFile("selfplay-1000.pgn")), board, kPlies, false);
+  const int games = file.Load(ClsText(testsupport::DataFile("selfplay-1000.pgn")), board, kPlies, false);
   EXPECT_EQ(games, 1000);
   EXPECT_EQ(file.stoppedGames, 0);
 
   std::vector<std::string> seen;
   clsEngine replay;
   zorbbase::clsString pgn;
-  pgn.LoadFromFile(Str(testsupport::DataFile("selfplay-1000.pgn")));
+  pgn.LoadFromFile(ClsText(testsupport::DataFile("selfplay-1000.pgn")));
   int read = 0;
   clsPGNFile::ForEachGame(pgn, [&](const clsString& game, int64_t, bool) {
     clsGame record;

@@ -14,8 +14,8 @@
 namespace zrbChess {
 namespace {
 
+using testsupport::ClsText;
 using testsupport::ReadFile;
-using testsupport::Str;
 using testsupport::WriteFile;
 
 class BookTools : public testsupport::TempDirTest {};
@@ -26,7 +26,7 @@ TEST_F(BookTools, BuildMergeAndConvert) {
   WriteFile(Path("notes.txt"), "not a game");
   clsEngine board;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(BuildBooks(Str(dir), board, 50, false), 3);
+  EXPECT_EQ(BuildBooks(ClsText(dir), board, 50, false), 3);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("# reading file 1 of 2 : one.pgn\n"), std::string::npos) << out;
   EXPECT_NE(out.find("# saving book '" + Path("one.tbk") + "' with 2 positions\n"), std::string::npos) << out;
@@ -34,11 +34,11 @@ TEST_F(BookTools, BuildMergeAndConvert) {
   EXPECT_EQ(ReadFile(Path("one.tbk")).size(), 74u);
 
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(MergeBooks(Str(dir), Str(Path("all.tbk")), 0));
+  EXPECT_TRUE(MergeBooks(ClsText(dir), ClsText(Path("all.tbk")), 0));
   const std::string merging = testing::internal::GetCapturedStdout();
   EXPECT_NE(merging.find("# saving 5 positions in " + Path("all.tbk") + "\n# done\n"), std::string::npos) << merging;
   clsBook all;
-  ASSERT_TRUE(all.Load(Str(Path("all.tbk")), 0));
+  ASSERT_TRUE(all.Load(ClsText(Path("all.tbk")), 0));
   EXPECT_EQ(all.count, 5);  // e4 counted twice, e5, c5, d4, d5
   clsEngine e4;
   ASSERT_TRUE(e4.PlayMove(zorbbase::clsString("e2e4")));
@@ -47,7 +47,7 @@ TEST_F(BookTools, BuildMergeAndConvert) {
   EXPECT_EQ(entry->wins + entry->losses, 2);
 
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ConvertBooks(Str(dir)), 0);
+  EXPECT_EQ(ConvertBooks(ClsText(dir)), 0);
   const std::string converted = testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadFile(Path("all.tb2")), ReadFile(Path("all.tbk")));
   EXPECT_EQ(ReadFile(Path("two.tb3")), ReadFile(Path("two.tbk")));
@@ -64,7 +64,7 @@ TEST_F(BookTools, BuildKeepsWhatItCannotRead) {
   WriteFile(Path("bad.txt"), "old list");
   clsEngine board;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(BuildBooks(Str(dir), board, 50, true), 1);
+  EXPECT_EQ(BuildBooks(ClsText(dir), board, 50, true), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("# reading file 1 of 2 : bad.pgn\n# error 5: Input/output error: " + Path("bad.pgn") +
                      "\n# reading file 2 of 2 : good.pgn\n"),
@@ -76,7 +76,7 @@ TEST_F(BookTools, BuildKeepsWhatItCannotRead) {
 
   for (const std::string& folder : {Path("good.tbk"), Path("missing"), std::string("/proc/self/fdinfo")}) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(BuildBooks(Str(folder), board, 50, false), 0);
+    EXPECT_EQ(BuildBooks(ClsText(folder), board, 50, false), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "# error no pgn files: " + folder + "\n");
   }
 }
@@ -87,12 +87,12 @@ TEST_F(BookTools, MergeSkipsItsTargetAndBrokenBooks) {
   WriteFile(Path("one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
   clsEngine board;
   testing::internal::CaptureStdout();
-  BuildBooks(Str(dir), board, 50, false);
+  BuildBooks(ClsText(dir), board, 50, false);
   const std::string one = ReadFile(Path("one.tbk"));
   WriteFile(Path("cut.tbk"), one.substr(0, one.size() - 5));
   WriteFile(Path("none.tbk"), "not a book");
   for (const std::string& target : {Path("m.tbk"), dir + "/./m.tbk", dir + "/../" + Path("m.tbk").substr(5)}) {
-    EXPECT_TRUE(MergeBooks(Str(dir), Str(target), 0)) << target;
+    EXPECT_TRUE(MergeBooks(ClsText(dir), ClsText(target), 0)) << target;
     EXPECT_EQ(ReadFile(Path("m.tbk")), one) << target;  // run again and again: never merged into itself
   }
   std::string out = testing::internal::GetCapturedStdout();
@@ -104,7 +104,7 @@ TEST_F(BookTools, MergeSkipsItsTargetAndBrokenBooks) {
   std::filesystem::create_directory(Path("out"));
   for (const int limit : {1, 2}) {
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(MergeBooks(Str(dir), Str(Path("out/limited.tbk")), limit));
+    EXPECT_TRUE(MergeBooks(ClsText(dir), ClsText(Path("out/limited.tbk")), limit));
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadFile(Path("out/limited.tbk")).size(), limit == 1 ? 74u : 52u);
   }
@@ -122,7 +122,7 @@ TEST_F(BookTools, MergeSkipsItsTargetAndBrokenBooks) {
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(MergeBooks(Str(c.folder), Str(Path("old.tbk")), 0)) << c.folder;
+    EXPECT_FALSE(MergeBooks(ClsText(c.folder), ClsText(Path("old.tbk")), 0)) << c.folder;
     out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find(c.said), std::string::npos) << out;
     EXPECT_EQ(out.find("# saving"), std::string::npos) << out;

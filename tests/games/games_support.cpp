@@ -4,43 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "base/spawn.h"
 #include "base/textlists.h"
 
 namespace zrbChess::testsupport {
 
-std::string Text(const zorbbase::clsString& s) { return std::string(s.data ? s.data : "", s.GetLength()); }
-
-zorbbase::clsString Str(const std::string& s) { return zorbbase::clsString(s.data(), static_cast<int>(s.size())); }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 std::string DataFile(const std::string& name) { return std::string(TAVOLEN_DATA_DIR) + "/" + name; }
-
-void TempDirTest::SetUp() {
-  char pattern[] = "/tmp/tavgames.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dir = pattern;
-}
-
-void TempDirTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-}
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args) {
   zorbbase::clsCStrings list;

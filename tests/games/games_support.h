@@ -7,27 +7,22 @@
 #include <vector>
 
 #include "base/string.h"
+#include "tests/support/files.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/text.h"
 
 namespace zrbChess::testsupport {
 
 constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-std::string Text(const zorbbase::clsString& s);
-// A clsString holding exactly the bytes of s.
-zorbbase::clsString Str(const std::string& s);
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+using ::testsupport::ClsText;
+using ::testsupport::ReadFile;
+using ::testsupport::TempDirTest;
+using ::testsupport::Text;
+using ::testsupport::WriteFile;
+
 // The fixture file name under the project's test data.
 std::string DataFile(const std::string& name);
-
-// A temporary folder made for each test and removed with all it holds.
-class TempDirTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-  std::string dir;
-};
 
 // Exit status and output (standard output and error together) of a
 // program run to its end; status -1 when it could not be started.

@@ -13,7 +13,7 @@
 namespace zrbChess {
 namespace {
 
-using testsupport::Str;
+using testsupport::ClsText;
 using testsupport::Text;
 using zorbbase::clsString;
 
@@ -55,7 +55,7 @@ TEST(PgnRead, FixtureGames) {
   clsEngine board;
   for (const ReadCase& c : kReadCases) {
     clsGame game;
-    EXPECT_EQ(game.ParsePGN(Str(c.pgn), board, nullptr, 0), c.complete) << c.name;
+    EXPECT_EQ(game.ParsePGN(ClsText(c.pgn), board, nullptr, 0), c.complete) << c.name;
     EXPECT_EQ(Text(game.moveText), c.moves) << c.name;
     EXPECT_EQ(game.plyCount, c.plies) << c.name;
   }
@@ -64,7 +64,7 @@ TEST(PgnRead, FixtureGames) {
 TEST(PgnRead, TagsResultCommentsAndFirstMoveNumber) {
   clsEngine board;
   clsGame game;
-  ASSERT_TRUE(game.ParsePGN(Str(kReadCases[0].pgn), board, nullptr, 0));
+  ASSERT_TRUE(game.ParsePGN(ClsText(kReadCases[0].pgn), board, nullptr, 0));
   EXPECT_EQ(game.resultFlags, 0x0006);
   ASSERT_EQ(game.tags.count, 3);  // Event, Result, and the Reason that the result sets
   EXPECT_EQ(Text(game.tags.GetValue(clsString("Event"))), "Fixture");
@@ -86,7 +86,7 @@ TEST(PgnRead, PlyLimitAndFenRecords) {
   clsEngine board;
   clsGame game;
   FenList fens;
-  EXPECT_TRUE(game.ParsePGN(Str(kReadCases[0].pgn), board, &fens, 3));
+  EXPECT_TRUE(game.ParsePGN(ClsText(kReadCases[0].pgn), board, &fens, 3));
   EXPECT_EQ(Text(game.moveText), "e2e4 d7d5 e4d5 ");
   ASSERT_EQ(fens.count, 3);
   EXPECT_EQ(Text(fens.GetKeyText(0)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
@@ -125,7 +125,7 @@ TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
   file += Text(unknown.WritePGN()) + "\r\n";
   for (const ReadCase& c : kReadCases) {  // the SAN fixtures, as read and written back
     clsGame game;
-    if (!game.ParsePGN(Str(c.pgn), board, nullptr, 0) || game.tags.FindByName(clsString("FEN")) >= 0) continue;
+    if (!game.ParsePGN(ClsText(c.pgn), board, nullptr, 0) || game.tags.FindByName(clsString("FEN")) >= 0) continue;
     file += Text(game.WritePGN()) + "\r\n";
   }
   const std::string path = Path("out.pgn");

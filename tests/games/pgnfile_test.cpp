@@ -18,8 +18,8 @@
 namespace zrbChess {
 namespace {
 
+using testsupport::ClsText;
 using testsupport::ReadFile;
-using testsupport::Str;
 using testsupport::Text;
 using testsupport::WriteFile;
 using zorbbase::clsString;
@@ -49,7 +49,7 @@ TEST(PgnCollection, CutsFilesIntoGames) {
       games.push_back(Text(game));
       lasts += last;
     };
-    const int n = clsPGNFile::ForEachGame(Str(c.text), visit);
+    const int n = clsPGNFile::ForEachGame(ClsText(c.text), visit);
     EXPECT_EQ(n, static_cast<int>(c.games.size())) << c.name;
     EXPECT_EQ(games, c.games) << c.name;
     EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
@@ -102,7 +102,7 @@ TEST_F(PgnFileTest, FilesThatCannotBeReadChangeNothing) {
   for (const Case& c : cases) {
     clsPGNFile file;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(file.Load(Str(c.file), board, 0, true), -1) << c.file;
+    EXPECT_EQ(file.Load(ClsText(c.file), board, 0, true), -1) << c.file;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.error + c.file + "\n");
     EXPECT_EQ(file.book.count, 0);
     EXPECT_EQ(file.fenList.count, 0);
@@ -116,7 +116,7 @@ TEST_F(PgnFileTest, ResultsCountForTheSideThatMoved) {
             "\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O *\n");
   clsEngine board;
   clsPGNFile file;
-  EXPECT_EQ(file.Load(Str(Path("g.pgn")), board, 0, false), 4);
+  EXPECT_EQ(file.Load(ClsText(Path("g.pgn")), board, 0, false), 4);
   ASSERT_EQ(file.book.count, 3);  // the game set up from a FEN is not counted
   clsEngine e4;
   ASSERT_TRUE(e4.PlayMove(clsString("e2e4")));
@@ -137,7 +137,7 @@ TEST_F(PgnFileTest, FenListMergesEqualPositionsAndIsReplaced) {
   clsEngine board;
   clsPGNFile file;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(file.Load(Str(Path("games.pgn")), board, 0, true), 3);
+  EXPECT_EQ(file.Load(ClsText(Path("games.pgn")), board, 0, true), 3);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string list = ReadFile(Path("games.txt"));
   EXPECT_NE(list.find("2\t1\t0\trnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n"), std::string::npos) << list;
@@ -156,12 +156,12 @@ TEST_F(PgnFileTest, EmptyFileAndSingleProgressLine) {
   WriteFile(Path("empty.pgn"), "");
   clsPGNFile empty;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(empty.Load(Str(Path("empty.pgn")), board, 0, false), 0);
+  EXPECT_EQ(empty.Load(ClsText(Path("empty.pgn")), board, 0, false), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "#\n# pgn file loaded\n");
   WriteFile(Path("one.pgn"), "[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1");
   clsPGNFile one;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(one.Load(Str(Path("one.pgn")), board, 0, false), 1);
+  EXPECT_EQ(one.Load(ClsText(Path("one.pgn")), board, 0, false), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "# game 1 - 100% done   \r#\n# pgn file loaded\n");
   EXPECT_EQ(one.book.count, 4);
 }

@@ -9,6 +9,7 @@
 #include "base/spawn.h"
 #include "chess/movetext.h"
 #include "tests/games/games_support.h"
+#include "tests/support/wait.h"
 
 namespace zrbChess {
 namespace {
@@ -54,8 +55,7 @@ TEST(ExternalEngineTest, MissingProgramEndsAndDropsLines) {
   clsExternalEngine engine("ghost", nullptr);
   engine.programPath = "/nonexistent/engine";
   engine.Launch();
-  const int64_t until = zorbbase::NowMs() + 5000;
-  while (!engine.ended && zorbbase::NowMs() < until) zorbbase::SleepMs(5);
+  ::testsupport::WaitUntil([&] { return engine.ended.load(); }, 5000, 5);
   EXPECT_TRUE(engine.ended);
   engine.Handshake();  // xboard: ready without an answer
   EXPECT_TRUE(engine.ready);

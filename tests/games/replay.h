@@ -10,6 +10,7 @@
 
 #include "chess/engine.h"
 #include "games/game.h"
+#include "tests/support/text.h"
 
 namespace zrbChess::testsupport {
 
@@ -24,8 +25,7 @@ struct ReplayVerdict {
 
 // Board, side, castling and en-passant fields of the board's FEN.
 inline std::string PositionText(const clsEngine& board) {
-  const zorbbase::clsString fen = board.GetFEN();
-  std::istringstream in(std::string(fen.data ? fen.data : "", fen.GetLength()));
+  std::istringstream in(::testsupport::Text(board.GetFEN()));
   std::string placement, side, castling, ep;
   in >> placement >> side >> castling >> ep;
   return placement + " " + side + " " + castling + " " + ep;

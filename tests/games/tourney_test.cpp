@@ -19,13 +19,6 @@ using zrbChess::clsTourney;
 
 class TourneySetupTest : public zrbChess::testsupport::TempDirTest {
  protected:
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = Path(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    zrbChess::testsupport::WriteFile(path, text);
-    return path;
-  }
-
   // A tournament read from `xml` (set-up only, nothing played); what it
   // printed goes to `printed`.
   std::unique_ptr<clsTourney> Load(const std::string& xml, std::string* printed = nullptr,

@@ -17,6 +17,7 @@
 #include "games/tourney.h"
 #include "games/tourneygame.h"
 #include "tests/games/games_support.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ class TourneyRunTest : public zrbChess::testsupport::TempDirTest {
 TEST_F(TourneyRunTest, RoundsOfCrashingEnginesScoreEveryGameAndLeaveNothingBehind) {
   const int tasks = BaselineTasks();
   auto tourney = Start("<rounds>2</rounds><threads>4</threads>", {"/bin/false", "/bin/false", "/bin/false"});
-  const int64_t end = zorbbase::NowMs() + 120000;
-  while (tourney->IsRunning() && zorbbase::NowMs() < end) zorbbase::SleepMs(50);
+  ::testsupport::WaitUntil([&] { return !tourney->IsRunning(); }, 120000, 50);
   ASSERT_FALSE(tourney->IsRunning());
   // White is to move first and crashes: every game goes to Black.
   const std::vector<std::string> results = ResultLines(*tourney);
@@ -115,8 +115,7 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
   const int tasks = BaselineTasks();
   const std::string fairymax = zrbChess::testsupport::GamesTool("fairymax");
   auto tourney = Start("<threads>2</threads>", {fairymax, fairymax});
-  const int64_t end = zorbbase::NowMs() + 20000;
-  while (CountChildren() < 4 && zorbbase::NowMs() < end) zorbbase::SleepMs(20);
+  ::testsupport::WaitUntil([&] { return CountChildren() >= 4; }, 20000, 20);
   ASSERT_EQ(CountChildren(), 4);
   const int64_t start = zorbbase::NowMs();
   tourney->Stop();

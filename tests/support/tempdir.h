@@ -1,0 +1,45 @@
+// Fresh temporary folders, removed with all they hold.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace testsupport {
+
+// A folder made under /tmp for the object's lifetime; path() is empty when
+// it could not be made.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return dir; }
+  // path()/name.
+  std::string File(const std::string& name) const { return dir + "/" + name; }
+
+ private:
+  std::string dir;
+};
+
+// A temporary folder made for each test (the test fails when it cannot be
+// made) and removed after it.
+class TempDirTest : public ::testing::Test {
+ public:
+  // The whole content of a file; empty when it cannot be read.
+  static std::string Read(const std::string& path);
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // dir/name.
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  // Writes bytes to dir/name (making its folders) and returns that path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+  std::string dir;
+};
+
+}  // namespace testsupport
