@@ -55,32 +55,32 @@ struct clsCondition {
   }
 };
 
-// The flag bit of an operator character; 0 for any other token.
-unsigned OperatorBit(const clsString& token) {
+// A one-character token and the code it stands for.
+struct CharCode {
+  char c;
+  unsigned code;
+};
+
+// Operator characters and their flag bits.
+constexpr CharCode kOperatorBits[] = {{'!', testInvert}, {'#', testText}, {'%', testPattern}, {'/', testSwap},
+                                      {'<', testLess},   {'>', testGreater}, {'=', testEqual}};
+
+// Repeat characters and the connective each adds: ":" and, ";" or, "^" xor.
+constexpr CharCode kRepeatConnectives[] = {{':', joinAnd}, {';', joinOr}, {'^', joinXor}};
+
+// The code of a one-character token in codes; 0 for any other token.
+template <size_t N>
+unsigned CodeOf(const clsString& token, const CharCode (&codes)[N]) {
   if (token.GetLength() != 1) return 0;
-  switch (token.data[0]) {
-    case '!': return testInvert;
-    case '#': return testText;
-    case '%': return testPattern;
-    case '/': return testSwap;
-    case '<': return testLess;
-    case '>': return testGreater;
-    case '=': return testEqual;
-    default: return 0;
+  for (const CharCode& entry : codes) {
+    if (entry.c == token.data[0]) return entry.code;
   }
+  return 0;
 }
 
-// The connective a repeat character (":" and, ";" or, "^" xor) adds; 0 for
-// any other token.
-int RepeatConnective(const clsString& token) {
-  if (token.GetLength() != 1) return 0;
-  switch (token.data[0]) {
-    case ':': return joinAnd;
-    case ';': return joinOr;
-    case '^': return joinXor;
-    default: return 0;
-  }
-}
+unsigned OperatorBit(const clsString& token) { return CodeOf(token, kOperatorBits); }
+
+int RepeatConnective(const clsString& token) { return static_cast<int>(CodeOf(token, kRepeatConnectives)); }
 
 int WordConnective(const clsString& token) {
   if (token.CompareText("and") == 0) return joinAnd;

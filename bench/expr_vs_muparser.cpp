@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "bench/benchsupport.h"
 #include "expr/parser.h"
 
 #if __has_include(<muParser.h>)
@@ -84,15 +85,12 @@ bool Agree(double ours, double theirs) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifndef TAVOLEN_HAVE_MUPARSER
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "muParser is not installed (Debian: libmuparser-dev)\n");
-  return 1;
+  return benchsupport::PeerMissing("muParser", "libmuparser-dev");
 #else
-  const int count = argc > 1 ? zorbbase::TextToInt(argv[1]) : 100000;
-  const uint64_t seed = argc > 2 ? static_cast<uint64_t>(zorbbase::TextToInt(argv[2])) : 1;
+  const int count = benchsupport::IntArgument(argc, argv, 1, 100000);
+  const uint64_t seed = benchsupport::SeedArgument(argc, argv, 2);
   const double a = 1.2345678;
   const double b = 2.7182818;
 

@@ -4,8 +4,5 @@
 # prints both rates and their ratio (target: Tavolen >= 1.0 x muParser).
 #   bench/expr_vs_muparser.sh [build-dir [count [seed]]]   (default: build/default)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/default}
-driver=$build/bench_expr_vs_muparser
-[[ -x $driver ]] || { echo "no $driver (build target bench_expr_vs_muparser; needs libmuparser-dev)" >&2; exit 1; }
-exec "$driver" "${2:-100000}" "${3:-1}"
+source "$(dirname "$0")/common.sh"
+run_driver expr_vs_muparser libmuparser-dev "100000 1" "$@"

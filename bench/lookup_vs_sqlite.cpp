@@ -7,13 +7,13 @@
 // ratio.
 //   bench_lookup_vs_sqlite [lookups [seed]]   (default: 100000 lookups, seed 1)
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "base/clock.h"
+#include "bench/benchsupport.h"
 
 #if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
@@ -117,15 +117,12 @@ int64_t RunSqlite(const std::vector<Key>& keys, int64_t& ms) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int lookups = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifndef TAVOLEN_HAVE_SQLITE
-  (void)lookups;
-  (void)seed;
-  std::fprintf(stderr, "SQLite is not installed (Debian: libsqlite3-dev)\n");
-  return 1;
+  return benchsupport::PeerMissing("SQLite", "libsqlite3-dev");
 #else
+  const int lookups = benchsupport::IntArgument(argc, argv, 1, 100000);
+  const uint64_t seed = benchsupport::SeedArgument(argc, argv, 2);
   const std::vector<Key> keys = MakeKeys(lookups < 1 ? 1 : lookups, seed);
   int64_t ourMs = 0;
   int64_t theirMs = 0;

@@ -5,8 +5,5 @@
 # rates and their ratio (target: Tavolen >= 0.25 x SQLite).
 #   bench/lookup_vs_sqlite.sh [build-dir [lookups [seed]]]   (default: build/default)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/default}
-driver=$build/bench_lookup_vs_sqlite
-[[ -x $driver ]] || { echo "no $driver (build target bench_lookup_vs_sqlite; needs libsqlite3-dev)" >&2; exit 1; }
-exec "$driver" "${2:-100000}" "${3:-1}"
+source "$(dirname "$0")/common.sh"
+run_driver lookup_vs_sqlite libsqlite3-dev "100000 1" "$@"

@@ -21,7 +21,6 @@
 //   bench_sql_vs_sqlite [rows [repeats [seed]]]   (default: 100000 rows, 20 repeats, seed 1)
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -30,6 +29,7 @@
 
 #include "archive/archive.h"
 #include "base/clock.h"
+#include "bench/benchsupport.h"
 
 #if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
@@ -261,17 +261,13 @@ Outcome RunSqlite(const Workload& w) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int rows = argc > 1 ? std::max(10, std::atoi(argv[1])) : 100000;
-  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-  const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifndef TAVOLEN_HAVE_SQLITE
-  (void)rows;
-  (void)repeats;
-  (void)seed;
-  std::fprintf(stderr, "SQLite is not installed (Debian: libsqlite3-dev)\n");
-  return 1;
+  return benchsupport::PeerMissing("SQLite", "libsqlite3-dev");
 #else
+  const int rows = std::max(10, benchsupport::IntArgument(argc, argv, 1, 100000));
+  const int repeats = std::max(1, benchsupport::IntArgument(argc, argv, 2, 20));
+  const uint64_t seed = benchsupport::SeedArgument(argc, argv, 3);
   const Workload w = MakeWorkload(rows, repeats, seed);
   const Outcome ours = RunTavolen(w);
   const Outcome theirs = RunSqlite(w);

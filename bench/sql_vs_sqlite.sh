@@ -9,8 +9,5 @@
 # 5,000 and 10,000 terms.
 #   bench/sql_vs_sqlite.sh [build-dir [rows [repeats [seed]]]]   (default: build/default)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/default}
-driver=$build/bench_sql_vs_sqlite
-[[ -x $driver ]] || { echo "no $driver (build target bench_sql_vs_sqlite; needs libsqlite3-dev)" >&2; exit 1; }
-exec "$driver" "${2:-100000}" "${3:-20}" "${4:-1}"
+source "$(dirname "$0")/common.sh"
+run_driver sql_vs_sqlite libsqlite3-dev "100000 20 1" "$@"

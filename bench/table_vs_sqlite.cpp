@@ -7,13 +7,13 @@
 // the same run. Prints both times and the speed ratio.
 //   bench_table_vs_sqlite [rows [seed]]   (default: 100000 rows, seed 1)
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
 #include "base/clock.h"
+#include "bench/benchsupport.h"
 
 #if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
@@ -146,15 +146,12 @@ size_t RunSqlite(const std::vector<Record>& records, Phases& phases) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifndef TAVOLEN_HAVE_SQLITE
-  (void)rows;
-  (void)seed;
-  std::fprintf(stderr, "SQLite is not installed (Debian: libsqlite3-dev)\n");
-  return 1;
+  return benchsupport::PeerMissing("SQLite", "libsqlite3-dev");
 #else
+  const int rows = benchsupport::IntArgument(argc, argv, 1, 100000);
+  const uint64_t seed = benchsupport::SeedArgument(argc, argv, 2);
   const std::vector<Record> records = MakeRecords(rows < 1 ? 1 : rows, seed);
   int64_t start = zorbbase::NowMs();
   Phases ourPhases;

@@ -5,8 +5,5 @@
 # (target: Tavolen >= 0.5 x SQLite).
 #   bench/table_vs_sqlite.sh [build-dir [rows [seed]]]   (default: build/default)
 set -euo pipefail
-here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build/default}
-driver=$build/bench_table_vs_sqlite
-[[ -x $driver ]] || { echo "no $driver (build target bench_table_vs_sqlite; needs libsqlite3-dev)" >&2; exit 1; }
-exec "$driver" "${2:-100000}" "${3:-1}"
+source "$(dirname "$0")/common.sh"
+run_driver table_vs_sqlite libsqlite3-dev "100000 1" "$@"

@@ -9,10 +9,6 @@ using zorbbase::clsString;
 
 namespace {
 
-bool IsWord(const clsString& word, const char* expected) {
-  return zorbbase::CompareNoCase(word.CharAt(0), expected) == 0;
-}
-
 int ReadNumber(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
 
 // Index of the first c at or after from, or the length when there is none.
@@ -25,6 +21,10 @@ int FindChar(const clsString& text, char c, int from) {
 clsString Number(int64_t value) { return clsString(value); }
 
 }  // namespace
+
+bool IsWord(const clsString& word, const char* expected) {
+  return zorbbase::CompareNoCase(word.CharAt(0), expected) == 0;
+}
 
 clsLineWords SplitFirstWord(const clsString& line) {
   clsLineWords words;

@@ -24,6 +24,9 @@ struct clsLineWords {
 };
 clsLineWords SplitFirstWord(const zorbbase::clsString& line);
 
+// True when word is expected, ASCII case ignored.
+bool IsWord(const zorbbase::clsString& word, const char* expected);
+
 // ASCII lower case of a text.
 zorbbase::clsString LowerCase(const zorbbase::clsString& text);
 

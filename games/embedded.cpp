@@ -13,10 +13,6 @@ namespace {
 constexpr int64_t kSafetyMarginMs = 50;
 constexpr int64_t kMovesToGo = 40;
 
-bool IsCommand(const clsString& line, const char* command) {
-  return zorbbase::CompareNoCase(line.CharAt(0), command) == 0;
-}
-
 }  // namespace
 
 clsEmbeddedEngine::clsEmbeddedEngine(const clsString& engineName, clsTourneyGame* owner)
@@ -54,11 +50,11 @@ void clsEmbeddedEngine::StartSearch() {
 void clsEmbeddedEngine::WriteLine(const clsString& line) {
   Log(clsString("--->\t") + line);
   if (ended) return;
-  if (IsCommand(line, "new")) {
+  if (IsWord(line, "new")) {
     engine.StopSearch(true);
     searching = false;
     engine.LoadFEN(clsString());
-  } else if (IsCommand(line, "go")) {
+  } else if (IsWord(line, "go")) {
     StartSearch();
   } else if (!searching && engine.PlayMove(line)) {
     StartSearch();  // the opponent has moved: our turn

@@ -20,10 +20,6 @@ constexpr int kDrainCheckLines = 256;
 // Plies without a pawn move or capture after which a draw may be claimed.
 constexpr int32_t kFiftyMovePlies = 100;
 
-bool IsWord(const clsString& word, const char* expected) {
-  return zorbbase::CompareNoCase(word.CharAt(0), expected) == 0;
-}
-
 bool BeginsWith(const clsString& text, const char* prefix) {
   const int length = static_cast<int>(strlen(prefix));
   return text.GetLength() >= length && zorbbase::CompareBytesNoCase(text.data, prefix, length) == 0;
