@@ -1,5 +1,5 @@
-// List and token functions (FTOKEN, FSORT, FNOREP, FSUM, FMIX, FANY, ...): cases of
-// clsParser::Execute. A list is a text whose items are separated by one
+// List and token functions (FTOKEN, FSORT, FNOREP, FSUM, FMIX, FANY, ...): handlers
+// of the function table. A list is a text whose items are separated by one
 // character; empty items count, a separator at the very end adds none, and
 // reading past the last item yields empty items.
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "expr/numbertext.h"
-#include "expr/parser.h"
+#include "expr/functions.h"
 
 namespace kelvora {
 
@@ -194,12 +194,15 @@ clsString Mixed(const clsString& first, char separator1, const clsString& second
   return out;
 }
 
+clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
+
+}  // namespace
+
 // FANY: the template (every "|" a double quote) evaluated once per item
 // with "#ANY#" replaced by the item's raw text, each in a nested state;
 // the results joined. A failing evaluation fails FANY with its code, an
 // exception (-1) as code 1.
-int Any(clsCall& call) {
-  if (call.n != 4) return call.Fail(errParameterCount);
+int FnAny(clsCall& call) {
   const clsString separator = call.Arg(1).ToString();
   if (!IsOneCharacter(separator)) return call.Fail(errParameterCount);
   const clsString list = call.Arg(0).ToString();
@@ -221,79 +224,72 @@ int Any(clsCall& call) {
   return call.Done();
 }
 
-}  // namespace
+// FTOKEN, FTOKENLW, FTOKENRW: list, separator, index [, default index].
+int FnToken(clsCall& call) {
+  const int index = call.Arg(2).ToInt();
+  const int defaultIndex = call.n >= 4 ? call.Arg(3).ToInt() : index;
+  if (defaultIndex > index) return call.Fail(errTokenIndex);
+  call.Result().SetText(TokenPiece(call.code, Text(call, 0), SeparatorOf(Text(call, 1)), index, defaultIndex));
+  return call.Done();
+}
 
-int clsParser::ExecuteList(clsCall& call) {
-  clsStackValue& result = call.Result();
+// FTOKENL, FTOKENR: the text before or after the first separator.
+int FnTokenSide(clsCall& call) {
+  const char separator = SeparatorOf(Text(call, 1));
+  const clsString text = Text(call, 0);
+  call.Result().SetText(call.code == clsParser::fnFTOKENL ? text.Before(separator) : text.After(separator));
+  return call.Done();
+}
+
+int FnSort(clsCall& call) {
+  call.Result().SetText(Sorted(Text(call, 0), SeparatorOf(Text(call, 1))));
+  return call.Done();
+}
+
+int FnNoRepeats(clsCall& call) {
+  const clsString separator = Text(call, 1);
+  if (separator.GetLength() != 1) return call.Fail(errParameter2);
+  const bool counted = call.n == 3;
+  const clsString countSeparator = counted ? Text(call, 2) : clsString();
+  if (counted && countSeparator.GetLength() != 1) return call.Fail(errParameter3);
+  call.Result().SetText(WithoutRepeats(Text(call, 0), separator.data[0], SeparatorOf(countSeparator)));
+  return call.Done();
+}
+
+int FnOnlyOne(clsCall& call) {
+  call.Result().SetText(OnlyOne(Text(call, 0), Text(call, 1)));
+  return call.Done();
+}
+
+// FMUL and FSUM: separator [, joiner], lists; one list gives its total,
+// several their item-by-item results joined by the joiner.
+int FnTotal(clsCall& call) {
   const int n = call.n;
-  auto text = [&call](int i) { return call.Arg(i).ToString(); };
-  switch (call.code) {
-    case fnFTOKEN:
-    case fnFTOKENLW:
-    case fnFTOKENRW: {
-      if (n < 3) return call.Fail(errParameterCount);
-      const int index = call.Arg(2).ToInt();
-      const int defaultIndex = n >= 4 ? call.Arg(3).ToInt() : index;
-      if (defaultIndex > index) return call.Fail(errTokenIndex);
-      result.SetText(TokenPiece(call.code, text(0), SeparatorOf(text(1)), index, defaultIndex));
-      return call.Done();
-    }
-    case fnFTOKENL:
-    case fnFTOKENR: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const char separator = SeparatorOf(text(1));
-      result.SetText(call.code == fnFTOKENL ? text(0).Before(separator) : text(0).After(separator));
-      return call.Done();
-    }
-    case fnFSORT:
-      if (n != 2) return call.Fail(errParameterCount);
-      result.SetText(Sorted(text(0), SeparatorOf(text(1))));
-      return call.Done();
-    case fnFNOREP: {
-      if (n != 2 && n != 3) return call.Fail(errParameterCount);
-      const clsString separator = text(1);
-      if (separator.GetLength() != 1) return call.Fail(errParameter2);
-      const clsString countSeparator = n == 3 ? text(2) : clsString();
-      if (n == 3 && countSeparator.GetLength() != 1) return call.Fail(errParameter3);
-      result.SetText(WithoutRepeats(text(0), separator.data[0], SeparatorOf(countSeparator)));
-      return call.Done();
-    }
-    case fnFONLYONE:
-      if (n != 2) return call.Fail(errParameterCount);
-      result.SetText(OnlyOne(text(0), text(1)));
-      return call.Done();
-    case fnFMUL:
-    case fnFSUM: {
-      if (n < 1) return call.Fail(errParameterCount);
-      const char separator = SeparatorOf(text(0));
-      std::vector<clsString> lists;
-      for (int i = n == 2 ? 1 : 2; i < n; ++i) {
-        lists.push_back(text(i));
-        if (!lists.back().TrimRight(' ').HasText()) return call.Fail(errEmptyList);
-      }
-      const bool product = call.code == fnFMUL;
-      if (n == 1) {
-        result.SetText(clsString());
-      } else if (n == 2) {
-        result.SetText(Total(product, lists[0], separator));
-      } else {
-        result.SetText(ItemByItem(product, lists, separator, text(1)));
-      }
-      return call.Done();
-    }
-    case fnFMIX: {
-      if (n != 6) return call.Fail(errParameterCount);
-      const clsString separator1 = text(1);
-      const clsString separator2 = text(3);
-      if (!IsOneCharacter(separator1) || !IsOneCharacter(separator2)) return call.Fail(errParameterCount);
-      result.SetText(Mixed(text(0), separator1.data[0], text(2), separator2.data[0], text(4), text(5)));
-      return call.Done();
-    }
-    case fnFANY:
-      return Any(call);
-    default:
-      return kNotMine;
+  const char separator = SeparatorOf(Text(call, 0));
+  std::vector<clsString> lists;
+  for (int i = n == 2 ? 1 : 2; i < n; ++i) {
+    lists.push_back(Text(call, i));
+    if (!lists.back().TrimRight(' ').HasText()) return call.Fail(errEmptyList);
   }
+  const bool product = call.code == clsParser::fnFMUL;
+  clsStackValue& result = call.Result();
+  if (n == 1) {
+    result.SetText(clsString());
+  } else if (n == 2) {
+    result.SetText(Total(product, lists[0], separator));
+  } else {
+    result.SetText(ItemByItem(product, lists, separator, Text(call, 1)));
+  }
+  return call.Done();
+}
+
+int FnMix(clsCall& call) {
+  const clsString separator1 = Text(call, 1);
+  const clsString separator2 = Text(call, 3);
+  if (!IsOneCharacter(separator1) || !IsOneCharacter(separator2)) return call.Fail(errParameterCount);
+  call.Result().SetText(
+      Mixed(Text(call, 0), separator1.data[0], Text(call, 2), separator2.data[0], Text(call, 4), Text(call, 5)));
+  return call.Done();
 }
 
 }  // namespace kelvora

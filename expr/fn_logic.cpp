@@ -1,11 +1,11 @@
-// Logic and number functions (IF, AND(), MIN, FABS, FROUND, ...): cases of clsParser::Execute.
+// Logic and number functions (IF, AND(), MIN, FABS, FROUND, ...): handlers of the function table.
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
 #include "base/currency.h"
 #include "expr/numbertext.h"
-#include "expr/parser.h"
+#include "expr/functions.h"
 
 namespace kelvora {
 
@@ -109,93 +109,94 @@ zorbbase::clsString Money(clsCall& call, bool displayComma) {
 
 }  // namespace
 
-int clsParser::ExecuteLogic(clsCall& call) {
+int FnIf(clsCall& call) {
+  call.Result() = call.Arg(call.Arg(0).NotEqual(clsStackValue(0.0)) ? 1 : 2);
+  return call.Done();
+}
+
+int FnLogical(clsCall& call) {
+  call.Result().SetInt(Logical(call));
+  return call.Done();
+}
+
+int FnNeg(clsCall& call) {
+  call.Result().SetDouble(-call.Arg(call.n - 1).ToDouble());
+  return call.Done();
+}
+
+int FnAggregate(clsCall& call) {
+  if (call.n == 0) return 0;  // no operand to write into
+  call.Result().SetText(NumberText(Aggregate(call)));
+  return call.Done();
+}
+
+int FnNumber(clsCall& call) {
+  if (call.n == 0) return 0;
   clsStackValue& result = call.Result();
-  const int n = call.n;
-  switch (call.code) {
-    case fnIF:
-      if (n != 3) return call.Fail(errParameterCount);
-      result = call.Arg(call.Arg(0).NotEqual(clsStackValue(0.0)) ? 1 : 2);
-      return call.Done();
-    case fnAND:
-    case fnOR:
-    case fnNOT:
-      if (n < 1) return call.Fail(errParameterCount);
-      result.SetInt(Logical(call));
-      return call.Done();
-    case fnNEG:
-      if (n < 1) return call.Fail(errParameterCount);
-      result.SetDouble(-call.Arg(n - 1).ToDouble());
-      return call.Done();
-    case fnMIN:
-    case fnMAX:
-    case fnAVG:
-      if (n == 0) return 0;  // no operand to write into
-      result.SetText(NumberText(Aggregate(call)));
-      return call.Done();
-    case fnFN:
-      if (n == 0) return 0;
-      result.SetDouble(result.ToDouble());
-      return call.Done();
-    case fnFABS: case fnFSIN: case fnFCOS: case fnFTAN: case fnFASIN:
-    case fnFACOS: case fnFATAN: case fnFRAD: case fnFDEG:
-      if (n != 1) return call.Fail(errParameterCount);
-      result.SetDouble(UnaryMath(call.code, result.ToDouble()));
-      return 0;
-    case fnFSQR: {
-      if (n != 1) return call.Fail(errParameterCount);
-      const double x = result.ToDouble();
-      if (x < 0) return call.Fail(errSqrt);
-      result.SetDouble(std::sqrt(x));
-      return 0;
-    }
-    case fnFINT:
-      if (n < 1) return call.Fail(errParameterCount);
-      result.SetInt(IntegerPart(result.ToDouble(), n == 2 ? call.Arg(1).ToInt() : 0));
-      return call.Done();
-    case fnFMOD:
-    case fnFROUND: {
-      if (call.code == fnFROUND && n == 1) {
-        result.SetInt(RoundHalfAway(result.ToDouble()));
-        return 0;
-      }
-      if (n != 2) return call.Fail(errParameterCount);
-      const double x = result.ToDouble();
-      const double step = call.Arg(1).ToDouble();
-      if (step == 0) return call.Fail(errDivision);
-      result.SetDouble(call.code == fnFMOD ? std::fmod(x, step) : x - std::fmod(x, step));
-      return call.Done();
-    }
-    case fnFDIST: {
-      if (n != 6) return call.Fail(errParameterCount);
-      double sum = 0;
-      for (int i = 0; i < 3; ++i) {
-        const double d = call.Arg(i).ToDouble() - call.Arg(i + 3).ToDouble();
-        sum += d * d;
-      }
-      result.SetDouble(std::sqrt(sum));
-      return call.Done();
-    }
-    case fnROUND:
-    case fnROUNDUP:
-    case fnROUNDDOWN: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const int decimals = call.Arg(1).ToInt();
-      if (decimals < 0 || decimals > 10) return call.Fail(errParameter2);
-      result.SetDouble(RoundTo(call.code, result.ToDouble(), decimals));
-      return call.Done();
-    }
-    case fnFDPIC:
-      if (n != 1) return call.Fail(errParameterCount);
-      displayComma = result.ToInt() != 0;
-      return 0;
-    case fnFCURR:
-      if (n < 1) return call.Fail(errParameterCount);
-      result.SetText(Money(call, displayComma));
-      return call.Done();
-    default:
-      return kNotMine;
+  result.SetDouble(result.ToDouble());
+  return call.Done();
+}
+
+int FnUnaryMath(clsCall& call) {
+  clsStackValue& result = call.Result();
+  result.SetDouble(UnaryMath(call.code, result.ToDouble()));
+  return 0;
+}
+
+int FnSqr(clsCall& call) {
+  clsStackValue& result = call.Result();
+  const double x = result.ToDouble();
+  if (x < 0) return call.Fail(errSqrt);
+  result.SetDouble(std::sqrt(x));
+  return 0;
+}
+
+int FnInt(clsCall& call) {
+  clsStackValue& result = call.Result();
+  result.SetInt(IntegerPart(result.ToDouble(), call.n == 2 ? call.Arg(1).ToInt() : 0));
+  return call.Done();
+}
+
+// FMOD and FROUND; FROUND of one argument rounds half away from zero.
+int FnModRound(clsCall& call) {
+  clsStackValue& result = call.Result();
+  if (call.n == 1) {
+    result.SetInt(RoundHalfAway(result.ToDouble()));
+    return 0;
   }
+  const double x = result.ToDouble();
+  const double step = call.Arg(1).ToDouble();
+  if (step == 0) return call.Fail(errDivision);
+  result.SetDouble(call.code == clsParser::fnFMOD ? std::fmod(x, step) : x - std::fmod(x, step));
+  return call.Done();
+}
+
+int FnDist(clsCall& call) {
+  double sum = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double d = call.Arg(i).ToDouble() - call.Arg(i + 3).ToDouble();
+    sum += d * d;
+  }
+  call.Result().SetDouble(std::sqrt(sum));
+  return call.Done();
+}
+
+int FnRoundTo(clsCall& call) {
+  clsStackValue& result = call.Result();
+  const int decimals = call.Arg(1).ToInt();
+  if (decimals < 0 || decimals > 10) return call.Fail(errParameter2);
+  result.SetDouble(RoundTo(call.code, result.ToDouble(), decimals));
+  return call.Done();
+}
+
+int FnDisplayComma(clsCall& call) {
+  call.parser.displayComma = call.Result().ToInt() != 0;
+  return 0;
+}
+
+int FnCurrency(clsCall& call) {
+  call.Result().SetText(Money(call, call.parser.displayComma));
+  return call.Done();
 }
 
 }  // namespace kelvora

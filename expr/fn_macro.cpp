@@ -1,11 +1,11 @@
 // Macro, execute, script and choice functions (FMACRO, FEXECUTE, FSCRIPT,
-// FSELECT, FVALIDATE, ...): cases of clsParser::Execute. The nested
+// FSELECT, FVALIDATE, ...): handlers of the function table. The nested
 // formulas run in a freshly pushed evaluation state with the caller's
 // variable scopes; nothing here leaves the process: macros are formula
 // texts, FEXECUTE evaluates formula lines and FSCRIPT runs a script over
 // the archive.
 #include "base/variant.h"
-#include "expr/parser.h"
+#include "expr/functions.h"
 
 namespace kelvora {
 
@@ -69,17 +69,15 @@ int MacroRefused(clsCall& call) {
   return call.Fail(errMacro);
 }
 
-}  // namespace
-
 // FEXECUTE's block: each line between line feeds evaluated in the current
 // state; the results of the lines that succeed joined by line feeds. The
 // code of the last line.
-int clsParser::ExecuteLines(const clsString& lines, bool translate, clsString& block) {
+int ExecuteLines(clsParser& parser, const clsString& lines, bool translate, clsString& block) {
   bool first = true;
   int last = 0;
-  for (int pos = 0; pos >= 0 && !nestingFault_;) {
+  for (int pos = 0; pos >= 0 && !parser.NestingFault();) {
     clsString value;
-    last = ComputeInState(lines.NextToken('\n', pos), value, translate, false);
+    last = parser.ComputeInState(lines.NextToken('\n', pos), value, translate, false);
     if (last != 0) continue;
     if (!first) block.Append("\n", 1);
     block.Append(value);
@@ -88,123 +86,125 @@ int clsParser::ExecuteLines(const clsString& lines, bool translate, clsString& b
   return last;
 }
 
-int clsParser::ExecuteMacro(clsCall& call) {
-  clsStackValue& result = call.Result();
+clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
+
+}  // namespace
+
+// FMACRO runs the filled macro in a nested state; FMACROGET gives its text.
+int FnMacro(clsCall& call) {
+  clsParser& parser = call.parser;
+  const clsString macro = parser.macros.GetValue(Text(call, 0));
+  if (!macro.HasText()) return call.Done();  // argument 1 stays
+  clsString filled = macro;
+  if (!FilledMacro(call, filled)) return call.Fail(errGeneric);
+  if (call.code == clsParser::fnFMACROGET) {
+    call.Result().SetText(filled);
+    return call.Done();
+  }
+  clsString value;
+  int code = 0;
+  {
+    const clsPushedState nested(parser);
+    if (!nested.Pushed()) return MacroRefused(call);
+    code = parser.ComputeInState(filled, value, call.translate, false);
+  }
+  call.Result().SetText(code == 0 ? value : clsString());
+  return call.Done();
+}
+
+int FnMacroAdd(clsCall& call) {
+  const clsString name = Text(call, 0);
+  if (name.HasText()) {
+    const clsString stored = Text(call, 1).Replace("^^", "\"").Replace("\xC2\xB0", "'");
+    call.parser.macros.Put(name, stored, true);
+  }
+  return call.Done();
+}
+
+int FnMacroDelete(clsCall& call) {
+  const clsString name = Text(call, 0);
+  if (name.HasText()) call.parser.macros.Remove(zorbbase::clsVariantString(name));
+  return call.Done();
+}
+
+int FnMacroClear(clsCall& call) {
+  call.parser.macros.Clear();
+  return call.Done();
+}
+
+// FEXECUTE: lines [, "PATCH", statement].
+int FnExecute(clsCall& call) {
+  clsParser& parser = call.parser;
+  const clsString lines = Text(call, 0);
+  if (!lines.HasText()) return call.Done();
+  clsString block;
+  int last = 0;
+  {
+    const clsPushedState nested(parser);
+    if (!nested.Pushed()) return MacroRefused(call);
+    last = ExecuteLines(parser, lines, call.translate, block);
+  }
+  if (call.n == 3 && Text(call, 1).Compare("PATCH", zorbbase::cmpEqual) &&
+      Patch(*parser.Archive(), Text(call, 2), block)) {
+    last = 0;
+  }
+  if (last != 0) return call.Fail(errMacro);
+  call.Result().SetText(block);
+  return call.Done();
+}
+
+// FSCRIPT: the code of the script run; any other count than one runs nothing.
+int FnScript(clsCall& call) {
+  if (call.n == 0) return 0;
+  int code = 0;
+  if (call.n == 1) {
+    zorbbase::clsStrings output;
+    code = call.parser.RunScript(ScriptLines(Text(call, 0)), output);
+  }
+  call.Result().SetInt(code);
+  return call.Done();
+}
+
+// FSELECT: key, then key, value pairs; the value of the first matching key.
+int FnSelect(clsCall& call) {
+  const clsString key = Text(call, 0);
+  clsString chosen;
+  for (int i = 1; i < call.n; i += 2) {
+    if (Text(call, i).CompareText(key) != 0) continue;
+    // A key in the last place has no value after it: the empty text.
+    if (i + 1 < call.n) chosen = Text(call, i + 1);
+    break;
+  }
+  call.Result().SetText(chosen);
+  return call.Done();
+}
+
+// FVALIDATE: condition, value pairs; the value of the first condition that
+// holds with $ set to it, evaluated in a nested state.
+int FnValidate(clsCall& call) {
   const int n = call.n;
-  auto text = [&call](int i) { return call.Arg(i).ToString(); };
-  switch (call.code) {
-    case fnFMACRO:
-    case fnFMACROGET: {
-      if (n < 1) return call.Fail(errMacro);
-      const clsString macro = macros.GetValue(text(0));
-      if (!macro.HasText()) return call.Done();  // argument 1 stays
-      clsString filled = macro;
-      if (!FilledMacro(call, filled)) return call.Fail(errGeneric);
-      if (call.code == fnFMACROGET) {
-        result.SetText(filled);
-        return call.Done();
-      }
-      clsString value;
-      int code = 0;
-      {
-        const clsPushedState nested(*this);
-        if (!nested.Pushed()) return MacroRefused(call);
-        code = ComputeInState(filled, value, call.translate, false);
-      }
-      result.SetText(code == 0 ? value : clsString());
-      return call.Done();
-    }
-    case fnFMACROADD: {
-      if (n != 2) return call.Fail(errMacro);
-      const clsString name = text(0);
-      if (name.HasText()) {
-        const clsString stored = text(1).Replace("^^", "\"").Replace("\xC2\xB0", "'");
-        macros.Put(name, stored, true);
-      }
-      return call.Done();
-    }
-    case fnFMACRODEL: {
-      if (n != 1) return call.Fail(errMacro);
-      const clsString name = text(0);
-      if (name.HasText()) macros.Remove(zorbbase::clsVariantString(name));
-      return call.Done();
-    }
-    case fnFMACROCLEAR:
-      if (n != 0) return call.Fail(errMacro);
-      macros.Clear();
-      return call.Done();
-    case fnFEXECUTE: {
-      if (n < 1) return call.Fail(errMacro);
-      const clsString lines = text(0);
-      if (!lines.HasText()) return call.Done();
-      clsString block;
-      int last = 0;
-      {
-        const clsPushedState nested(*this);
-        if (!nested.Pushed()) return MacroRefused(call);
-        last = ExecuteLines(lines, call.translate, block);
-      }
-      if (n == 3 && text(1).Compare("PATCH", zorbbase::cmpEqual) && Patch(*archive_, text(2), block)) {
-        last = 0;
-      }
-      if (last != 0) return call.Fail(errMacro);
-      result.SetText(block);
-      return call.Done();
-    }
-    case fnFSCRIPT: {
-      if (n == 0) return 0;
-      int code = 0;
-      if (n == 1) {
-        zorbbase::clsStrings output;
-        code = RunScript(ScriptLines(text(0)), output);
-      }
-      result.SetInt(code);
-      return call.Done();
-    }
-    case fnFSELECT: {
-      if (n < 4) return call.Fail(errParameterCount);
-      const clsString key = text(0);
-      clsString chosen;
-      for (int i = 1; i < n; i += 2) {
-        if (text(i).CompareText(key) != 0) continue;
-        // A key in the last place has no value after it: the empty text.
-        if (i + 1 < n) chosen = text(i + 1);
+  if (n % 2 != 0) return call.Fail(errParameterCount);
+  clsParser& parser = call.parser;
+  clsString found;
+  {
+    const clsPushedState nested(parser);
+    if (!nested.Pushed()) return call.Fail(errGeneric);
+    for (int i = 0; i < n && !parser.NestingFault(); i += 2) {
+      const clsString value = Text(call, i + 1);
+      parser.InnermostScope().Set("$", clsStackValue(value));
+      clsString holds;
+      if (parser.ComputeInState(Text(call, i), holds, false, false) == 0 && holds.ToDouble() != 0) {
+        found = value;
         break;
       }
-      result.SetText(chosen);
-      return call.Done();
     }
-    case fnFVALIDATE: {
-      if (n < 2 || n % 2 != 0) return call.Fail(errParameterCount);
-      clsString found;
-      {
-        const clsPushedState nested(*this);
-        if (!nested.Pushed()) return call.Fail(errGeneric);
-        for (int i = 0; i < n && !nestingFault_; i += 2) {
-          const clsString value = text(i + 1);
-          InnermostScope().Set("$", clsStackValue(value));
-          clsString holds;
-          if (ComputeInState(text(i), holds, false, false) == 0 && holds.ToDouble() != 0) {
-            found = value;
-            break;
-          }
-        }
-      }
-      result.SetText(found);
-      return call.Done();
-    }
-    case fnFRADD:
-    case fnFRADDM:
-    case fnFRADDM2:
-    case fnFRMAX:
-    case fnFRMIN:
-    case fnFRMED:
-    case fnFRNOZERO:
-    case fnFRZERO:
-      return call.Done();
-    default:
-      return kNotMine;
   }
+  call.Result().SetText(found);
+  return call.Done();
 }
+
+// FRADD, FRADDM, FRADDM2, FRMAX, FRMIN, FRMED, FRNOZERO, FRZERO: the first
+// argument stays as the result.
+int FnReserved(clsCall& call) { return call.Done(); }
 
 }  // namespace kelvora

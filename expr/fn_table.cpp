@@ -1,11 +1,11 @@
 // Table lookup functions (FT, FGET, FLIST, FINTER, FSEARCH, FRCOUNT, SUM,
-// ...): cases of clsParser::Execute. Each builds the text of a select,
+// ...): handlers of the function table. Each builds the text of a select,
 // runs it through the archive's query handles, reads what it needs and
 // closes the handle before it returns, on every path. Keys between quotes
 // have their inner quotes doubled.
 #include <cstring>
 
-#include "expr/parser.h"
+#include "expr/functions.h"
 
 namespace kelvora {
 
@@ -304,7 +304,6 @@ bool ReadPoint(clsArchiveLink& archive, int handle, const clsString& field, clsS
 
 // FINTER: the value at x interpolated between the rows around it.
 int Interpolate(clsCall& call, clsArchiveLink& archive) {
-  if (call.n != 2) return call.Fail(errParameterCount);
   const clsString& field = call.parser.ftField;
   const clsString table = call.Arg(0).ToString();
   const clsString x = Quoted(call.Arg(1).ToString());
@@ -348,7 +347,6 @@ bool RowsMatch(clsParser& parser, clsArchiveLink& archive, const clsString& tabl
 // FSEARCH, FTSEARCH: table paths, table lists and value searches.
 int SearchTables(clsCall& call, clsArchiveLink& archive) {
   const int n = call.n;
-  if (n < 1) return call.Fail(errParameterCount);
   const bool byValue = call.code == clsParser::fnFTSEARCH;
   const clsString mode = byValue ? clsString("value") : call.Arg(0).ToString();
   const clsString column = byValue ? call.parser.ftField : (n >= 2 ? call.Arg(1).ToString() : clsString());
@@ -388,7 +386,6 @@ int SearchTables(clsCall& call, clsArchiveLink& archive) {
 
 // FRCOUNT: the rows of the table meeting the condition.
 int CountRows(clsCall& call, clsArchiveLink& archive) {
-  if (call.n != 2) return call.Fail(errParameterCount);
   clsString sql("select * from ", call.Arg(0).ToString());
   const clsString condition = call.Arg(1).ToString();
   if (condition.HasText()) sql.Append(" where ").Append(condition);
@@ -421,42 +418,27 @@ double SumRange(clsArchiveLink& archive, const clsString& range) {
 
 }  // namespace
 
-int clsParser::ExecuteTable(clsCall& call) {
-  switch (call.code) {
-    case fnFT:
-    case fnFTY:
-    case fnFMIN:
-    case fnFMAX:
-    case fnFGET:
-    case fnFGETX:
-    case fnFGETF:
-    case fnFGETV:
-    case fnFLIST:
-      return Lookup(call, *archive_);
-    case fnFINTER:
-      return Interpolate(call, *archive_);
-    case fnFSEARCH:
-    case fnFTSEARCH:
-    case fnSearchInternal:
-      return SearchTables(call, *archive_);
-    case fnFRCOUNT:
-      return CountRows(call, *archive_);
-    case fnSUM: {
-      double total = 0;
-      for (int i = 0; i < call.n; ++i) {
-        const clsStackValue& arg = call.Arg(i);
-        if (arg.kind == clsStackValue::kRange) {
-          total += SumRange(*archive_, arg.text);
-        } else if (!arg.IsError()) {
-          total += arg.ToDouble();
-        }
-      }
-      call.Result().SetDouble(total);
-      return call.Done();
+int FnLookup(clsCall& call) { return Lookup(call, *call.parser.Archive()); }
+
+int FnInterpolate(clsCall& call) { return Interpolate(call, *call.parser.Archive()); }
+
+int FnSearch(clsCall& call) { return SearchTables(call, *call.parser.Archive()); }
+
+int FnCountRows(clsCall& call) { return CountRows(call, *call.parser.Archive()); }
+
+// SUM: numbers and spreadsheet ranges added up; error values count nothing.
+int FnSum(clsCall& call) {
+  double total = 0;
+  for (int i = 0; i < call.n; ++i) {
+    const clsStackValue& arg = call.Arg(i);
+    if (arg.kind == clsStackValue::kRange) {
+      total += SumRange(*call.parser.Archive(), arg.text);
+    } else if (!arg.IsError()) {
+      total += arg.ToDouble();
     }
-    default:
-      return kNotMine;
   }
+  call.Result().SetDouble(total);
+  return call.Done();
 }
 
 }  // namespace kelvora

@@ -1,4 +1,4 @@
-// Text functions (FLEN, FCASE, FMID, FHEX, FFILL, ...): cases of clsParser::Execute.
+// Text functions (FLEN, FCASE, FMID, FHEX, FFILL, ...): handlers of the function table.
 #include <sys/stat.h>
 
 #include <climits>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/string.h"
-#include "expr/parser.h"
+#include "expr/functions.h"
 
 namespace kelvora {
 
@@ -105,124 +105,129 @@ clsString Filled(clsString text, int width, const clsString& fillText) {
   return text.PadRight(fill, right > INT_MAX ? INT_MAX : static_cast<int>(right));
 }
 
+clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
+
 }  // namespace
 
-int clsParser::ExecuteText(clsCall& call) {
+int FnPick(clsCall& call) {
+  if (call.n == 0) return 0;
   clsStackValue& result = call.Result();
-  const int n = call.n;
-  auto text = [&call](int i) { return call.Arg(i).ToString(); };
-  switch (call.code) {
-    case fnFP: {
-      if (n == 0) return 0;
-      const int index = result.ToInt();
-      result.SetText(index >= 1 && index < n ? text(index) : clsString());
-      return call.Done();
-    }
-    case fnFQ:
-      if (n != 1) return call.Fail(errParameterCount);
-      result.SetText(text(0).Quoted('\''));
-      return 0;
-    case fnFS:
-    case fnFSS: {
-      const bool joined = call.code == fnFSS;
-      if (n < (joined ? 2 : 1)) return call.Fail(errParameterCount);
-      const clsString separator = joined ? text(0) : clsString();
-      clsString all;
-      for (int i = joined ? 1 : 0; i < n; ++i) {
-        if (joined && i > 1) all.Append(separator);
-        all.Append(text(i));
-      }
-      result.SetText(all);
-      return call.Done();
-    }
-    case fnFSUBST:
-      if (n != 3) return call.Fail(errParameterCount);
-      if (!ReplacedFits(text(0), text(1), text(2))) return call.Fail(errGeneric);
-      result.SetText(text(0).Replace(text(1), text(2)));
-      return call.Done();
-    case fnFMID:
-      if (n != 2 && n != 3) return call.Fail(errParameterCount);
-      result.SetText(MidOf(text(0), call.Arg(1).ToInt(), n == 3, n == 3 ? call.Arg(2).ToInt() : 0));
-      return call.Done();
-    case fnFTRIM:
-    case fnFTRIML:
-    case fnFTRIMR: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const clsString c = text(1);
-      if (c.GetLength() != 1 || c.data[0] == 0) return call.Fail(errParameter2);
-      clsString trimmed = text(0);
-      trimmed.Trim(c.data[0], call.code == fnFTRIM, call.code == fnFTRIMR);
-      result.SetText(trimmed);
-      return call.Done();
-    }
-    case fnFLEN:
-      if (n != 1) return call.Fail(errParameterCount);
-      result.SetInteger(static_cast<uint64_t>(result.Length()));
-      return 0;
-    case fnFCASE: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const int mode = call.Arg(1).ToInt();
-      if (mode >= 0 && mode <= 3) result.SetText(CaseOf(text(0), mode));
-      return call.Done();
-    }
-    case fnFTEXT: {
-      if (n != 1) return call.Fail(errParameterCount);
-      clsString content;
-      if (!ReadWholeFile(text(0), content)) return call.Fail(errFileNotFound);
-      result.SetText(content);
-      return 0;
-    }
-    case fnFCHAR: {
-      if (n != 1) return call.Fail(errParameterCount);
-      const char byte = static_cast<char>(static_cast<unsigned>(result.ToInt()) & 0xFF);
-      result.SetText(clsString(byte));
-      return 0;
-    }
-    case fnFMD5:
-      if (n != 1) return call.Fail(errParameterCount);
-      result.SetText(text(0).MD5());
-      return 0;
-    case fnFHEX:
-    case fnFBIN:
-    case fnF64:
-      if (n != 1) return call.Fail(errParameterCount);
-      result.SetText(DigitsOf(call.code, result.ToUInt64()));
-      return 0;
-    case fnFREVERSE: {
-      if (n != 2) return call.Fail(errParameterCount);
-      clsString reversed = text(0);
-      const int block = call.Arg(1).ToInt();
-      if (block >= 1) reversed.ReverseBlocks(block);
-      result.SetText(reversed);
-      return call.Done();
-    }
-    case fnFINSTR:
-      if (n != 2 && n != 3) return call.Fail(errParameterCount);
-      result.SetInt(Find(text(0), text(1), n == 3 ? call.Arg(2).ToInt() : 0));
-      return call.Done();
-    case fnFNE: {
-      if (n < 1) return call.Fail(errParameterCount);
-      clsString first;
-      for (int i = 0; i < n && !first.HasText(); ++i) first = text(i);
-      result.SetText(first);
-      return call.Done();
-    }
-    case fnFEQ: {
-      if (n < 2) return call.Fail(errParameterCount);
-      const clsString key = text(0);
-      bool found = false;
-      for (int i = 1; i < n && !found; ++i) found = text(i).CompareText(key) == 0;
-      result.SetText(found ? "1" : "0");
-      return call.Done();
-    }
-    case fnFFILL:
-      if (n != 3) return call.Fail(errParameterCount);
-      if (!TextFits(std::llabs(int64_t{call.Arg(1).ToInt()}))) return call.Fail(errGeneric);
-      result.SetText(Filled(text(0), call.Arg(1).ToInt(), text(2)));
-      return call.Done();
-    default:
-      return kNotMine;
+  const int index = result.ToInt();
+  result.SetText(index >= 1 && index < call.n ? Text(call, index) : clsString());
+  return call.Done();
+}
+
+int FnQuote(clsCall& call) {
+  call.Result().SetText(Text(call, 0).Quoted('\''));
+  return 0;
+}
+
+// FS joins its arguments; FSS joins the second and later ones with the first.
+int FnJoin(clsCall& call) {
+  const bool joined = call.code == clsParser::fnFSS;
+  const clsString separator = joined ? Text(call, 0) : clsString();
+  clsString all;
+  for (int i = joined ? 1 : 0; i < call.n; ++i) {
+    if (joined && i > 1) all.Append(separator);
+    all.Append(Text(call, i));
   }
+  call.Result().SetText(all);
+  return call.Done();
+}
+
+int FnSubst(clsCall& call) {
+  const clsString text = Text(call, 0);
+  const clsString find = Text(call, 1);
+  const clsString with = Text(call, 2);
+  if (!call.parser.ReplacedFits(text, find, with)) return call.Fail(errGeneric);
+  call.Result().SetText(text.Replace(find, with));
+  return call.Done();
+}
+
+int FnMid(clsCall& call) {
+  const bool hasCount = call.n == 3;
+  call.Result().SetText(MidOf(Text(call, 0), call.Arg(1).ToInt(), hasCount, hasCount ? call.Arg(2).ToInt() : 0));
+  return call.Done();
+}
+
+int FnTrim(clsCall& call) {
+  const clsString c = Text(call, 1);
+  if (c.GetLength() != 1 || c.data[0] == 0) return call.Fail(errParameter2);
+  clsString trimmed = Text(call, 0);
+  trimmed.Trim(c.data[0], call.code == clsParser::fnFTRIM, call.code == clsParser::fnFTRIMR);
+  call.Result().SetText(trimmed);
+  return call.Done();
+}
+
+int FnLength(clsCall& call) {
+  clsStackValue& result = call.Result();
+  result.SetInteger(static_cast<uint64_t>(result.Length()));
+  return 0;
+}
+
+int FnCase(clsCall& call) {
+  const int mode = call.Arg(1).ToInt();
+  if (mode >= 0 && mode <= 3) call.Result().SetText(CaseOf(Text(call, 0), mode));
+  return call.Done();
+}
+
+int FnFileText(clsCall& call) {
+  clsString content;
+  if (!ReadWholeFile(Text(call, 0), content)) return call.Fail(errFileNotFound);
+  call.Result().SetText(content);
+  return 0;
+}
+
+int FnChar(clsCall& call) {
+  clsStackValue& result = call.Result();
+  const char byte = static_cast<char>(static_cast<unsigned>(result.ToInt()) & 0xFF);
+  result.SetText(clsString(byte));
+  return 0;
+}
+
+int FnMd5(clsCall& call) {
+  call.Result().SetText(Text(call, 0).MD5());
+  return 0;
+}
+
+int FnDigits(clsCall& call) {
+  clsStackValue& result = call.Result();
+  result.SetText(DigitsOf(call.code, result.ToUInt64()));
+  return 0;
+}
+
+int FnReverse(clsCall& call) {
+  clsString reversed = Text(call, 0);
+  const int block = call.Arg(1).ToInt();
+  if (block >= 1) reversed.ReverseBlocks(block);
+  call.Result().SetText(reversed);
+  return call.Done();
+}
+
+int FnInstr(clsCall& call) {
+  call.Result().SetInt(Find(Text(call, 0), Text(call, 1), call.n == 3 ? call.Arg(2).ToInt() : 0));
+  return call.Done();
+}
+
+int FnFirstNonEmpty(clsCall& call) {
+  clsString first;
+  for (int i = 0; i < call.n && !first.HasText(); ++i) first = Text(call, i);
+  call.Result().SetText(first);
+  return call.Done();
+}
+
+int FnEqualsAny(clsCall& call) {
+  const clsString key = Text(call, 0);
+  bool found = false;
+  for (int i = 1; i < call.n && !found; ++i) found = Text(call, i).CompareText(key) == 0;
+  call.Result().SetText(found ? "1" : "0");
+  return call.Done();
+}
+
+int FnFill(clsCall& call) {
+  if (!call.parser.TextFits(std::llabs(int64_t{call.Arg(1).ToInt()}))) return call.Fail(errGeneric);
+  call.Result().SetText(Filled(Text(call, 0), call.Arg(1).ToInt(), Text(call, 2)));
+  return call.Done();
 }
 
 }  // namespace kelvora

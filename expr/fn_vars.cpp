@@ -1,8 +1,9 @@
-// Variable, constant and option functions (FE, FV, FSET, FSETOPT, ...): cases of clsParser::Execute.
+// Variable, constant and option functions (FE, FV, FSET, FSETOPT, ...): handlers of the
+// function table.
 // Reading looks a name up from the innermost scope outward; writing always
 // goes to the innermost scope.
 #include "base/strings.h"
-#include "expr/parser.h"
+#include "expr/functions.h"
 #include "expr/tree.h"
 
 namespace kelvora {
@@ -58,89 +59,90 @@ clsString ReferencedNames(const clsString& expression) {
   return names.Join(",");
 }
 
+clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
+
 }  // namespace
 
-int clsParser::ExecuteVars(clsCall& call) {
+int FnFE(clsCall& call) {
+  if (!call.parser.GetVariable(clsString("FE_", Text(call, 0)), call.Result())) return call.Fail(errFE);
+  return 0;
+}
+
+int FnNota(clsCall& call) {
+  call.Result().SetInt(AnyNota(call));
+  return call.Done();
+}
+
+// FV, FVAR, FVARN: a missing variable reads as "" (FV) or "0".
+int FnVariable(clsCall& call) {
   clsStackValue& result = call.Result();
+  if (!call.parser.GetVariable(Text(call, 0), result)) result.SetText(call.code == clsParser::fnFV ? "" : "0");
+  if (call.code == clsParser::fnFVARN) result.SetDouble(result.ToDouble());
+  return 0;
+}
+
+int FnVariableExists(clsCall& call) {
+  int index = -1;
+  const bool found = call.parser.FindVariable(Text(call, 0), index) != nullptr;
+  call.Result().SetInt(found == (call.code == clsParser::fnFVAROK));
+  return 0;
+}
+
+int FnVariableNames(clsCall& call) {
+  const clsString given = call.n == 2 ? Text(call, 1) : clsString();
+  const bool withValues = given.HasText();
+  call.Result().SetText(
+      VariableNames(call.parser, Text(call, 0), withValues ? given : clsString(","), withValues));
+  return call.Done();
+}
+
+// FSET: name, value pairs set in the innermost scope; the last value.
+int FnSet(clsCall& call) {
   const int n = call.n;
-  auto text = [&call](int i) { return call.Arg(i).ToString(); };
-  switch (call.code) {
-    case fnFE:
-      if (n != 1) return call.Fail(errFEParameters);
-      if (!GetVariable(clsString("FE_", text(0)), result)) return call.Fail(errFE);
-      return 0;
-    case fnFNOTA:
-      if (n < 1) return call.Fail(errParameterCount);
-      result.SetInt(AnyNota(call));
-      return call.Done();
-    case fnFV:
-    case fnFVAR:
-    case fnFVARN:
-      if (n != 1) return call.Fail(errParameterCount);
-      if (!GetVariable(text(0), result)) result.SetText(call.code == fnFV ? "" : "0");
-      if (call.code == fnFVARN) result.SetDouble(result.ToDouble());
-      return 0;
-    case fnFVAROK:
-    case fnFVARKO: {
-      if (n != 1) return call.Fail(errParameterCount);
-      int index = -1;
-      const bool found = FindVariable(text(0), index) != nullptr;
-      result.SetInt(found == (call.code == fnFVAROK));
-      return 0;
-    }
-    case fnFVARNAMES: {
-      if (n != 1 && n != 2) return call.Fail(errParameterCount);
-      const clsString given = n == 2 ? text(1) : clsString();
-      const bool withValues = given.HasText();
-      result.SetText(VariableNames(*this, text(0), withValues ? given : clsString(","), withValues));
-      return call.Done();
-    }
-    case fnFSET:
-      if (n < 2 || n % 2 != 0) return call.Fail(errParameterCount);
-      for (int i = 0; i < n; i += 2) {
-        const clsString name = text(i);
-        if (name.HasText()) InnermostScope().Set(name, call.Arg(i + 1));
-      }
-      result = call.Arg(n - 1);
-      return call.Done();
-    case fnFSETVARS: {
-      if (n != 3) return call.Fail(errParameterCount);
-      const clsString separator = text(1);
-      if (call.Arg(2).ToDouble() == 0) ResetVariables();
-      result.SetInt(SetVariables(*this, text(0), separator.HasText() ? separator.data[0] : 0));
-      return call.Done();
-    }
-    case fnFSWAP: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const clsString name = text(0);
-      const clsStackValue fresh(text(1));
-      if (!GetVariable(name, result)) result.SetInt(0);
-      if (name.HasText()) InnermostScope().Set(name, fresh);
-      return call.Done();
-    }
-    case fnFSETOPT: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const clsString value = text(1);
-      SetConstant(text(0), value);
-      result.SetText(value);
-      return call.Done();
-    }
-    case fnFGETOPT:
-      if (n != 1) return call.Fail(errParameterCount);
-      result.SetText(options.GetValue(text(0)));
-      return 0;
-    case fnFPARSE: {
-      if (n != 2) return call.Fail(errParameterCount);
-      const clsString kind = text(0);
-      if (!kind.Compare("P", zorbbase::cmpEqual) && !kind.Compare("PARAMETERS", zorbbase::cmpEqual)) {
-        return call.Fail(errParameterCount);
-      }
-      result.SetText(ReferencedNames(text(1)));
-      return call.Done();
-    }
-    default:
-      return kNotMine;
+  if (n % 2 != 0) return call.Fail(errParameterCount);
+  for (int i = 0; i < n; i += 2) {
+    const clsString name = Text(call, i);
+    if (name.HasText()) call.parser.InnermostScope().Set(name, call.Arg(i + 1));
   }
+  call.Result() = call.Arg(n - 1);
+  return call.Done();
+}
+
+int FnSetVariables(clsCall& call) {
+  const clsString separator = Text(call, 1);
+  if (call.Arg(2).ToDouble() == 0) call.parser.ResetVariables();
+  call.Result().SetInt(SetVariables(call.parser, Text(call, 0), separator.HasText() ? separator.data[0] : 0));
+  return call.Done();
+}
+
+int FnSwap(clsCall& call) {
+  clsStackValue& result = call.Result();
+  const clsString name = Text(call, 0);
+  const clsStackValue fresh(Text(call, 1));
+  if (!call.parser.GetVariable(name, result)) result.SetInt(0);
+  if (name.HasText()) call.parser.InnermostScope().Set(name, fresh);
+  return call.Done();
+}
+
+int FnSetOption(clsCall& call) {
+  const clsString value = Text(call, 1);
+  call.parser.SetConstant(Text(call, 0), value);
+  call.Result().SetText(value);
+  return call.Done();
+}
+
+int FnGetOption(clsCall& call) {
+  call.Result().SetText(call.parser.options.GetValue(Text(call, 0)));
+  return 0;
+}
+
+int FnParse(clsCall& call) {
+  const clsString kind = Text(call, 0);
+  if (!kind.Compare("P", zorbbase::cmpEqual) && !kind.Compare("PARAMETERS", zorbbase::cmpEqual)) {
+    return call.Fail(errParameterCount);
+  }
+  call.Result().SetText(ReferencedNames(Text(call, 1)));
+  return call.Done();
 }
 
 }  // namespace kelvora

@@ -1,9 +1,9 @@
 // clsParser::Execute: applies one pending entry to the value stack. The
 // symbol operators, the arithmetic and the word operators are here; the
-// named functions are dispatched to their families.
+// named functions run through their rows of the function table.
 #include <cmath>
 
-#include "expr/parser.h"
+#include "expr/functions.h"
 
 namespace kelvora {
 
@@ -179,15 +179,10 @@ int clsParser::ExecuteWord(clsStack& stack, const clsOperatorEntry& entry, int n
 }
 
 int clsParser::ExecuteFunction(clsCall& call) {
-  int (clsParser::*const families[])(clsCall&) = {
-      &clsParser::ExecuteLogic, &clsParser::ExecuteText,  &clsParser::ExecuteList,
-      &clsParser::ExecuteVars,  &clsParser::ExecuteTable, &clsParser::ExecuteMacro,
-  };
-  for (auto family : families) {
-    const int code = (this->*family)(call);
-    if (code != kNotMine) return code;
-  }
-  return call.Fail(errGeneric);  // a function not built
+  const clsFunctionRow* row = FunctionRow(call.code);
+  if (!row) return call.Fail(errGeneric);  // a code with no function
+  if (call.n < row->minArgs || call.n > row->maxArgs) return call.Fail(row->arityError);
+  return row->handler(call);
 }
 
 }  // namespace kelvora

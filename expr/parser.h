@@ -3,15 +3,8 @@
 // fixed stacks of the current evaluation state: pending operator entries
 // and operands. Each entry leaves the operator stack through Execute.
 //
-// How a function family adds its cases: the functions live one family per
-// file (expr/fn_logic.cpp, fn_text.cpp, fn_list.cpp, fn_vars.cpp,
-// fn_table.cpp, fn_macro.cpp), each defining one member below
-// (ExecuteLogic, ExecuteText, ...) as a switch over call.code. A case reads
-// its arguments with call.Arg(i) (0-based, call.n of them), checks its
-// arity (call.Fail(errParameterCount)), writes its result into
-// call.Result() and returns call.Done(), which pops the other arguments;
-// a hard failure returns call.Fail(code). Codes of another family return
-// kNotMine. Functions no family handles fail with code 1 at their name.
+// The named functions run through the function table (expr/functions.h),
+// which checks their argument counts and calls their handlers.
 #pragma once
 #include <cstdint>
 
@@ -142,7 +135,6 @@ class clsParser {
     fnFRNOZERO, fnFRZERO, fnSUM, fnROUND, fnROUNDUP, fnROUNDDOWN,
   };
 
-  static constexpr int kNotMine = -1;  // a family's answer for another's code
   static constexpr int kMaxStates = 64;
 
   explicit clsParser(clsArchiveLink* archive);
@@ -272,14 +264,6 @@ class clsParser {
   int ExecuteWord(clsStack& stack, const clsOperatorEntry& entry, int n);
   int ExecuteFunction(clsCall& call);
 
-  // Function families, one file each: a result code, or kNotMine.
-  int ExecuteLogic(clsCall& call);
-  int ExecuteText(clsCall& call);
-  int ExecuteList(clsCall& call);
-  int ExecuteVars(clsCall& call);
-  int ExecuteTable(clsCall& call);
-  int ExecuteMacro(clsCall& call);
-  int ExecuteLines(const zorbbase::clsString& lines, bool translate, zorbbase::clsString& block);
 
   int nestingFault_ = 0;   // code of a refused nested evaluation, or 0
   int activeRuns_ = 0;     // evaluations and script runs in progress
