@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -245,12 +246,21 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
                  {EngineXml("Flood", "xboard", kProxy, ProxyParameters("--flood 200000", "/usr/games/fairymax")),
                   EngineXml("Long", "xboard", kProxy, ProxyParameters("--long-line 50", "/usr/games/fairymax"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  // Memory is sampled for the 20 s of the flood, and until the status line
+  // shows Black's first move played and White's second (the game's move
+  // after it), however long a busy machine takes to get there.
   long peakKb = 0;
-  const int64_t end = zorbbase::NowMs() + 20000;
-  while (zorbbase::NowMs() < end) {
-    tavolen.ReadLine(200);
+  bool secondMovePlayed = false;
+  const int64_t floodEnd = zorbbase::NowMs() + 20000;
+  const int64_t deadline = zorbbase::NowMs() + 180000;
+  while ((zorbbase::NowMs() < floodEnd || !secondMovePlayed) && zorbbase::NowMs() < deadline) {
+    const std::optional<std::string> line = tavolen.ReadLine(200);
+    if (line && (Contains(*line, " B2 ") || std::regex_search(*line, std::regex(" [WB]([3-9]|[1-9][0-9]+) ")))) {
+      secondMovePlayed = true;
+    }
     peakKb = std::max(peakKb, ResidentKb(description));
   }
+  EXPECT_TRUE(secondMovePlayed);
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
   EXPECT_GT(peakKb, 0);
