@@ -239,11 +239,19 @@ long ResidentKb(const std::string& description) {
 
 // White floods 200,000 lines a second; Black writes a 50 MB line before
 // its first move. Memory stays bounded and Black's move is read in time.
+// A sanitizer reads lines several times slower, so there White floods a
+// tenth as fast: the bounds are still reached, and no move waits behind a
+// backlog the instrumented reader cannot drain in time.
 TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string floodRate = "20000";
+#else
+  const std::string floodRate = "200000";
+#endif
   const std::string description = Write(
       "flood.xml",
       TourneyXml("flood", "", "<threads>1</threads><logfolder>logs</logfolder>", "game_ms=\"20000\"",
-                 {EngineXml("Flood", "xboard", kProxy, ProxyParameters("--flood 200000", "/usr/games/fairymax")),
+                 {EngineXml("Flood", "xboard", kProxy, ProxyParameters("--flood " + floodRate, "/usr/games/fairymax")),
                   EngineXml("Long", "xboard", kProxy, ProxyParameters("--long-line 50", "/usr/games/fairymax"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   // Memory is sampled for the 20 s of the flood, and until the status line
