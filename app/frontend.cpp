@@ -15,7 +15,6 @@ namespace zrbChess {
 
 using zorbbase::clsString;
 
-
 namespace {
 
 void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }

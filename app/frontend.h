@@ -40,7 +40,6 @@ enum : int {
   kCommandQuit = 4,
 };
 
-
 // A time in minutes ("5") or minutes:seconds ("0:30"), each part read like
 // atoi, in ms (clocks.cpp).
 int64_t ReadBaseTime(const zorbbase::clsString& text);

@@ -264,7 +264,6 @@ class clsParser {
   int ExecuteWord(clsStack& stack, const clsOperatorEntry& entry, int n);
   int ExecuteFunction(clsCall& call);
 
-
   int nestingFault_ = 0;   // code of a refused nested evaluation, or 0
   int activeRuns_ = 0;     // evaluations and script runs in progress
   int64_t scriptJumps_ = 0;
