@@ -1,10 +1,9 @@
 // Shared by the benchmark drivers that compare against a peer library:
-// their command-line numbers and the message when the peer is missing.
+// how they read their command-line numbers.
 // Header only: every bench/*.cpp is built as a program of its own.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 namespace benchsupport {
@@ -17,13 +16,6 @@ inline int IntArgument(int argc, char** argv, int index, int fallback) {
 // The random seed at argv[index]; 1 when it was not given.
 inline uint64_t SeedArgument(int argc, char** argv, int index) {
   return argc > index ? std::strtoull(argv[index], nullptr, 10) : 1;
-}
-
-// Says that the peer library was not there when the driver was built;
-// returns the driver's exit status.
-inline int PeerMissing(const char* library, const char* package) {
-  std::fprintf(stderr, "%s is not installed (Debian: %s)\n", library, package);
-  return 1;
 }
 
 }  // namespace benchsupport

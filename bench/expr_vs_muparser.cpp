@@ -18,10 +18,7 @@
 #include "bench/benchsupport.h"
 #include "expr/parser.h"
 
-#if __has_include(<muParser.h>)
 #include <muParser.h>
-#define TAVOLEN_HAVE_MUPARSER 1
-#endif
 
 namespace {
 
@@ -85,10 +82,7 @@ bool Agree(double ours, double theirs) {
 
 }  // namespace
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#ifndef TAVOLEN_HAVE_MUPARSER
-  return benchsupport::PeerMissing("muParser", "libmuparser-dev");
-#else
+int main(int argc, char** argv) {
   const int count = benchsupport::IntArgument(argc, argv, 1, 100000);
   const uint64_t seed = benchsupport::SeedArgument(argc, argv, 2);
   const double a = 1.2345678;
@@ -157,5 +151,4 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::printf("ratio tavolen/muparser: %.2f (target >= 1.0)\n", ourRate / theirRate);
   std::printf("disagreements %d failures %d\n", differ, failed);
   return differ == 0 && failed == 0 ? 0 : 1;
-#endif
 }

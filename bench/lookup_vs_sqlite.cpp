@@ -15,10 +15,7 @@
 #include "base/clock.h"
 #include "bench/benchsupport.h"
 
-#if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
-#define TAVOLEN_HAVE_SQLITE 1
-#endif
 
 namespace {
 
@@ -78,7 +75,6 @@ int64_t RunTavolen(const std::vector<Key>& keys, int64_t& ms) {
   return total;
 }
 
-#ifdef TAVOLEN_HAVE_SQLITE
 int64_t RunSqlite(const std::vector<Key>& keys, int64_t& ms) {
   sqlite3* db = nullptr;
   if (sqlite3_open(":memory:", &db) != SQLITE_OK) return -1;
@@ -113,14 +109,10 @@ int64_t RunSqlite(const std::vector<Key>& keys, int64_t& ms) {
   sqlite3_close(db);
   return total;
 }
-#endif
 
 }  // namespace
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#ifndef TAVOLEN_HAVE_SQLITE
-  return benchsupport::PeerMissing("SQLite", "libsqlite3-dev");
-#else
+int main(int argc, char** argv) {
   const int lookups = benchsupport::IntArgument(argc, argv, 1, 100000);
   const uint64_t seed = benchsupport::SeedArgument(argc, argv, 2);
   const std::vector<Key> keys = MakeKeys(lookups < 1 ? 1 : lookups, seed);
@@ -137,5 +129,4 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::printf("speed ratio tavolen/sqlite: %.2f (target >= 0.25)\n", ourRate / theirRate);
   std::printf("value bytes read %lld / %lld\n", static_cast<long long>(ours), static_cast<long long>(theirs));
   return ours >= 0 && ours == theirs ? 0 : 1;
-#endif
 }

@@ -31,10 +31,7 @@
 #include "base/clock.h"
 #include "bench/benchsupport.h"
 
-#if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
-#define TAVOLEN_HAVE_SQLITE 1
-#endif
 
 namespace {
 
@@ -204,7 +201,6 @@ void PrintChainScaling(const Workload& w) {
   std::printf("%s\n", ok ? "" : "  FAILED");
 }
 
-#ifdef TAVOLEN_HAVE_SQLITE
 // Sums the lengths of every value sqlite3_exec passes.
 int SumValues(void* total, int columns, char** values, char** /*names*/) {
   for (int c = 0; c < columns; ++c) *static_cast<size_t*>(total) += values[c] ? std::strlen(values[c]) : 0;
@@ -257,14 +253,10 @@ Outcome RunSqlite(const Workload& w) {
   sqlite3_close(db);
   return out;
 }
-#endif
 
 }  // namespace
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#ifndef TAVOLEN_HAVE_SQLITE
-  return benchsupport::PeerMissing("SQLite", "libsqlite3-dev");
-#else
+int main(int argc, char** argv) {
   const int rows = std::max(10, benchsupport::IntArgument(argc, argv, 1, 100000));
   const int repeats = std::max(1, benchsupport::IntArgument(argc, argv, 2, 20));
   const uint64_t seed = benchsupport::SeedArgument(argc, argv, 3);
@@ -291,5 +283,4 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
               same ? "" : "; RESULTS DIFFER");
   PrintChainScaling(w);
   return same ? 0 : 1;
-#endif
 }

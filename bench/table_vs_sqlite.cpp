@@ -15,10 +15,7 @@
 #include "base/clock.h"
 #include "bench/benchsupport.h"
 
-#if __has_include(<sqlite3.h>)
 #include <sqlite3.h>
-#define TAVOLEN_HAVE_SQLITE 1
-#endif
 
 namespace {
 
@@ -101,7 +98,6 @@ size_t RunTavolen(const std::vector<Record>& records, Phases& phases) {
   return total;
 }
 
-#ifdef TAVOLEN_HAVE_SQLITE
 size_t StepNames(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
@@ -142,14 +138,10 @@ size_t RunSqlite(const std::vector<Record>& records, Phases& phases) {
   sqlite3_close(db);
   return total;
 }
-#endif
 
 }  // namespace
 
-int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
-#ifndef TAVOLEN_HAVE_SQLITE
-  return benchsupport::PeerMissing("SQLite", "libsqlite3-dev");
-#else
+int main(int argc, char** argv) {
   const int rows = benchsupport::IntArgument(argc, argv, 1, 100000);
   const uint64_t seed = benchsupport::SeedArgument(argc, argv, 2);
   const std::vector<Record> records = MakeRecords(rows < 1 ? 1 : rows, seed);
@@ -174,5 +166,4 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
   std::printf("speed ratio tavolen/sqlite: %.2f (target >= 0.5)\n", ratio);
   std::printf("names read %zu / %zu\n", ours, theirs);
   return ours == theirs ? 0 : 1;
-#endif
 }
