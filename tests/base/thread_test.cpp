@@ -1,6 +1,5 @@
 #include "base/thread.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tasks.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -17,24 +17,8 @@ namespace {
 using zorbbase::clsMutex;
 using zorbbase::clsMutexGuard;
 using zorbbase::clsThread;
-
-int CountEntries(const char* directory) {
-  int n = 0;
-  DIR* dir = opendir(directory);
-  while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
-  closedir(dir);
-  return n;
-}
-
-int CountTasks() { return CountEntries("/proc/self/task"); }
-
-// The first thread a process starts can make a sanitizer runtime start a
-// helper thread of its own, so the baseline is taken after one thread has
-// come and gone.
-int BaselineTasks() {
-  std::thread([] {}).join();
-  return CountTasks();
-}
+using ::testsupport::BaselineTasks;
+using ::testsupport::SettledTasks;
 
 // An exited but unjoined thread keeps its stack mapped until it is joined.
 int CountMappings() {
@@ -89,7 +73,7 @@ TEST(Thread, StartStopDestroyCyclesLeaveNoThread) {
     thread->Stop();
     delete thread;
   }
-  EXPECT_EQ(CountTasks(), before);
+  EXPECT_EQ(SettledTasks(before), before);
 }
 
 TEST(Thread, SelfEndingBodiesAreAllJoined) {
@@ -109,7 +93,7 @@ TEST(Thread, SelfEndingBodiesAreAllJoined) {
     shortLived.Start();
     WaitEnded(shortLived);
   }
-  EXPECT_EQ(CountTasks(), tasksBefore);
+  EXPECT_EQ(SettledTasks(tasksBefore), tasksBefore);
   // 1000 unjoined threads would leave 1000 stacks mapped.
   EXPECT_LT(CountMappings() - mappingsBefore, 100);
 }

@@ -1,6 +1,5 @@
 // Search: alpha-beta against a plain minimax, decided positions, statistics
 // and the life cycle of the search thread.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "base/clock.h"
 #include "chess/engine.h"
 #include "tests/chess/engine_support.h"
+#include "tests/support/tasks.h"
 #include "tests/support/wait.h"
 
 using namespace zrbChess;
@@ -36,23 +36,6 @@ bool Printed(clsEngine& engine, const std::string& line) {
 // Waits until the search thread has ended by itself; false after 60 s.
 bool EndsByItself(clsEngine& engine) {
   return ::testsupport::WaitUntil([&] { return !engine.IsRunning(); }, 60000);
-}
-
-int ThreadCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return count;
-}
-
-// The first thread a process starts can make a sanitizer runtime start a
-// helper thread of its own, so the baseline is taken after one thread has
-// come and gone.
-int BaselineThreads() {
-  std::thread([] {}).join();
-  return ThreadCount();
 }
 
 // Test-only reference: full-width negamax over the same staged generator,
@@ -276,7 +259,7 @@ TEST(SearchTest, DebugLevelTwoWaitsForTheSearchUnlessForced) {
 
 TEST(SearchTest, StartStopCyclesAlwaysLeaveAMoveAndNoThread) {
   auto engine = EngineAt(kPositions[1]);
-  const int threadsBefore = BaselineThreads();
+  const int threadsBefore = ::testsupport::BaselineTasks();
   for (int i = 0; i < 1000; ++i) {
     engine->Start();
     ASSERT_TRUE(engine->StopSearch());
@@ -284,12 +267,12 @@ TEST(SearchTest, StartStopCyclesAlwaysLeaveAMoveAndNoThread) {
   }
   EXPECT_FALSE(engine->IsRunning());
   EXPECT_FALSE(Printed(*engine, "# I will lose :-("));
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(::testsupport::SettledTasks(threadsBefore), threadsBefore);
 }
 
 TEST(SearchTest, SearchesEndingByThemselvesAreAllJoined) {
   auto engine = EngineAt("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
-  const int threadsBefore = BaselineThreads();
+  const int threadsBefore = ::testsupport::BaselineTasks();
   for (int i = 0; i < 1000; ++i) {
     engine->Start();
     ASSERT_TRUE(EndsByItself(*engine));
@@ -298,7 +281,7 @@ TEST(SearchTest, SearchesEndingByThemselvesAreAllJoined) {
   // Each Start joined the search before it; the last one, which may still be
   // leaving its body, is joined by StopSearch.
   ASSERT_TRUE(engine->StopSearch());
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(::testsupport::SettledTasks(threadsBefore), threadsBefore);
 }
 
 TEST(SearchTest, OwnerMayTakeTheMoveWhileTheSearchRuns) {
@@ -317,10 +300,10 @@ TEST(SearchTest, OwnerMayTakeTheMoveWhileTheSearchRuns) {
 }
 
 TEST(SearchTest, DestroyingARunningEngineStopsIt) {
-  const int threadsBefore = BaselineThreads();
+  const int threadsBefore = ::testsupport::BaselineTasks();
   for (int i = 0; i < 50; ++i) {
     auto engine = EngineAt(kPositions[1]);
     engine->Start();
   }
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(::testsupport::SettledTasks(threadsBefore), threadsBefore);
 }

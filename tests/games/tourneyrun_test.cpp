@@ -17,26 +17,15 @@
 #include "games/tourney.h"
 #include "games/tourneygame.h"
 #include "tests/games/games_support.h"
+#include "tests/support/tasks.h"
 #include "tests/support/wait.h"
 
 namespace {
 
 using zorbbase::clsString;
 using zrbChess::clsTourney;
-
-int CountTasks() {
-  int n = 0;
-  DIR* dir = opendir("/proc/self/task");
-  while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
-  closedir(dir);
-  return n;
-}
-
-// A sanitizer runtime may start a helper thread with the first thread.
-int BaselineTasks() {
-  std::thread([] {}).join();
-  return CountTasks();
-}
+using ::testsupport::BaselineTasks;
+using ::testsupport::SettledTasks;
 
 // Processes whose parent is this process (zombies included).
 int CountChildren() {
@@ -105,10 +94,10 @@ TEST_F(TourneyRunTest, RoundsOfCrashingEnginesScoreEveryGameAndLeaveNothingBehin
   }
   const std::string log = zrbChess::testsupport::ReadFile(Path("run.log"));
   EXPECT_NE(log.find("\t-\tP2: 8\r\n"), std::string::npos) << log;
-  EXPECT_EQ(CountTasks(), tasks);
+  EXPECT_EQ(SettledTasks(tasks), tasks);
   EXPECT_EQ(CountChildren(), 0);
   tourney.reset();
-  EXPECT_EQ(CountTasks(), tasks);
+  EXPECT_EQ(SettledTasks(tasks), tasks);
 }
 
 TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
@@ -121,7 +110,7 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
   tourney->Stop();
   EXPECT_LT(zorbbase::NowMs() - start, 8000);
   EXPECT_EQ(CountChildren(), 0);
-  EXPECT_EQ(CountTasks(), tasks);
+  EXPECT_EQ(SettledTasks(tasks), tasks);
   EXPECT_EQ(ResultLines(*tourney),
             (std::vector<std::string>{"*\tgame aborted\tP0\tP1\t" + Path("run.T1.R1.G1.pgn"),
                                       "*\tgame aborted\tP1\tP0\t" + Path("run.T1.R1.G2.pgn")}));
@@ -130,7 +119,7 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
   EXPECT_NE(zrbChess::testsupport::ReadFile(Path("run.T1.R1.G2.pgn")).find("[Reason \"game aborted\"]"),
             std::string::npos);
   tourney.reset();
-  EXPECT_EQ(CountTasks(), tasks);
+  EXPECT_EQ(SettledTasks(tasks), tasks);
 }
 
 }  // namespace
