@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kDefaultBookMoves = 50;
 
-int NumberOr(const clsString& token, int fallback) {
-  return token.HasText() ? zorbbase::TextToInt(token.CharAt(0)) : fallback;
-}
-
 clsString Count(int64_t n) { return clsString(n); }
 
 }  // namespace

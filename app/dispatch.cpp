@@ -15,18 +15,15 @@ using zorbbase::clsString;
 
 namespace {
 
-constexpr const char* kFeatureLine =
+// The feature line around the program's name (myname).
+constexpr const char* kFeaturesBeforeName =
     "feature ping=1 setboard=1 done=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 "
-    "reuse=1 analyze=0 myname=\"Tavolen 3.1.24\" colors=0 ics=1 name=1 nps=0 debug=1 "
-    "memory=1 smp=1";
-
-bool SameWord(const clsString& text, const char* word) {
-  return zorbbase::CompareNoCase(text.CharAt(0), word) == 0;
-}
+    "reuse=1 analyze=0 myname=\"";
+constexpr const char* kFeaturesAfterName = "\" colors=0 ics=1 name=1 nps=0 debug=1 memory=1 smp=1";
 
 // "usermove", or a word whose second character is a rank digit (e2e4, a1).
 bool IsMoveCommand(const clsString& command) {
-  if (SameWord(command, "usermove")) return true;
+  if (IsWord(command, "usermove")) return true;
   const char second = *command.CharAt(1);
   return second >= '1' && second <= '8';
 }
@@ -96,10 +93,10 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
 
 int clsTavolen::ExecuteCommand(const clsString& command, const clsString& arguments) {
   WriteLog(command, arguments);
-  if (IsMoveCommand(command)) return PlayUserMove(SameWord(command, "usermove") ? arguments : command);
+  if (IsMoveCommand(command)) return PlayUserMove(IsWord(command, "usermove") ? arguments : command);
   if (command.HasText()) {
     for (const Command& entry : kCommands) {
-      if (SameWord(command, entry.word)) return (this->*entry.handler)(arguments);
+      if (IsWord(command, entry.word)) return (this->*entry.handler)(arguments);
     }
   }
   Print(clsString("Error (unknown command): ") + command);
@@ -149,7 +146,7 @@ int clsTavolen::OnMoveNow(const clsString&) {
 }
 
 int clsTavolen::OnProtover(const clsString&) {
-  Print(kFeatureLine);
+  Print(clsString(kFeaturesBeforeName) + kProgramName + kFeaturesAfterName);
   return kCommandHandled;
 }
 
@@ -341,9 +338,9 @@ int clsTavolen::OnLoadSoul(const clsString& arguments) {
   return kCommandHandled;
 }
 
-// Tournaments are not run by this program yet: only the usage line.
-// The whole argument text names the description file; the tournament then
-// runs on its own threads while the front end goes on.
+// Without arguments only the usage line. The whole argument text names the
+// description file; the tournament then runs on its own threads while the
+// front end goes on.
 int clsTavolen::OnTourney(const clsString& arguments) {
   Print("# starting tourney...");
   if (!arguments.HasText()) {

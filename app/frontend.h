@@ -44,6 +44,9 @@ enum : int {
 // atoi, in ms (clocks.cpp).
 int64_t ReadBaseTime(const zorbbase::clsString& text);
 
+// A number argument of a tool command read like atoi; an empty one takes
+// the fallback (tools.cpp).
+int NumberOr(const zorbbase::clsString& token, int fallback);
 // The path argument of a tool command at pos (tools.cpp): one written in
 // double quotes is read whole, blanks included, without its quotes; any
 // other is the next blank-separated token.
@@ -114,7 +117,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int64_t lastThinking = 0;
   zorbbase::clsProtected<zorbbase::clsString> currentFen;
   zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first
-  // Tournaments started by "	ourney", owned.
+  // Tournaments started by "\tourney", owned.
   zorbbase::clsCollection<clsTourney> tourneys;
   // What the process returns: in tournament mode 0 after the tournament,
   // 1 when its description could not be read, 128 + the signal when a stop
@@ -131,7 +134,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsCStrings epdLines;  // the EPD test, one position a line
   int32_t epdIndex = 0;            // the line under test
   int32_t epdSolved = 0;           // lines answered correctly
-  zorbbase::clsStrings learnList;  // book lines of "\learn"
 
   // Starts the search of one EPD line; false, with no search, for a line
   // that is no position or a position without a legal move (epd.cpp).

@@ -62,7 +62,7 @@ void ResetScore(clsPlayer& player) {
 
 int clsTavolen::Learn(const clsString& reportFile, int generations, int playerCount, int msPerMove,
                       int maxPlies) {
-  learnList.Clear(true);
+  zorbbase::clsStrings learnList;  // the book lines games start from
   clsString bookLines;
   bookLines.LoadFromFile(zorbbase::CombinePath(reportFile.GetDirectory(), kBookLinesFile));
   if (bookLines.HasText()) learnList.SetText(bookLines, zorbbase::clsStrings::kValues);

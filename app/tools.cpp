@@ -14,11 +14,6 @@ using zorbbase::clsString;
 
 namespace {
 
-// A number argument read like atoi; an empty one takes the default.
-int NumberOr(const clsString& token, int fallback) {
-  return token.HasText() ? zorbbase::TextToInt(token.CharAt(0)) : fallback;
-}
-
 // The next blank-separated token (two blanks give an empty one).
 clsString Next(const clsString& arguments, int& pos) { return arguments.NextToken(' ', pos); }
 
@@ -26,6 +21,10 @@ constexpr int kMinLearners = 2;
 constexpr int kMaxLearners = 72;
 
 }  // namespace
+
+int NumberOr(const clsString& token, int fallback) {
+  return token.HasText() ? zorbbase::TextToInt(token.CharAt(0)) : fallback;
+}
 
 clsString NextPath(const clsString& arguments, int& pos) {
   if (pos < 0 || pos >= arguments.GetLength() || *arguments.CharAt(pos) != '"') return Next(arguments, pos);

@@ -360,7 +360,7 @@ bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& c
   // the copies can take their memory.
   if (OnlyViews(old)) old.DeleteAll();
   if (OnlyViews(right.rows)) closer.Close();
-  const int64_t limit = self.archive ? self.archive->settings.joinRowLimit : clsKelvoraSettings().joinRowLimit;
+  const int64_t limit = self.archive->settings.joinRowLimit;  // Join refuses a set without an archive
   std::vector<std::pair<int, int>> kept;
   clsPairRow pair(self, left, other);
   merge.Run(type, [&](int i, int j) {
@@ -411,7 +411,7 @@ int clsSqlRowSet::Join(int type, const clsString& columns, const clsString& left
     return rows.count;
   } catch (const clsJoinTooLarge& large) {
     Clear();
-    archive->lastError = clsString("join result larger than ") + clsString(std::to_string(large.limit).c_str()) +
+    archive->lastError = clsString("join result larger than ") + clsString(large.limit) +
                          clsString(" rows");
     return -1;
   } catch (...) {

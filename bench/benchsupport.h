@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/string.h"
+
 namespace benchsupport {
 
 // The whole number at argv[index], or fallback when it was not given.
 inline int IntArgument(int argc, char** argv, int index, int fallback) {
-  return argc > index ? std::atoi(argv[index]) : fallback;
+  return argc > index ? zorbbase::TextToInt(argv[index]) : fallback;
 }
 
 // The random seed at argv[index]; 1 when it was not given.

@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zrbChess::Soul soul{};
   zrbChess::ParseSoulText(text, soul);
   zrbChess::Soul again{};
-  zrbChess::ParseSoulText("x=" + zrbChess::SoulValuesText(soul), again);
+  const std::string written = "x=" + zrbChess::SoulValuesText(soul);
+  zrbChess::ParseSoulText(written, again);
   if (again != soul) __builtin_trap();
-  if (!zrbChess::IsWholeSoulText("x=" + zrbChess::SoulValuesText(soul))) __builtin_trap();
+  if (!zrbChess::IsWholeSoulText(written)) __builtin_trap();
   zrbChess::IsWholeSoulText(text);
   engine->ParseSoul(zorbbase::clsString(text.data(), static_cast<int>(size)));
   engine->SoulToText();

@@ -16,10 +16,6 @@ using zorbbase::clsXML;
 
 namespace {
 
-bool SameText(const clsString& text, const char* word) {
-  return zorbbase::CompareNoCase(text.CharAt(0), word) == 0;
-}
-
 // The text of the first element of that name below node; empty when there
 // is none.
 clsString ChildText(clsXML& node, const char* childName) {
@@ -36,8 +32,8 @@ int32_t ClockAttribute(const clsXML& clock, const char* attribute, int32_t fallb
 }
 
 int32_t KindOf(const clsString& text) {
-  if (SameText(text, "gauntlet")) return clsTourney::kGauntlet;
-  if (SameText(text, "learning")) return clsTourney::kLearning;
+  if (IsWord(text, "gauntlet")) return clsTourney::kGauntlet;
+  if (IsWord(text, "learning")) return clsTourney::kLearning;
   return clsTourney::kRoundRobin;
 }
 
@@ -138,7 +134,7 @@ bool clsTourney::ReadSettings() {
 
 void clsTourney::ReadOptions(clsXML& options) {
   if (const clsXML* roundsNode = options.FindNode("rounds")) rounds = ReadInt(roundsNode->text);
-  echoGames = SameText(ChildText(options, "echo"), "true");
+  echoGames = IsWord(ChildText(options, "echo"), "true");
   logFolder = ChildText(options, "logfolder");
   if (logFolder.HasText()) logFile = zorbbase::CombinePath(logFolder, name) + ".log";
   ReadClock();
@@ -163,7 +159,7 @@ bool clsTourney::ReadPlayers() {
   engines->FindAll("engine", found);
   for (int i = 0; i < found.count; ++i) {
     clsXML* engine = found.items[i];
-    if (engine && SameText(engine->GetAttribute("active"), "true")) AddPlayer(*engine, i + 1);
+    if (engine && IsWord(engine->GetAttribute("active"), "true")) AddPlayer(*engine, i + 1);
   }
   pgnBase = zorbbase::CombinePath(logFolder, name) + ".T" + clsString(number);
   return true;

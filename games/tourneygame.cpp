@@ -128,7 +128,7 @@ void clsTourneyGame::PauseUnlessAborted(int ms) {
 
 clsEngineInterface* clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adapterSide) {
   clsEngineInterface* adapter = nullptr;
-  if (zorbbase::CompareNoCase(player.protocol.CharAt(0), "embedded") == 0) {
+  if (IsWord(player.protocol, "embedded")) {
     adapter = new clsEmbeddedEngine(player.name, this);
   } else {
     auto* external = new clsExternalEngine(player.name, this);
@@ -136,7 +136,7 @@ clsEngineInterface* clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adap
     external->parameters = player.parameters;
     adapter = external;
   }
-  const bool uci = zorbbase::CompareNoCase(player.protocol.CharAt(0), "uci") == 0;
+  const bool uci = IsWord(player.protocol, "uci");
   adapter->protocol = uci ? clsEngineInterface::kUci : clsEngineInterface::kXboard;
   adapter->side = adapterSide;
   return adapter;

@@ -19,27 +19,8 @@ using namespace zorbbase;
 namespace {
 
 using zorbbase::testsupport::Bytes;
-
-// A real temporary file holding the given bytes, rewound for reading.
-FILE* StreamOf(const std::string& bytes) {
-  FILE* f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
-// Everything written to a temporary stream by fill.
-template <typename Fill>
-std::string Written(Fill fill) {
-  FILE* f = tmpfile();
-  fill(f);
-  const long size = ftell(f);
-  rewind(f);
-  std::string out(static_cast<size_t>(size), '\0');
-  EXPECT_EQ(fread(out.data(), 1, out.size(), f), out.size());
-  fclose(f);
-  return out;
-}
+using zorbbase::testsupport::FileWith;
+using zorbbase::testsupport::Written;
 
 // Slurp reads back through the loader under test.
 class TempDir : public zorbbase::testsupport::TempDirTest {
@@ -65,17 +46,17 @@ TEST(VarInt, EncodingTableAndRoundTrip) {
     EXPECT_EQ(Written([&](FILE* f) { EXPECT_EQ(WriteVarInt(f, c.value), static_cast<int>(c.bytes.size())); }),
               c.bytes);
     EXPECT_EQ(WriteVarInt(nullptr, c.value), static_cast<int>(c.bytes.size()));
-    FILE* in = StreamOf(c.bytes);
+    FILE* in = FileWith(c.bytes);
     EXPECT_EQ(ReadVarInt(in), c.value);
     fclose(in);
   }
 }
 
 TEST(VarInt, TruncatedOrOverlongInput) {
-  FILE* cut = StreamOf("\x80");
+  FILE* cut = FileWith("\x80");
   EXPECT_EQ(ReadVarInt(cut), 0u);  // ends inside the number
   fclose(cut);
-  FILE* overlong = StreamOf(std::string("\x81\x80\x80\x80\x80\x80\x00", 7));
+  FILE* overlong = FileWith(std::string("\x81\x80\x80\x80\x80\x80\x00", 7));
   EXPECT_EQ(ReadVarInt(overlong), 1u);  // groups past 32 bits are dropped
   EXPECT_EQ(fgetc(overlong), EOF);      // but consumed
   fclose(overlong);
@@ -113,13 +94,13 @@ TEST(CountedString, RoundTripKeepsEveryByte) {
 
 TEST(CountedString, LengthLimit) {
   std::string atLimit = "\x80\x80\x80\x05" + std::string(10485760, 'L');
-  FILE* ok = StreamOf(atLimit);
+  FILE* ok = FileWith(atLimit);
   clsString s;
   EXPECT_TRUE(s.ReadCounted(ok));
   EXPECT_EQ(s.GetLength(), 10485760);
   fclose(ok);
 
-  FILE* over = StreamOf("\x81\x80\x80\x05zzzz");
+  FILE* over = FileWith("\x81\x80\x80\x05zzzz");
   clsString kept("kept");
   try {
     kept.ReadCounted(over);
@@ -130,7 +111,7 @@ TEST(CountedString, LengthLimit) {
   EXPECT_EQ(Bytes(kept), "kept");
   fclose(over);
 
-  FILE* negative = StreamOf("\x80\x80\x80\x80\x08");
+  FILE* negative = FileWith("\x80\x80\x80\x80\x08");
   EXPECT_FALSE(kept.ReadCounted(negative));
   EXPECT_EQ(kept.GetLength(), 0);
   fclose(negative);
@@ -138,17 +119,17 @@ TEST(CountedString, LengthLimit) {
 
 TEST(CountedString, TruncatedInputFails) {
   clsString s;
-  FILE* cutLength = StreamOf("\x80");
+  FILE* cutLength = FileWith("\x80");
   EXPECT_FALSE(s.ReadCounted(cutLength));
   fclose(cutLength);
-  FILE* cutBody = StreamOf("\x05" "ab");
+  FILE* cutBody = FileWith("\x05" "ab");
   EXPECT_FALSE(s.ReadCounted(cutBody));
   EXPECT_EQ(Bytes(s), std::string("ab\0\0\0", 5));  // missing bytes read as zeros
   fclose(cutBody);
 }
 
 TEST(RawStream, ReadFromFileAndReadIntLE) {
-  FILE* f = StreamOf("abcdef");
+  FILE* f = FileWith("abcdef");
   clsString s;
   EXPECT_TRUE(s.ReadFromFile(f, 4));
   EXPECT_EQ(Bytes(s), "abcd");
@@ -170,7 +151,7 @@ TEST(RawStream, ReadFromFileAndReadIntLE) {
                         {"\x7F", 1, 127},             {"abcde", 5, 0},
                         {"ab", 0, 0}};
   for (const Case& c : cases) {
-    FILE* in = StreamOf(c.bytes);
+    FILE* in = FileWith(c.bytes);
     EXPECT_EQ(ReadIntLE(in, c.count), c.want);
     fclose(in);
   }

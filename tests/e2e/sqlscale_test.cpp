@@ -7,11 +7,12 @@
 
 #include "archive/archive.h"
 #include "archive/sql.h"
+#include "tests/support/text.h"
 
 namespace kelvora {
 namespace {
 
-std::string Str(const clsString& s) { return std::string(s.CharAt(0), static_cast<size_t>(s.GetLength())); }
+using ::testsupport::Str;
 
 TEST(SqlScale, MillionRowTablesJoinWithASelectiveWhere) {
   constexpr int kRows = 1000000, kKeys = 50000;
