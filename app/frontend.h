@@ -143,9 +143,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // positive when a won, negative when b won, 0 for a draw; the magnitude
   // is 1000 less the plies before the deciding move (selfplay.cpp).
   int PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const zorbbase::clsString& startFen);
-  // The learning modes (learning.cpp).
-  int Learn(const zorbbase::clsString& reportFile, int generations, int playerCount, int msPerMove,
-            int maxPlies);
+  // "\learnt" (learning.cpp).
   void TrySouls();
   // "\console": the expression calculator on an in-memory archive, until
   // "exit" or the end of input (console.cpp).

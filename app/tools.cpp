@@ -7,6 +7,7 @@
 
 #include "app/frontend.h"
 #include "base/startup.h"
+#include "games/learning.h"
 
 namespace zrbChess {
 
@@ -99,7 +100,9 @@ int clsTavolen::OnLearn(const clsString& arguments) {
     Print("# learn file generations engines_count ms_per_move max_moves");
     return kCommandDone;
   }
-  Learn(file, generations, players, ms, maxPlies);
+  LearnBySelfPlay(file, soulFile, generations, players, [&](clsEngine& a, clsEngine& b, const clsString& start) {
+    return PlayGame(a, b, ms, maxPlies, start);
+  });
   return kCommandDone;
 }
 

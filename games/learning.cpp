@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/collection.h"
+#include "base/console.h"
 #include "base/random.h"
 #include "base/startup.h"
 #include "games/player.h"
@@ -39,6 +40,105 @@ void MoveToward(clsPlayerT& vector, const clsPlayerT& best) {
   }
 }
 
+// The FEN list "\learn" draws its starting positions from, in the folder of
+// the report file.
+constexpr const char* kBookLinesFile = "ficsgamesdb_2014_standard2000_nomovetimes_1286521.txt";
+
+// Player i is named kPlayerNames[8 + i]: 72 players at most.
+constexpr const char* kPlayerNames[80] = {
+    "Ada",    "Bix",    "Cato",   "Dora",   "Egon",   "Faye",   "Gus",    "Hilde",  "Ivo",    "Juno",
+    "Kai",    "Lena",   "Milo",   "Nina",   "Otto",   "Pia",    "Quin",   "Rosa",   "Sven",   "Tara",
+    "Ugo",    "Vera",   "Walt",   "Xena",   "Yuri",   "Zita",   "Abel",   "Bea",    "Cyril",  "Dina",
+    "Emil",   "Flora",  "Gino",   "Hana",   "Igor",   "Jana",   "Karl",   "Lia",    "Marek",  "Nora",
+    "Olaf",   "Paula",  "Rafe",   "Sara",   "Theo",   "Uma",    "Vito",   "Wanda",  "Xavi",   "Yves",
+    "Zeno",   "Alma",   "Bruno",  "Clio",   "Dario",  "Elsa",   "Fritz",  "Greta",  "Hugo",   "Iris",
+    "Jonas",  "Kira",   "Lars",   "Mina",   "Nils",   "Olga",   "Piet",   "Runa",   "Silas",  "Tilda",
+    "Ulf",    "Vanna",  "Wim",    "Xia",    "Yara",   "Zora",   "Arno",   "Bodil",  "Carlo",  "Delia",
+};
+constexpr int kFirstName = 8;
+
+// The fourth TAB-separated field of a random book line (empty: the start
+// position).
+clsString RandomStart(const zorbbase::clsStrings& lines) {
+  const int count = lines.count;
+  if (count == 0) return clsString();
+  const zorbbase::clsNodo<clsString>* node = lines.items[zorbbase::RandomInt(count)];
+  if (node == nullptr || node->item == nullptr) return clsString();
+  const clsString& line = *node->item;
+  int pos = 0;
+  return line.GetField('\t', pos, 3);
+}
+
+void ResetScore(clsPlayer& player) {
+  zorbbase::clsMutexGuard guard(player.lock);
+  if (guard) player.score = 0;
+}
+
+using Learners = zorbbase::clsCollectionExt<clsPlayer>;
+
+void Print(const clsString& text) { zorbbase::Console().Print(text); }
+
+clsPlayer& At(Learners& players, int i) { return *players.items[i]->item; }
+
+// Every pair of players plays two games from the same random start, each
+// player White once; a game's result is added to the winner's score and
+// taken from the loser's.
+void PlayPairings(Learners& players, const zorbbase::clsStrings& learnList, const SelfPlayGame& playGame) {
+  for (int x = 0; x < players.count; ++x) {
+    for (int y = x + 1; y < players.count; ++y) {
+      const clsString start = RandomStart(learnList);
+      clsPlayer& px = At(players, x);
+      clsPlayer& py = At(players, y);
+      Print(clsString("# ") + Number(x + 1) + "-" + Number(y + 1) + " '" + px.name + "' " +
+            Number(px.GetScore()) + " vs '" + py.name + "' " + Number(py.GetScore()));
+      int r = playGame(*px.engine, *py.engine, start);
+      px.AddScore(r);
+      py.AddScore(-r);
+      r = playGame(*py.engine, *px.engine, start);
+      px.AddScore(-r);
+      py.AddScore(r);
+    }
+  }
+}
+
+// Prints the ranking of generation g and the best soul, and adds the
+// ranking with every soul to the report file.
+void ReportGeneration(Learners& players, int g, const clsString& reportFile) {
+  clsString block = clsString("\r\n#----------------- generation ") + Number(g) + "\r\n";
+  Print(block);
+  for (int rank = 0; rank < players.count; ++rank) {
+    clsPlayer& p = At(players, rank);
+    Print(clsString("# '") + p.name + "' = " + Number(p.GetScore()));
+    block = block + Number(g) + "\t" + Number(rank + 1) + "\t'" + p.name + "'\t" + Number(p.GetScore()) + "\t" +
+            p.engine->SoulToText() + "\r\n";
+  }
+  block.ReplaceAll(".", ",");
+  block.SaveToFile(reportFile, false);
+  Print("#----------------------------------");
+  Print(clsString("# ") + At(players, 0).engine->SoulToText());
+  Print("#----------------------------------");
+}
+
+// Crosses a few random pairs of souls (their scores start again), and
+// replaces the last soul by a random one crossed with the best and with
+// another player's.
+void Breed(Learners& players) {
+  const int playerCount = players.count;
+  for (int n = 0; n < playerCount / 4 + 1; ++n) {
+    const int i = zorbbase::RandomInt(playerCount - 1);
+    const int j = zorbbase::RandomInt(playerCount - 1);
+    if (i == j) continue;
+    At(players, i).engine->CrossSoul(*At(players, j).engine);
+    ResetScore(At(players, i));
+  }
+  clsPlayer& last = At(players, playerCount - 1);
+  last.engine->RandomSoul();
+  last.engine->CrossSoul(*At(players, 0).engine);
+  const int k = playerCount == 2 ? 0 : zorbbase::RandomInt(playerCount - 2) + 1;
+  last.engine->CrossSoul(*At(players, k).engine);
+  ResetScore(last);
+}
+
 }  // namespace
 
 clsString SoulFileText(int32_t id, const clsString& tabbedValues) {
@@ -66,6 +166,36 @@ clsPlayerT::clsPlayerT() : id(nextVectorId++) {}
 
 void clsPlayerT::SaveSoul(const clsString& fileName) const {
   SaveWholeFile(fileName, SoulFileText(id, values.GetText("\t")));
+}
+
+void LearnBySelfPlay(const clsString& reportFile, const clsString& soulFile, int generations, int playerCount,
+                     const SelfPlayGame& playGame) {
+  zorbbase::clsStrings learnList;  // the book lines games start from
+  clsString bookLines;
+  bookLines.LoadFromFile(zorbbase::CombinePath(reportFile.GetDirectory(), kBookLinesFile));
+  if (bookLines.HasText()) learnList.SetText(bookLines, zorbbase::clsStrings::kValues);
+  Print(clsString("# using ") + Number(learnList.count) + " book lines");
+
+  std::vector<std::unique_ptr<clsEngine>> engines;
+  Learners players;
+  for (int i = 0; i < playerCount; ++i) {
+    engines.push_back(std::make_unique<clsEngine>(nullptr, zorbbase::GlobalEmptyOptions()));
+    if (i % 2 == 1) engines.back()->RandomSoul();
+    auto* player = new clsPlayer;
+    player->name = kPlayerNames[kFirstName + i];
+    player->engine = engines.back().get();
+    players.Add(nullptr, player);
+  }
+  for (int g = 0; g < generations; ++g) {
+    PlayPairings(players, learnList, playGame);
+    players.SortByScore(true);
+    ReportGeneration(players, g, reportFile);
+    // The best soul so far, readable by "\loadsoul" and "-load".
+    clsString values = At(players, 0).engine->SoulToText();
+    values.TrimRight('\t');
+    SaveWholeFile(soulFile, SoulFileText(g + 1, values));
+    Breed(players);
+  }
 }
 
 bool clsTourney::Learn() {

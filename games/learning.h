@@ -1,7 +1,9 @@
-// The learning modes' parameter vectors: random soul values scored by the
-// tournaments they play ("\learnt" and tournaments of type "learning").
+// The learning modes: "\learn" breeds souls by self-play; the parameter
+// vectors are random soul values scored by the tournaments they play
+// ("\learnt" and tournaments of type "learning").
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,19 @@ zorbbase::clsString SoulFileText(int32_t id, const zorbbase::clsString& tabbedVa
 // The number of soul values: the TABs of the soul text of the engine's
 // configured soul (each value is followed by one).
 int SoulValueCount(clsEngine& engine);
+
+// One game of "\learn" between two engines, a moving first, from startFen
+// (empty: the start position): positive when a won, negative when b won, 0
+// for a draw.
+using SelfPlayGame = std::function<int(clsEngine& a, clsEngine& b, const zorbbase::clsString& startFen)>;
+
+// "\learn": playerCount engines (every second one with a random soul) play
+// every pairing twice per generation, from random lines of the FEN list in
+// the report file's folder; each generation's ranking is added to the
+// report file, the best soul is written to soulFile, and the souls are
+// bred by crossover and mutation. Progress goes to the console.
+void LearnBySelfPlay(const zorbbase::clsString& reportFile, const zorbbase::clsString& soulFile, int generations,
+                     int playerCount, const SelfPlayGame& playGame);
 
 // count vectors of size random values from 0 to 99.
 std::vector<std::unique_ptr<clsPlayerT>> RandomVectors(int count, int size);
