@@ -113,7 +113,7 @@ void ReportGeneration(Learners& players, int g, const clsString& reportFile) {
             p.engine->SoulToText() + "\r\n";
   }
   block.ReplaceAll(".", ",");
-  block.SaveToFile(reportFile, false);
+  AppendToFile(reportFile, block);
   Print("#----------------------------------");
   Print(clsString("# ") + At(players, 0).engine->SoulToText());
   Print("#----------------------------------");

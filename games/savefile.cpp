@@ -1,5 +1,6 @@
 #include "games/savefile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -13,12 +14,15 @@ using zorbbase::clsString;
 
 namespace {
 
-bool Save(const clsString& path, const std::function<bool(FILE*)>& write) {
-  int error = 0;
-  if (zorbbase::ReplaceFile(path, write, zorbbase::clsReplaceOptions(), error)) return true;
+bool Failed(int error, const clsString& path) {
   zorbbase::Console().Print(clsString("# error ") + clsString(error) + ": " + path + ": " +
                             clsString(std::strerror(error)));
   return false;
+}
+
+bool Save(const clsString& path, const std::function<bool(FILE*)>& write) {
+  int error = 0;
+  return zorbbase::ReplaceFile(path, write, zorbbase::clsReplaceOptions(), error) || Failed(error, path);
 }
 
 bool WriteBytes(FILE* file, const clsString& text) {
@@ -30,6 +34,12 @@ bool WriteBytes(FILE* file, const clsString& text) {
 
 bool SaveWholeFile(const clsString& path, const clsString& text) {
   return Save(path, [&](FILE* file) { return WriteBytes(file, text); });
+}
+
+bool AppendToFile(const clsString& path, const clsString& text) {
+  errno = 0;
+  if (text.SaveToFile(path, false)) return true;
+  return Failed(errno != 0 ? errno : EIO, path);
 }
 
 bool SaveLines(const clsString& path, const zorbbase::clsCStrings& lines, const clsString& separator) {

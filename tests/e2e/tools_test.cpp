@@ -2,6 +2,7 @@
 // program: usage lines, boards, the EPD verdicts and results, self-play and
 // learning, and counts that end with the input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -134,6 +135,23 @@ TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   auto again = Launch({"memory=1", "-load=soul.txt"});
   EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""), "# new soul: " + soul);
   Quit(*again);
+}
+
+// A report that cannot be written is reported as every file save reports
+// its failure, each generation; the best soul is still written.
+TEST_F(ToolsTest, LearnReportThatCannotBeWrittenIsReported) {
+  ASSERT_EQ(mkdir(dir.File("folder.txt").c_str(), 0700), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"none/report.txt", "# error 2: none/report.txt: No such file or directory"},
+      {"folder.txt", "# error 21: folder.txt: Is a directory"},
+  };
+  auto tavolen = Launch();
+  for (const auto& [report, error] : cases) {
+    const auto lines = Run(*tavolen, "\\learn " + report + " 2 2 5 2");
+    EXPECT_EQ(LinesWithPrefix(lines, "# error "), (std::vector<std::string>{error, error})) << report;
+  }
+  EXPECT_EQ(ReadWholeFile(dir.File("soul.txt")).substr(0, 2), "2=");
+  Quit(*tavolen);
 }
 
 TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
