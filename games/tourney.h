@@ -102,7 +102,8 @@ class clsTourney : public zorbbase::clsThread {
   // in order, the description's extra tags applied.
   void RoundTags(int32_t k, const clsPlayer& white, const clsPlayer& black,
                  zorbbase::clsStrings& tags);
-  // The "TimeControl" tag of the clock.
+  // The "TimeControl" tag of the clock as played: "[moves/]seconds[+increment]",
+  // a sub-second part written as a decimal fraction ("60+0.5", "10/3.5").
   zorbbase::clsString TimeControlTag() const;
   // The standings lines: each player's name, ": " and score, in player order.
   void LogStandings();

@@ -27,6 +27,17 @@ bool BeginsWithZorb(const clsString& tagName) {
   return zorbbase::CompareNoCase(tagName.CharAt(0), "Zorb", 4) == 0;
 }
 
+// Milliseconds as seconds, the fraction written only as far as it goes:
+// 60000 "60", 500 "0.5", 1250 "1.25".
+clsString SecondsText(int32_t ms) {
+  clsString text(static_cast<int64_t>(ms / 1000));
+  int32_t fraction = ms % 1000;
+  if (fraction == 0) return text;
+  int digits = 3;
+  for (; fraction % 10 == 0; fraction /= 10) --digits;
+  return text + "." + clsString(fraction, digits);
+}
+
 }  // namespace
 
 bool clsTourney::PlayRounds() {
@@ -145,8 +156,8 @@ void clsTourney::RoundTags(int32_t k, const clsPlayer& white, const clsPlayer& b
 clsString clsTourney::TimeControlTag() const {
   clsString text;
   if (clockMoves != 0) text = clsString(clockMoves) + "/";
-  text.Append(clsString(clockGameMs / 1000));
-  if (clockIncrementMs != 0) text.Append(clsString("+") + clsString(clockIncrementMs / 1000));
+  text.Append(SecondsText(clockGameMs));
+  if (clockIncrementMs != 0) text.Append(clsString("+") + SecondsText(clockIncrementMs));
   return text;
 }
 

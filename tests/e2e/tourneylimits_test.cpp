@@ -202,6 +202,27 @@ TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
   EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/period.T1.R1.G1.pgn")), "[TimeControl \"10/3\"]"));
 }
 
+// A clock with sub-second parts: the PGN records it as played, the level
+// line keeps the whole seconds the protocol takes, and the time line carries
+// the exact clock.
+TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
+  const std::string record = dir.File("white.txt");
+  const std::string description = Write(
+      "sub.xml",
+      TourneyXml("sub", "", "<logfolder>logs</logfolder>",
+                 "game_ms=\"3500\" increment_ms=\"500\" moves_per_second=\"10\"",
+                 {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, "/usr/games/fairymax")),
+                  EngineXml("Black", "xboard", "/usr/games/fairymax")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  ASSERT_TRUE(WaitForMove(tavolen, 2, 120000));
+  ASSERT_TRUE(tavolen.Signal(SIGTERM));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  const std::string sent = ReadWholeFile(record);
+  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
+  EXPECT_TRUE(Contains(sent, "\ntime 350\n")) << sent;
+  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/sub.T1.R1.G1.pgn")), "[TimeControl \"10/3.5+0.5\"]"));
+}
+
 // The proxy holds each move 300 ms: the clock is charged the time the
 // proxy itself saw pass between the last line it got and its move.
 TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {

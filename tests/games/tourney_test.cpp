@@ -132,7 +132,12 @@ TEST_F(TourneySetupTest, OptionsAndClockDefaults) {
       // Absent or empty clock attributes take their own defaults.
       {"<options><threads>0</threads></options><clock game_ms=\"\"/>", 1, 1, 0, 300000, 0, "300"},
       {"<options><threads>-5</threads><rounds>x</rounds></options><clock increment_ms=\"999\" game_ms=\"9500\"/>",
-       0, 1, 0, 9500, 999, "9+0"},
+       0, 1, 0, 9500, 999, "9.5+0.999"},
+      // Sub-second parts are written as played.
+      {"<options/><clock moves_per_second=\"10\" game_ms=\"3500\"/>", 1, 1, 10, 3500, 0, "10/3.5"},
+      {"<options/><clock game_ms=\"60000\" increment_ms=\"500\"/>", 1, 1, 0, 60000, 500, "60+0.5"},
+      {"<options/><clock game_ms=\"1250\" increment_ms=\"1010\"/>", 1, 1, 0, 1250, 1010, "1.25+1.01"},
+      {"<options/><clock game_ms=\"999\" increment_ms=\"2001\"/>", 1, 1, 0, 999, 2001, "0.999+2.001"},
   };
   for (const Case& c : cases) {
     auto t = Load(std::string("<tourney name=\"T\">") + c.body + Engines(2) + "</tourney>");
@@ -246,7 +251,7 @@ TEST_F(TourneySetupTest, RoundTagsInOrderWithDescriptionOverrides) {
   EXPECT_STREQ(tags.Join(clsString("|"), true).data,
                "Event=Cup|Site=Lab|Date=|Round=2|ZorbRound=1:2:2|"
                "ZorbSoftware=Tavolen 3.1.24 - https://github.com/tavolen/tavolen|"
-               "ZorbTimeControl=0:60000:500|TimeControl=60+0|White=E1|Black=E0|Result=*|Annotator=me");
+               "ZorbTimeControl=0:60000:500|TimeControl=60+0.5|White=E1|Black=E0|Result=*|Annotator=me");
 }
 
 TEST_F(TourneySetupTest, LogLinesGoToTheLogFileWithCrLf) {
