@@ -20,8 +20,7 @@ clsString Number(int64_t value) { return clsString(value); }
 }  // namespace
 
 void clsTavolen::TrySouls() {
-  const int size = SoulValueCount(engine) + 1;
-  auto vectors = RandomVectors(kTrySoulsVectors, size);
+  auto vectors = RandomVectors(kTrySoulsVectors, SoulValueCount(engine));
   for (int k = 0; k < kTrySoulsVectors; ++k) {
     clsPlayerT& vector = *vectors[static_cast<size_t>(k)];
     vector.SaveSoul(soulFile);

@@ -74,7 +74,7 @@ bool IsWholeSoulText(std::string_view text) {
     if (i == digits || (i < end && !IsSeparator(text[i]))) return false;
     pos = i + 1;
   }
-  return values >= kSoulSize;
+  return values == kSoulSize;
 }
 
 std::string SoulValuesText(const Soul& soul) {

@@ -24,7 +24,7 @@ constexpr int kStartSoulIndex = 2;
 std::string_view ParseSoulText(std::string_view text, Soul& soul);
 
 // Whether text is a whole soul text as a soul file holds it: a name, "=",
-// then at least the 21 values, each an optional "-" and decimal digits,
+// then exactly the 21 values, each an optional "-" and decimal digits,
 // separated by single white-space characters; white space may end it.
 bool IsWholeSoulText(std::string_view text);
 

@@ -2,7 +2,9 @@
 // players, pairing them into games, and stopping.
 #include "games/tourney.h"
 
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 #include "base/console.h"
 #include "base/directory.h"
@@ -29,6 +31,15 @@ int32_t ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(
 int32_t ClockAttribute(const clsXML& clock, const char* attribute, int32_t fallback) {
   const clsString text = clock.GetAttribute(attribute);
   return text.HasText() ? ReadInt(text) : fallback;
+}
+
+// Whether text is a whole decimal number (an optional "-", digits and
+// nothing else) from least up to the 32-bit limit.
+bool IsWholeNumberFrom(const clsString& text, int32_t least) {
+  const char* end = text.data + text.GetLength();
+  int32_t value = 0;
+  const auto [stop, error] = std::from_chars(text.data, end, value);
+  return error == std::errc() && stop == end && value >= least;
 }
 
 int32_t KindOf(const clsString& text) {
@@ -58,7 +69,7 @@ bool clsTourney::ClockValuesPlayable() {
   } kLimits[] = {{"game_ms", 1}, {"increment_ms", 0}, {"moves_per_second", 0}};
   for (const auto& limit : kLimits) {
     const clsString text = clock->GetAttribute(limit.attribute);
-    if (!text.HasText() || ReadInt(text) >= limit.least) continue;
+    if (!text.HasText() || IsWholeNumberFrom(text, limit.least)) continue;
     zorbbase::Console().Print(clsString("# error tourney value: clock/") + limit.attribute);
     return false;
   }

@@ -129,7 +129,8 @@ class clsTourney : public zorbbase::clsThread {
 
  private:
   // False, with the error printed, when a clock value cannot be played:
-  // game_ms at or below 0, a negative increment_ms or moves_per_second.
+  // one that is not a whole number up to the 32-bit limit, game_ms at or
+  // below 0, a negative increment_ms or moves_per_second.
   bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
   void ReadClock();

@@ -97,7 +97,8 @@ TEST(SoulsTest, WholeSoulTextsHaveAllValuesAsNumbers) {
   const std::string values = "7\t20\t2\t20\t4\t1\t5\t2\t5\t8\t1\t8\t10\t10\t20\t5\t1\t5\t10\t5\t10";
   const std::pair<std::string, bool> table[] = {
       {"12=" + values, true},
-      {"12=" + values + "\t99", true},     // "\learnt" writes one value more
+      {"12=" + values + "\t99", false},    // one value more
+      {"12=" + values + "\t99\t", false},
       {"Simple5=" + values + "\r\n", true},  // a line end after the values
       {"12=-7 20 2 20 4 1 5 2 5 8 1 8 10 10 20 5 1 5 10 5 10", true},
       {"", false},

@@ -168,13 +168,17 @@ TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
   ASSERT_EQ(scores.size(), 10u);
   EXPECT_EQ(scores.front(), "#=================> 0 = 0");
   EXPECT_EQ(scores.back(), "#=================> 9 = 0");
-  // The last vector's soul file: an id, "=" and 22 values 0..99 between TABs.
+  // The last vector's soul file: an id, "=" and the 21 values 0..99 between
+  // TABs, a whole soul that "-load" takes.
   const std::string soul = ReadWholeFile(dir.File("soul.txt"));
   const size_t equals = soul.find('=');
   ASSERT_NE(equals, std::string::npos) << soul;
   EXPECT_GT(std::stoi(soul.substr(0, equals)), 0);
-  EXPECT_EQ(std::count(soul.begin(), soul.end(), '\t'), 21) << soul;
+  EXPECT_EQ(std::count(soul.begin(), soul.end(), '\t'), 20) << soul;
   Quit(*tavolen);
+  auto again = Launch({"memory=1", "-load=soul.txt"});
+  EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""), "# new soul: " + soul);
+  Quit(*again);
 }
 
 TEST_F(ToolsTest, DeadlineAndQuitStopADebugSearch) {

@@ -348,9 +348,12 @@ TEST_F(TourneyLimitsTest, KilledLearningLeavesAWholeSoulFile) {
   EXPECT_EQ(loader.WaitExit(kStopMs), 0);
 }
 
-// A soul file cut short, or with values that are no numbers, is refused.
+// A soul file cut short, with a value too many, or with values that are no
+// numbers, is refused.
 TEST_F(TourneyLimitsTest, LoadRefusesASoulFileThatIsNotWhole) {
-  for (const std::string& text : {std::string(), std::string("3=7\t20\t2"), std::string("3=7\tx\t2")}) {
+  const std::string values = "7\t20\t2\t20\t4\t1\t5\t2\t5\t8\t1\t8\t10\t10\t20\t5\t1\t5\t10\t5\t10";
+  for (const std::string& text :
+       {std::string(), std::string("3=7\t20\t2"), std::string("3=7\tx\t2"), "3=" + values + "\t99"}) {
     Write("bad.txt", text);
     Process loader(TAVOLEN_BINARY, {"memory=0", "-load=bad.txt"}, dir.path());
     EXPECT_TRUE(loader.ReadUntilPrefix("# error loading soul: bad.txt", kStopMs)) << text;

@@ -206,6 +206,13 @@ TEST_F(TourneySetupTest, UnplayableClocksAndIncludeLoopsRefuseTheDescription) {
       {"game_ms=\"0\"", "game_ms"},          {"game_ms=\"-5\"", "game_ms"},
       {"game_ms=\"soon\"", "game_ms"},       {"increment_ms=\"-5\"", "increment_ms"},
       {"moves_per_second=\"-1\"", "moves_per_second"},
+      // Anything but a whole number in range, where it used to read as 0
+      // or be clamped.
+      {"increment_ms=\"x\"", "increment_ms"},     {"moves_per_second=\"x\"", "moves_per_second"},
+      {"game_ms=\"99999999999\"", "game_ms"},     {"game_ms=\"2147483648\"", "game_ms"},
+      {"game_ms=\"1.5\"", "game_ms"},             {"increment_ms=\"500ms\"", "increment_ms"},
+      {"increment_ms=\" 500\"", "increment_ms"},  {"moves_per_second=\"+4\"", "moves_per_second"},
+      {"game_ms=\"1000\" increment_ms=\"5e2\"", "increment_ms"},
   };
   for (const auto& [clock, attribute] : clocks) {
     std::string printed;
@@ -215,10 +222,14 @@ TEST_F(TourneySetupTest, UnplayableClocksAndIncludeLoopsRefuseTheDescription) {
     EXPECT_EQ(printed, "# error tourney value: clock/" + attribute + "\n") << clock;
   }
   std::string printed;
-  auto playable = Load("<tourney name=\"v\"><options/><clock game_ms=\"1\" increment_ms=\"0\" "
-                       "moves_per_second=\"0\"/>" + Engines(2) + "</tourney>", &printed);
-  EXPECT_TRUE(playable->Loaded());
-  EXPECT_EQ(playable->ExitStatus(), 0);
+  for (const char* clock : {"game_ms=\"1\" increment_ms=\"0\" moves_per_second=\"0\"",
+                            "game_ms=\"2147483647\" increment_ms=\"2147483647\" moves_per_second=\"007\""}) {
+    auto playable = Load("<tourney name=\"v\"><options/><clock " + std::string(clock) + "/>" + Engines(2) +
+                         "</tourney>", &printed);
+    EXPECT_TRUE(playable->Loaded()) << clock;
+    EXPECT_EQ(playable->ExitStatus(), 0);
+    EXPECT_EQ(printed.find("# error"), std::string::npos) << printed;
+  }
 
   Write("loop.xml", "<r><y qz:include=\"t.xml\"/></r>");
   auto looped = Load("<tourney name=\"v\"><options/><x qz:include=\"loop.xml\"/>" + Engines(2) + "</tourney>",
