@@ -4,6 +4,10 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 #include <system_error>
 
 #include "base/console.h"
@@ -40,6 +44,26 @@ bool IsWholeNumberFrom(const clsString& text, int32_t least) {
   int32_t value = 0;
   const auto [stop, error] = std::from_chars(text.data, end, value);
   return error == std::errc() && stop == end && value >= least;
+}
+
+// The log files of this process's running tournaments, so that two
+// tournaments of one name do not write over each other's log.
+std::mutex logNamesLock;
+std::set<std::string> logNamesInUse;
+
+std::string LogNameKey(const clsString& path) {
+  return std::filesystem::path(path.data).lexically_normal().string();
+}
+
+// True when no running tournament writes path, which is now taken.
+bool ClaimLogName(const clsString& path) {
+  const std::lock_guard<std::mutex> guard(logNamesLock);
+  return logNamesInUse.insert(LogNameKey(path)).second;
+}
+
+void ReleaseLogName(const clsString& path) {
+  const std::lock_guard<std::mutex> guard(logNamesLock);
+  logNamesInUse.erase(LogNameKey(path));
 }
 
 int32_t KindOf(const clsString& text) {
@@ -84,6 +108,7 @@ int clsTourney::ExitStatus() const {
 clsTourney::~clsTourney() {
   Stop();
   games.Clear(true);
+  ReleaseLogFile();
 }
 
 // The games belong to the tournament's thread: it sees the flag within a
@@ -121,6 +146,7 @@ bool clsTourney::Run() {
   AbortAndJoinGames();  // nothing runs on once the body has ended
   if (Stopping() && Loaded()) Log(0, "cancel");
   FlushLog();
+  ReleaseLogFile();
   return true;
 }
 
@@ -147,10 +173,26 @@ void clsTourney::ReadOptions(clsXML& options) {
   if (const clsXML* roundsNode = options.FindNode("rounds")) rounds = ReadInt(roundsNode->text);
   echoGames = IsWord(ChildText(options, "echo"), "true");
   logFolder = ChildText(options, "logfolder");
-  if (logFolder.HasText()) logFile = zorbbase::CombinePath(logFolder, name) + ".log";
+  if (logFolder.HasText()) ClaimLogFile();
   ReadClock();
   if (const clsXML* threadsNode = options.FindNode("threads")) threads = ReadInt(threadsNode->text);
   if (threads < 1) threads = 1;
+}
+
+void clsTourney::ClaimLogFile() {
+  ReleaseLogFile();
+  const clsString base = zorbbase::CombinePath(logFolder, name);
+  logFile = base + ".log";
+  if (!ClaimLogName(logFile)) {
+    logFile = base + ".T" + clsString(number) + ".log";
+    ClaimLogName(logFile);
+  }
+  logFileClaimed = true;
+}
+
+void clsTourney::ReleaseLogFile() {
+  if (logFileClaimed) ReleaseLogName(logFile);
+  logFileClaimed = false;
 }
 
 void clsTourney::ReadClock() {

@@ -133,6 +133,11 @@ class clsTourney : public zorbbase::clsThread {
   // below 0, a negative increment_ms or moves_per_second.
   bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
+  // Sets logFile to "<logfolder>/<name>.log", or "<name>.T<number>.log"
+  // when a running tournament of this process writes that one, and holds
+  // the name until ReleaseLogFile.
+  void ClaimLogFile();
+  void ReleaseLogFile();
   void ReadClock();
   void AddPlayer(zorbbase::clsXML& engine, int count);
   void PlayRound();
@@ -149,6 +154,7 @@ class clsTourney : public zorbbase::clsThread {
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> refused{false};      // nothing could be played
   std::atomic<bool> writeFailed{false};  // a PGN, game log or the log was not written
+  bool logFileClaimed = false;  // logFile is held against other tournaments
   zorbbase::clsMutex logLock;  // guards logLines
   zorbbase::clsCStrings logLines;
 };

@@ -122,4 +122,48 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
   EXPECT_EQ(SettledTasks(tasks), tasks);
 }
 
+// Two tournaments of one name running at once in one process: the second
+// writes its log under its number, so each log holds all of its own lines
+// and none of the other's.
+TEST_F(TourneyRunTest, TournamentsOfOneNameKeepTheirOwnLogs) {
+  const std::string fairymax = zrbChess::testsupport::GamesTool("fairymax");
+  std::string xml = "<tourney name=\"it\"><options><logfolder>" + dir +
+                    "</logfolder><threads>2</threads></options><clock game_ms=\"1500\"/><engines>";
+  for (const char* name : {"A", "B"}) {
+    xml += std::string("<engine active=\"true\" name=\"") + name + "\"><filename>" + fairymax +
+           "</filename></engine>";
+  }
+  zrbChess::testsupport::WriteFile(Path("t.xml"), xml + "</engines></tourney>");
+  clsTourney first(1, clsString(Path("t.xml").c_str()));
+  clsTourney second(2, clsString(Path("t.xml").c_str()));
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(second.Start());
+  for (clsTourney* t : {&first, &second}) {
+    ::testsupport::WaitUntil([&] { return !t->IsRunning(); }, 120000, 50);
+    ASSERT_FALSE(t->IsRunning());
+    EXPECT_EQ(ResultLines(*t).size(), 2u);
+  }
+  // Which of the two reads its options first takes the plain name.
+  const bool firstPlain = std::string(first.logFile.data) == Path("it.log");
+  const std::pair<clsTourney*, std::string> logs[] = {
+      {firstPlain ? &first : &second, Path("it.log")},
+      {firstPlain ? &second : &first, Path("it.T" + std::to_string(firstPlain ? 2 : 1) + ".log")}};
+  for (const auto& [tourney, path] : logs) {
+    EXPECT_EQ(std::string(tourney->logFile.data), path);
+    const std::string log = zrbChess::testsupport::ReadFile(path);
+    std::string expected;
+    const zorbbase::clsCStrings lines = tourney->LogLines();
+    for (int i = 0; i < lines.count; ++i) expected += zrbChess::testsupport::Text(lines.GetAt(i)) + "\r\n";
+    EXPECT_EQ(log, expected) << path;
+    EXPECT_NE(log.find("\t-\tB: "), std::string::npos) << log;
+  }
+
+  // Once both have ended the plain name is free again.
+  clsTourney third(3, clsString(Path("t.xml").c_str()));
+  testing::internal::CaptureStdout();
+  third.ReadSettings();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(third.logFile.data), Path("it.log"));
+}
+
 }  // namespace
