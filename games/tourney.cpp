@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -101,7 +102,7 @@ bool clsTourney::ClockValuesPlayable() {
 }
 
 int clsTourney::ExitStatus() const {
-  if (!Loaded() || refused) return 1;
+  if (!Loaded() || refused || failed) return 1;
   return writeFailed ? 2 : 0;
 }
 
@@ -128,26 +129,38 @@ void clsTourney::StopGames() {
 
 bool clsTourney::Run() {
   try {
-    if (ReadSettings() && ReadPlayers() && ReadyToPlay()) {
-      CreateGames();
-      if (type != kLearning) {
-        PlayRounds();
-        currentRound = rounds;
-        if (!Stopping()) LogStandings();
-      } else {
-        Learn();
-        if (!Stopping()) Log(0, "----------------- learning has finished");
-      }
-      zorbbase::Console().Print("# end");
-    }
+    Play();
+  } catch (const std::exception& error) {
+    Fail(error.what());
   } catch (...) {
-    // The log collected so far is still written.
+    Fail("unknown exception");
   }
-  AbortAndJoinGames();  // nothing runs on once the body has ended
+  AbortAndJoinGames();  // nothing runs on once the body has ended; each game ends its engines
   if (Stopping() && Loaded()) Log(0, "cancel");
   FlushLog();
   ReleaseLogFile();
   return true;
+}
+
+void clsTourney::Play() {
+  if (!ReadSettings() || !ReadPlayers() || !ReadyToPlay()) return;
+  CreateGames();
+  if (type != kLearning) {
+    PlayRounds();
+    currentRound = rounds;
+    if (!Stopping()) LogStandings();
+  } else {
+    Learn();
+    if (!Stopping()) Log(0, "----------------- learning has finished");
+  }
+  zorbbase::Console().Print("# end");
+}
+
+void clsTourney::Fail(const clsString& what) {
+  failed = true;
+  const clsString text = clsString("# error tourney: ") + what;
+  zorbbase::Console().Print(text);
+  Log(0, text);
 }
 
 bool clsTourney::ReadSettings() {

@@ -49,7 +49,9 @@ class clsTourney : public zorbbase::clsThread {
   clsTourney(const clsTourney&) = delete;
   clsTourney& operator=(const clsTourney&) = delete;
 
-  // The thread body: set-up, rounds, standings, log file. True.
+  // The thread body: Play, then every game aborted and joined and the log
+  // file written. An exception out of Play is printed and logged as
+  // "# error tourney: <what>" and makes the exit status 1. True.
   bool Run() override;
   // Asks the thread to end and waits for it: the thread aborts its running
   // games, joins them and writes the log file. True.
@@ -57,7 +59,8 @@ class clsTourney : public zorbbase::clsThread {
   // Whether the tournament description could be read.
   bool Loaded() const { return tourneyNode != nullptr; }
   // What tournament mode exits with once the thread has ended: 0 when it
-  // played, 1 when the description was refused or nothing could be played,
+  // played, 1 when the description was refused, nothing could be played or
+  // the tournament failed,
   // 2 when a file of the tournament could not be written.
   int ExitStatus() const;
   // Asks every game to end as aborted; a game that has ended keeps its
@@ -127,7 +130,14 @@ class clsTourney : public zorbbase::clsThread {
   zorbbase::clsCollection<clsTourneyGame> games;  // owned, keyed "white-black"
   int32_t type = kRoundRobin;
 
+ protected:
+  // The tournament itself: set-up, then the rounds and standings, or the
+  // learning generations.
+  virtual void Play();
+
  private:
+  // Prints and logs "# error tourney: <what>"; the exit status becomes 1.
+  void Fail(const zorbbase::clsString& what);
   // False, with the error printed, when a clock value cannot be played:
   // one that is not a whole number up to the 32-bit limit, game_ms at or
   // below 0, a negative increment_ms or moves_per_second.
@@ -153,6 +163,7 @@ class clsTourney : public zorbbase::clsThread {
   zorbbase::clsString file;
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> refused{false};      // nothing could be played
+  std::atomic<bool> failed{false};       // Play ended by an exception
   std::atomic<bool> writeFailed{false};  // a PGN, game log or the log was not written
   bool logFileClaimed = false;  // logFile is held against other tournaments
   zorbbase::clsMutex logLock;  // guards logLines

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -50,7 +52,9 @@ int CountChildren() {
 
 class TourneyRunTest : public zrbChess::testsupport::TempDirTest {
  protected:
-  std::unique_ptr<clsTourney> Start(const std::string& options, const std::vector<std::string>& programs) {
+  // Writes run.xml: a tournament "run" of the programs, logged in the
+  // scratch folder; its path.
+  std::string Describe(const std::string& options, const std::vector<std::string>& programs) {
     std::string xml = "<tourney name=\"run\"><options><logfolder>" + dir + "</logfolder>" + options +
                       "</options><clock game_ms=\"600000\"/><engines>";
     for (size_t i = 0; i < programs.size(); ++i) {
@@ -58,7 +62,11 @@ class TourneyRunTest : public zrbChess::testsupport::TempDirTest {
              "</filename></engine>";
     }
     zrbChess::testsupport::WriteFile(Path("run.xml"), xml + "</engines></tourney>");
-    auto tourney = std::make_unique<clsTourney>(1, clsString(Path("run.xml").c_str()));
+    return Path("run.xml");
+  }
+
+  std::unique_ptr<clsTourney> Start(const std::string& options, const std::vector<std::string>& programs) {
+    auto tourney = std::make_unique<clsTourney>(1, clsString(Describe(options, programs).c_str()));
     EXPECT_TRUE(tourney->Start());
     return tourney;
   }
@@ -164,6 +172,58 @@ TEST_F(TourneyRunTest, TournamentsOfOneNameKeepTheirOwnLogs) {
   third.ReadSettings();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(std::string(third.logFile.data), Path("it.log"));
+}
+
+// A tournament whose body throws once its first game plays: the thrown
+// value stands for any failure inside the tournament.
+class ThrowingTourney : public clsTourney {
+ public:
+  ThrowingTourney(const clsString& file, std::function<void()> fail) : clsTourney(1, file), fail(std::move(fail)) {}
+  ~ThrowingTourney() override { Stop(); }
+
+ protected:
+  void Play() override {
+    if (!ReadSettings() || !ReadPlayers() || !ReadyToPlay()) return;
+    CreateGames();
+    zrbChess::clsTourneyGame& game = *games.GetItem(0);
+    game.Prepare(GamePgnPath(1, 1));
+    game.Start();
+    ::testsupport::WaitUntil([] { return CountChildren() >= 2; }, 20000, 20);
+    fail();
+  }
+
+ private:
+  std::function<void()> fail;
+};
+
+// The failure is printed and logged, the game is aborted and joined, its
+// engines end, and the exit status is 1.
+TEST_F(TourneyRunTest, FailingTournamentIsReportedAndEndsItsGamesAndEngines) {
+  const std::string fairymax = zrbChess::testsupport::GamesTool("fairymax");
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[] { throw std::runtime_error("disk on fire"); }, "# error tourney: disk on fire"},
+      {[] { throw 42; }, "# error tourney: unknown exception"},
+  };
+  for (const auto& [fail, error] : cases) {
+    SCOPED_TRACE(error);
+    const int tasks = BaselineTasks();
+    const std::string description = Describe("", {fairymax, fairymax});
+    testing::internal::CaptureStdout();
+    ThrowingTourney tourney(clsString(description.c_str()), fail);
+    ASSERT_TRUE(tourney.Start());
+    ::testsupport::WaitUntil([&] { return !tourney.IsRunning(); }, 60000, 20);
+    tourney.Join();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("\n" + error + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(tourney.ExitStatus(), 1);
+    const std::string log = zrbChess::testsupport::ReadFile(Path("run.log"));
+    EXPECT_NE(log.find("\t-\t" + error + "\r\n"), std::string::npos) << log;
+    EXPECT_FALSE(tourney.games.GetItem(0)->IsRunning());
+    EXPECT_NE(zrbChess::testsupport::ReadFile(Path("run.T1.R1.G1.pgn")).find("[Reason \"game aborted\"]"),
+              std::string::npos);
+    EXPECT_EQ(CountChildren(), 0);
+    EXPECT_EQ(SettledTasks(tasks), tasks);
+  }
 }
 
 }  // namespace
