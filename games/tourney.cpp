@@ -196,11 +196,11 @@ void clsTourney::ClaimLogFile() {
   ReleaseLogFile();
   const clsString base = zorbbase::CombinePath(logFolder, name);
   logFile = base + ".log";
-  if (!ClaimLogName(logFile)) {
+  logFileClaimed = ClaimLogName(logFile);
+  if (!logFileClaimed) {
     logFile = base + ".T" + clsString(number) + ".log";
-    ClaimLogName(logFile);
+    logFileClaimed = ClaimLogName(logFile);
   }
-  logFileClaimed = true;
 }
 
 void clsTourney::ReleaseLogFile() {

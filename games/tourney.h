@@ -60,8 +60,8 @@ class clsTourney : public zorbbase::clsThread {
   bool Loaded() const { return tourneyNode != nullptr; }
   // What tournament mode exits with once the thread has ended: 0 when it
   // played, 1 when the description was refused, nothing could be played or
-  // the tournament failed,
-  // 2 when a file of the tournament could not be written.
+  // the tournament failed, 2 when a file of the tournament could not be
+  // written.
   int ExitStatus() const;
   // Asks every game to end as aborted; a game that has ended keeps its
   // result. Only on the tournament's thread, which owns the games.
@@ -165,7 +165,7 @@ class clsTourney : public zorbbase::clsThread {
   std::atomic<bool> refused{false};      // nothing could be played
   std::atomic<bool> failed{false};       // Play ended by an exception
   std::atomic<bool> writeFailed{false};  // a PGN, game log or the log was not written
-  bool logFileClaimed = false;  // logFile is held against other tournaments
+  bool logFileClaimed = false;  // this tournament holds logFile against others
   zorbbase::clsMutex logLock;  // guards logLines
   zorbbase::clsCStrings logLines;
 };
