@@ -5,6 +5,7 @@
 
 #include "app/frontend.h"
 #include "base/clock.h"
+#include "base/numconv.h"
 #include "base/signals.h"
 #include "base/timer.h"
 #include "chess/souls.h"
@@ -307,7 +308,7 @@ int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   engine.Perft(ReadInt(arguments.Before(' ')), divide);
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const int64_t nodes = engine.nodeCount;
-  const auto perSecond = static_cast<int64_t>(static_cast<__int128>(nodes) * 1000 / (ms + 1));
+  const auto perSecond = static_cast<int64_t>(static_cast<zorbbase::Int128>(nodes) * 1000 / (ms + 1));
   Print(clsString("Nodes: ") + clsString(nodes) + ", Time: " + clsString(ms) + " ms, Nodes/s: " +
         clsString(perSecond));
   return kCommandDone;

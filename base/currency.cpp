@@ -69,8 +69,8 @@ int64_t clsCurrency::FractionUnits() const {
 int clsCurrency::Compare(const clsCurrency& other) const {
   const int64_t a = TruncatedUnits(), b = other.TruncatedUnits();
   if (a != b) return a < b ? -1 : 1;
-  const __int128 fa = static_cast<__int128>(FractionUnits()) * PowerOfTen(other.scale);
-  const __int128 fb = static_cast<__int128>(other.FractionUnits()) * PowerOfTen(scale);
+  const Int128 fa = static_cast<Int128>(FractionUnits()) * PowerOfTen(other.scale);
+  const Int128 fb = static_cast<Int128>(other.FractionUnits()) * PowerOfTen(scale);
   return fa < fb ? -1 : (fa > fb ? 1 : 0);
 }
 

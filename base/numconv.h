@@ -1,4 +1,4 @@
-// Range-checked conversions from doubles to integers. A plain cast of a double
+// Range-checked conversions from doubles to integers, and 128-bit integers. A plain cast of a double
 // outside the target range is undefined behaviour, so every such conversion in
 // the typed values goes through here: values are truncated toward zero and
 // clamped to the target's limits, and a NaN gives 0.
@@ -9,6 +9,12 @@
 #include <type_traits>
 
 namespace zorbbase {
+
+// 128-bit integers for exact products of 64-bit values. The compiler's
+// extension type is named once here so that the rest of the code stays
+// within standard C++ (and -Wpedantic quiet).
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
 
 // Truncates toward zero into [INT64_MIN, INT64_MAX]; NaN gives 0.
 inline int64_t TruncToInt64(double x) {

@@ -19,7 +19,7 @@ namespace {
 struct NumberKey {
   int band = 0;         // -1 huge negative, 0 ordinary, 1 huge positive, 2 NaN
   double huge = 0;      // the value in the two huge bands
-  __int128 whole = 0;   // truncated integer part
+  Int128 whole = 0;   // truncated integer part
   bool decimal = true;  // which fraction form holds
   int64_t decimalUnits = 0;  // decimal fraction: decimalUnits / 10^scale
   int scale = 0;
@@ -28,7 +28,7 @@ struct NumberKey {
 
 constexpr double kHuge = 1267650600228229401496703205376.0;  // 2^100
 
-NumberKey KeyOfInteger(__int128 v) {
+NumberKey KeyOfInteger(Int128 v) {
   NumberKey key;
   key.whole = v;
   return key;
@@ -44,7 +44,7 @@ NumberKey KeyOfDouble(double d) {
   } else {
     double whole = 0;
     key.binary = std::modf(d, &whole);
-    key.whole = static_cast<__int128>(whole);
+    key.whole = static_cast<Int128>(whole);
     key.decimal = false;
   }
   return key;
@@ -70,10 +70,10 @@ int CompareBinaryToDecimal(double f, uint64_t t, int s) {
   int e = 0;
   const double mantissa = std::frexp(f, &e);
   const auto m = static_cast<uint64_t>(std::ldexp(mantissa, 53));
-  const unsigned __int128 product = static_cast<unsigned __int128>(m) * (PowerOfTen(s) >> s);
+  const UInt128 product = static_cast<UInt128>(m) * (PowerOfTen(s) >> s);
   const int shift = 53 - e - s;
-  const unsigned __int128 one = 1;
-  const unsigned __int128 quotient = shift >= 128 ? 0 : product >> shift;
+  const UInt128 one = 1;
+  const UInt128 quotient = shift >= 128 ? 0 : product >> shift;
   const bool remainder = shift >= 128 ? product != 0 : (product & ((one << shift) - 1)) != 0;
   if (quotient != t) return quotient < t ? -1 : 1;
   return remainder ? 1 : 0;
@@ -93,8 +93,8 @@ int CompareMixedFractions(double f, int64_t decimalUnits, int scale) {
 int CompareFractions(const NumberKey& a, const NumberKey& b) {
   if (!a.decimal && !b.decimal) return Sign3(a.binary, b.binary);
   if (a.decimal && b.decimal) {
-    return Sign3(static_cast<__int128>(a.decimalUnits) * PowerOfTen(b.scale),
-                 static_cast<__int128>(b.decimalUnits) * PowerOfTen(a.scale));
+    return Sign3(static_cast<Int128>(a.decimalUnits) * PowerOfTen(b.scale),
+                 static_cast<Int128>(b.decimalUnits) * PowerOfTen(a.scale));
   }
   return a.decimal ? -CompareMixedFractions(b.binary, a.decimalUnits, a.scale)
                    : CompareMixedFractions(a.binary, b.decimalUnits, b.scale);

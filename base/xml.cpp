@@ -272,16 +272,14 @@ int clsXMLReader::ParseChildren(clsXML& node, int depth) {
     }
     pos -= 2;
     if (depth >= clsXML::kMaxDepth) return static_cast<int>(pos);
-    auto* child = new clsXML(clsXML::kBody, &node);
+    auto child = std::make_unique<clsXML>(clsXML::kBody, &node);
     const int result = ParseElement(*child, depth + 1);
     if (SameText(child->GetAttribute("qz:null"), "true")) {
       node.AddChildCopies(*child);
-      delete child;
     } else if (result != clsXML::kParsed) {
-      delete child;
       return result;
     } else {
-      node.AddChildNode(child);
+      node.AddChildNode(child.release());
     }
   }
   return clsXML::kParsed;

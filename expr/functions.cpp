@@ -1,13 +1,16 @@
 // The function table: every name a formula may write before '(', its code,
-// its argument counts and its handler. The names are registered sorted so
-// that Compute finds them by bisection; Execute finds a row by its code.
+// its argument counts and its handler. Compute finds a name by bisection in
+// one sorted index shared by every parser; Execute finds a row by its code.
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "expr/functions.h"
 
 namespace kelvora {
 
 using zorbbase::clsString;
+using zorbbase::CompareNoCase;
 
 static_assert(clsParser::fnFTSEARCH == 275 && clsParser::fnFSUBST == 277);
 static_assert(clsParser::fnIF == 288 && clsParser::fnNEG == 292 && clsParser::fnFABS == 328);
@@ -151,22 +154,30 @@ const clsFunctionRow* FunctionRow(int code) {
   return kIndex.rows[code - kFirstCode];
 }
 
-void clsParser::RegisterFunction(const char* name, Function code) {
-  auto* item = new Function(code);
-  if (functions_.AddByName(name, item) < 0) delete item;
+namespace {
+
+// The named rows sorted by name ignoring ASCII case, built once for every
+// parser; a name listed twice keeps its first row.
+std::vector<const clsFunctionRow*> SortedNames() {
+  std::vector<const clsFunctionRow*> names;
+  for (const clsFunctionRow& row : kRows) {
+    if (row.name != nullptr) names.push_back(&row);
+  }
+  std::stable_sort(names.begin(), names.end(), [](const clsFunctionRow* a, const clsFunctionRow* b) {
+    return CompareNoCase(a->name, b->name) < 0;
+  });
+  return names;
 }
 
-void clsParser::RegisterFunctions() {
-  for (const clsFunctionRow& row : kRows) {
-    if (row.name != nullptr) RegisterFunction(row.name, static_cast<Function>(row.code));
-  }
-  functions_.Compact();
-  functions_.Sort();
-}
+}  // namespace
 
 int clsParser::FunctionCode(const clsString& name) const {
-  const Function* code = functions_.GetItem(functions_.FindByName(name));
-  return code ? *code : 0;
+  static const std::vector<const clsFunctionRow*> names = SortedNames();
+  const char* wanted = name.HasText() ? name.data : "";
+  const auto it = std::lower_bound(names.begin(), names.end(), wanted, [](const clsFunctionRow* row, const char* text) {
+    return CompareNoCase(row->name, text) < 0;
+  });
+  return (it != names.end() && CompareNoCase((*it)->name, wanted) == 0) ? (*it)->code : 0;
 }
 
 }  // namespace kelvora

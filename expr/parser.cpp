@@ -46,7 +46,6 @@ clsParser::clsParser(clsArchiveLink* archive) : archive_(archive) {
   PushScope();
   if (archive_) archive_->LoadVariables(*this);
   PushScope();
-  RegisterFunctions();
   PushState();
   SetConstant("FT_FIELD", "@0");
 }

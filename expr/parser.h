@@ -205,7 +205,6 @@ class clsParser {
   void SetConstant(const zorbbase::clsString& name, const zorbbase::clsString& value);
   // The code of a function name (case-insensitive), or 0.
   int FunctionCode(const zorbbase::clsString& name) const;
-  void RegisterFunction(const char* name, Function code);
 
   // --- variable scopes ----------------------------------------------------------
   bool PushScope();
@@ -256,7 +255,6 @@ class clsParser {
   int ComputeFormula(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate);
 
   int Fail(int code, int position);
-  void RegisterFunctions();
   // The value of a variable named by token, innermost scope first.
   const clsStackValue* LookupVariable(const char* token, int length) const;
   int ExecuteSymbol(clsStack& stack, const clsOperatorEntry& entry, int n);
@@ -274,7 +272,6 @@ class clsParser {
   clsArchiveLink* archive_;
   int scopeIndex_ = -1;
   zorbbase::clsPCollection<clsVariabili> scopes_;
-  zorbbase::clsCollection<Function> functions_;
 };
 
 }  // namespace kelvora

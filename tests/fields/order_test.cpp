@@ -148,8 +148,8 @@ TEST(FieldOrder, CurrencyIsExactAcrossScales) {
     const int64_t a = static_cast<int64_t>(rng()) >> (rng() % 64);
     const int64_t b = static_cast<int64_t>(rng()) >> (rng() % 64);
     const int sa = static_cast<int>(rng() % 20), sb = static_cast<int>(rng() % 20);
-    const __int128 left = static_cast<__int128>(a) * zorbbase::PowerOfTen(sb);
-    const __int128 right = static_cast<__int128>(b) * zorbbase::PowerOfTen(sa);
+    const zorbbase::Int128 left = static_cast<zorbbase::Int128>(a) * zorbbase::PowerOfTen(sb);
+    const zorbbase::Int128 right = static_cast<zorbbase::Int128>(b) * zorbbase::PowerOfTen(sa);
     const int expected = left < right ? -1 : (left > right ? 1 : 0);
     EXPECT_EQ(FromRaw('C', CurrencyRaw(a, sa))->Compare(FromRaw('C', CurrencyRaw(b, sb)).get()), expected)
         << a << "@" << sa << " vs " << b << "@" << sb;
