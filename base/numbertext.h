@@ -4,10 +4,10 @@
 #pragma once
 #include "base/string.h"
 
-namespace kelvora {
+namespace zorbbase {
 
 // 2.25 -> "2.25", 3 -> "3", 2/3 -> "0.666666666", 0.1234567801 ->
 // "0.123456780"; NaN and the infinities give "nan", "inf" and "-inf".
-zorbbase::clsString NumberText(double value);
+clsString NumberText(double value);
 
-}  // namespace kelvora
+}  // namespace zorbbase
