@@ -1,5 +1,5 @@
-// The expression language's text form of a number: fixed notation with ten
-// decimals, then cut so that at most nine remain. Operands, functions and
+// The text form of a number that expressions and fields print: fixed
+// notation with ten decimals, then cut so that at most nine remain. Operands, functions and
 // field values all print doubles through this one function.
 #pragma once
 #include "base/string.h"
