@@ -305,9 +305,9 @@ int clsTavolen::OnCores(const clsString& arguments) {
 int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
-  engine.Perft(ReadInt(arguments.Before(' ')), divide);
+  // -1 (a position where the king can be taken) shows as such.
+  const auto nodes = static_cast<int64_t>(engine.Perft(ReadInt(arguments.Before(' ')), divide));
   const int64_t ms = static_cast<int64_t>(timer.Stop());
-  const int64_t nodes = engine.nodeCount;
   const auto perSecond = static_cast<int64_t>(static_cast<zorbbase::Int128>(nodes) * 1000 / (ms + 1));
   Print(clsString("Nodes: ") + clsString(nodes) + ", Time: " + clsString(ms) + " ms, Nodes/s: " +
         clsString(perSecond));

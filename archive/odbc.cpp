@@ -2,13 +2,25 @@
 // objects and their bound columns.
 #include "archive/odbc.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kvodbc {
+
+static_assert(std::is_same_v<SqlReturn, SQLRETURN>);
+static_assert(std::is_same_v<SqlSmallInt, SQLSMALLINT>);
+static_assert(std::is_same_v<SqlUSmallInt, SQLUSMALLINT>);
+static_assert(std::is_same_v<SqlLen, SQLLEN>);
+static_assert(std::is_same_v<SqlULen, SQLULEN>);
+static_assert(std::is_same_v<SqlHandle, SQLHANDLE> && std::is_same_v<SqlHandle, SQLHENV> &&
+              std::is_same_v<SqlHandle, SQLHDBC> && std::is_same_v<SqlHandle, SQLHSTMT>);
 
 using zorbbase::clsString;
 
@@ -350,6 +362,13 @@ void clsOdbcSql::Close() {
     statement = nullptr;
   }
   columns.Clear(true);
+}
+
+clsOdbcSql::Fetched clsOdbcSql::Fetch() {
+  if (!statement || !statement->handle) return Fetched::end;
+  returnCode = SQLFetch(statement->handle);
+  if (returnCode == SQL_NO_DATA) return Fetched::end;
+  return IsSuccess(returnCode) ? Fetched::row : Fetched::failed;
 }
 
 clsString clsOdbcSql::GetLastError() const {

@@ -4,9 +4,6 @@
 // handles; an SQL object borrows one statement, executes its text and binds
 // every result column to a buffer read back as text after each SQLFetch.
 #pragma once
-#include <sql.h>
-#include <sqlext.h>
-
 #include <limits>
 #include <memory>
 
@@ -16,12 +13,22 @@
 
 namespace kvodbc {
 
+// The driver's integer and handle types under names of this header, so that
+// no includer sees the driver's headers and their macros; odbc.cpp checks
+// that each is the driver's own type.
+using SqlReturn = short;              // SQLRETURN
+using SqlSmallInt = short;            // SQLSMALLINT
+using SqlUSmallInt = unsigned short;  // SQLUSMALLINT
+using SqlLen = long;                  // SQLLEN
+using SqlULen = unsigned long;        // SQLULEN
+using SqlHandle = void*;              // SQLHANDLE, SQLHENV, SQLHDBC, SQLHSTMT
+
 // The ODBC success test: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO and SQL_NEED_DATA.
-bool IsSuccess(SQLRETURN code);
+bool IsSuccess(SqlReturn code);
 
 // Every diagnostic record of a handle, each as "message (SQLSTATE,n,native)",
 // records following each other without a separator; empty without a handle.
-zorbbase::clsString DiagnosticText(SQLSMALLINT handleType, SQLHANDLE handle);
+zorbbase::clsString DiagnosticText(SqlSmallInt handleType, SqlHandle handle);
 
 // The text returned where no handle exists to ask.
 extern const char* const kUnknownError;
@@ -31,7 +38,7 @@ extern const char* const kUnknownError;
 class clsOdbc {
  public:
   bool ok = false;
-  SQLRETURN returnCode = 0;
+  SqlReturn returnCode = 0;
 
   clsOdbc() = default;
   clsOdbc(const clsOdbc&) = delete;
@@ -48,7 +55,7 @@ class clsOdbcDatabase;
 class clsOdbcStatement : public clsOdbc {
  public:
   clsOdbcDatabase* database;  // not owned
-  SQLHSTMT handle = SQL_NULL_HSTMT;
+  SqlHandle handle = nullptr;
   bool isFree = false;  // may be handed out again
 
   explicit clsOdbcStatement(clsOdbcDatabase* owner) : database(owner) {}
@@ -74,30 +81,30 @@ class clsOdbcColumn : public clsOdbc {
  public:
   // The longest value a column reads, terminator included; longer values
   // read cut.
-  static constexpr SQLLEN kMaxBuffer = 0x20000;
+  static constexpr SqlLen kMaxBuffer = 0x20000;
   // The bound buffer of a text column whose values are read late.
-  static constexpr SQLLEN kBoundText = 1024;
+  static constexpr SqlLen kBoundText = 1024;
 
   clsOdbcStatement* statement;  // not owned
-  SQLUSMALLINT number;          // 1-based position in the result
+  SqlUSmallInt number;          // 1-based position in the result
   std::unique_ptr<char[]> buffer;
-  SQLLEN bufferLength = 0;  // passed to SQLBindCol; the buffer has one byte more
-  SQLLEN valueLength = 0;   // the longest value read; above bufferLength: read late
-  mutable SQLLEN indicator = 0;  // length, or SQL_NULL_DATA
+  SqlLen bufferLength = 0;  // passed to SQLBindCol; the buffer has one byte more
+  SqlLen valueLength = 0;   // the longest value read; above bufferLength: read late
+  mutable SqlLen indicator = 0;  // length, or SQL_NULL_DATA
   zorbbase::clsString name;
-  SQLSMALLINT nameLength = 0;
-  SQLSMALLINT sqlType = 0;
-  SQLULEN columnSize = 0;
-  SQLSMALLINT decimalDigits = 0;
-  SQLSMALLINT nullable = 0;
+  SqlSmallInt nameLength = 0;
+  SqlSmallInt sqlType = 0;
+  SqlULen columnSize = 0;
+  SqlSmallInt decimalDigits = 0;
+  SqlSmallInt nullable = 0;
 
-  clsOdbcColumn(clsOdbcStatement* owner, SQLUSMALLINT position) : statement(owner), number(position) {}
+  clsOdbcColumn(clsOdbcStatement* owner, SqlUSmallInt position) : statement(owner), number(position) {}
 
   // Reads name and type and sizes the buffer for the type.
   bool Describe();
   void FreeBuffer() { buffer.reset(); }
   // The C type the column is bound with; 0 when it is not bound.
-  SQLSMALLINT BindType() const;
+  SqlSmallInt BindType() const;
   // The current row's value as text; empty for NULL and unreadable types.
   zorbbase::clsString GetText() const;
   bool Open() override { return Describe(); }
@@ -107,7 +114,7 @@ class clsOdbcColumn : public clsOdbc {
  private:
   // Set in the indicator once the current row's long value has been read:
   // the next fetch overwrites it.
-  static constexpr SQLLEN kReadLate = std::numeric_limits<SQLLEN>::min();
+  static constexpr SqlLen kReadLate = std::numeric_limits<SqlLen>::min();
   mutable zorbbase::clsString lateValue;
 
   // True when the current value did not fit the bound buffer and is read late.
@@ -134,14 +141,19 @@ class clsOdbcSql : public clsOdbc {
   void Close() override;
   zorbbase::clsString GetLastError() const override;
 
-  // The handle to fetch rows with (SQLFetch); null when not open.
-  SQLHSTMT Handle() const { return statement ? statement->handle : SQL_NULL_HSTMT; }
+  // What a fetch found.
+  enum class Fetched { row, end, failed };
+  // Fetches the next row into the columns; returnCode keeps the driver's
+  // code, GetLastError its diagnostics on a failure. Not open: the end.
+  Fetched Fetch();
+  // The statement handle; null when not open.
+  SqlHandle Handle() const { return statement ? statement->handle : nullptr; }
   int ColumnCount() const { return columns.count; }
   // The column at a 0-based position, or null.
   clsOdbcColumn* Column(int index) const { return columns.GetItem(index); }
 
  private:
-  void DescribeColumns(SQLSMALLINT count);
+  void DescribeColumns(SqlSmallInt count);
   void BindColumns();
 };
 
@@ -151,7 +163,7 @@ class clsOdbcSql : public clsOdbc {
 class clsOdbcDatabase : public clsOdbc {
  public:
   zorbbase::clsString name;
-  SQLHDBC connection = SQL_NULL_HDBC;
+  SqlHandle connection = nullptr;
   zorbbase::clsPCollection<clsOdbcStatement> statements;
   zorbbase::clsString lastError;
   // The driver reads any column, bound or not, again after a fetch.
@@ -182,11 +194,11 @@ class clsOdbcDatabase : public clsOdbc {
 
  private:
   zorbbase::clsString connectString;
-  SQLHENV environment = SQL_NULL_HENV;
+  SqlHandle environment = nullptr;
 
-  bool EndTransaction(SQLSMALLINT completion);
+  bool EndTransaction(SqlSmallInt completion);
   // Stores code; on failure the error text becomes the handle's diagnostics.
-  bool Check(SQLRETURN code, SQLSMALLINT handleType, SQLHANDLE handle);
+  bool Check(SqlReturn code, SqlSmallInt handleType, SqlHandle handle);
 };
 
 // text with every value of a PWD or PASSWORD attribute of connectionString

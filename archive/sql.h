@@ -51,7 +51,7 @@ class clsSqlRowSet : public clsRowSet {
   // is no column.
   bool OrderBy(const clsString& sortList);
 
-  // --- where and row fetching (archive/sqlwhere.cpp) --------------------------------------------
+  // --- where and row fetching ------------------------------------------------------------------
   // Fills this rowset with the source rows that pass where (build mode),
   // deletes them in the source (deleteFlag), or removes from this rowset's
   // own rows those that fail (inPlace). False without a rowset to test,
@@ -90,7 +90,7 @@ class clsSqlRowSet : public clsRowSet {
 
 // A where clause compiled against the columns of a rowset, testing rows
 // one at a time: the rows of a scan, or the rows a join would make before
-// they are made (archive/sqlwhere.cpp).
+// they are made.
 class clsWhereFilter {
  public:
   // Literal fields are made in a scratch row of owner.

@@ -351,12 +351,12 @@ bool clsSqlRowSet::FetchFromDatabase(const clsRowSet& tested, const clsString& w
   for (size_t j = 0; j < map.size(); ++j) {
     map[j] = table.ColumnIndex(definition.ColumnName(static_cast<int>(j)));
   }
-  while (cursor->Handle() != SQL_NULL_HSTMT) {
-    cursor->returnCode = SQLFetch(cursor->Handle());
-    if (cursor->returnCode == SQL_NO_DATA) break;
+  for (;;) {
+    const kvodbc::clsOdbcSql::Fetched fetched = cursor->Fetch();
+    if (fetched == kvodbc::clsOdbcSql::Fetched::end) break;
     // A fetch that fails is no end of the data: the rows read so far are
     // not the result.
-    if (!kvodbc::IsSuccess(cursor->returnCode)) {
+    if (fetched == kvodbc::clsOdbcSql::Fetched::failed) {
       database->lastError = cursor->GetLastError();
       archive->lastError = database->lastError;
       rows.DeleteAll();

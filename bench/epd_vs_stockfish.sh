@@ -22,20 +22,24 @@ trap 'rm -rf "$work"' EXIT
 if (( count > 0 )); then head -n "$count" "$suite" >"$work/suite.epd"; else cp "$suite" "$work/suite.epd"; fi
 positions=$(grep -c . "$work/suite.epd")
 
+# Bash unsets <NAME>_PID as soon as a coprocess ends, so each run keeps
+# its coprocess's pid for the final wait.
 tavolen_run() {
   coproc TAV { cd "$work" && "$build/tavolen" memory=64; }
+  local pid=$TAV_PID
   printf '\\epd 0:%d suite.epd\n' "$seconds" >&"${TAV[1]}"
   local line result=""
   while read -r line <&"${TAV[0]}"; do
     if [[ $line == "# test results: "* ]]; then result=${line#\# test results: }; break; fi
   done
   printf 'quit\n' >&"${TAV[1]}"
-  wait "$TAV_PID" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   echo "$result" >"$work/tavolen.txt"
 }
 
 stockfish_run() {
   coproc SF { "$stockfish"; }
+  local pid=$SF_PID
   printf 'uci\nsetoption name Threads value 1\nisready\n' >&"${SF[1]}"
   local line epd fields
   while read -r line <&"${SF[0]}"; do [[ $line == readyok* ]] && break; done
@@ -51,7 +55,7 @@ stockfish_run() {
     printf '%s\t%s\n' "$epd" "$move" >>"$work/stockfish.moves"
   done <"$work/suite.epd"
   printf 'quit\n' >&"${SF[1]}"
-  wait "$SF_PID" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
 
 tavolen_run &

@@ -2,6 +2,8 @@
 // against a raw ODBC loop (SQLExecDirect, SQLBindCol as text, SQLFetch) on
 // the same SQLite ODBC connection. bench/odbc_vs_raw.sh prints the ratio.
 #include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,7 +52,7 @@ void BM_OdbcSqlRowsAsText(benchmark::State& state) {
     auto sql = db.OpenSql(kSelect);
     if (!sql) std::abort();
     int rows = 0;
-    while (kvodbc::IsSuccess(SQLFetch(sql->Handle()))) {
+    while (sql->Fetch() == kvodbc::clsOdbcSql::Fetched::row) {
       for (int c = 0; c < sql->ColumnCount(); ++c) {
         zorbbase::clsString text = sql->Column(c)->GetText();
         benchmark::DoNotOptimize(text.data);

@@ -17,7 +17,9 @@ read -r _ tav_nodes _ tav_ms _ tav_nps < <("$build/bench_perft" "$depth" "$fen" 
 
 # Stockfish is timed from "go perft" to its total, after it is ready, so
 # that its start-up is not counted.
+# Bash unsets SF_PID as soon as the coprocess ends, so its pid is kept here.
 coproc SF { "$stockfish"; }
+sf_pid=$SF_PID
 printf 'uci\nisready\n' >&"${SF[1]}"
 while read -r line <&"${SF[0]}"; do [[ $line == readyok* ]] && break; done
 start=$(date +%s%N)
@@ -28,7 +30,7 @@ while read -r line <&"${SF[0]}"; do
 done
 end=$(date +%s%N)
 printf 'quit\n' >&"${SF[1]}"
-wait "$SF_PID" 2>/dev/null || true
+wait "$sf_pid" 2>/dev/null || true
 sf_ms=$(( (end - start) / 1000000 ))
 sf_nps=$(( sf_nodes * 1000 / (sf_ms + 1) ))
 

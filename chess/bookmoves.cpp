@@ -87,11 +87,8 @@ bool clsEngine::ChooseBookMove() {
 
 bool clsEngine::ListBook() {
   ResetPlyStack();
-  nodeCount = 0;
-  ttHits = 0;
-  reptHits = 0;
   divideFlag = false;
-  nodeCount = PerftCount(0);
+  PerftCount(0);  // flags the illegal moves
   double best = 0.0;
   clsString bestLine;
   ForEachCandidate(*this, ListEnd(), [&](const MoveRecord& move, uint64_t key) {

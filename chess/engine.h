@@ -147,7 +147,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
 
   // --- perft (perft.cpp) ---
   // Leaf count of the legal move tree to depth; divide prints one line per
-  // root move. Depth above kMaxPerftDepth is refused (returns 0).
+  // root move. Depth above kMaxPerftDepth is refused (returns 0). The
+  // search's counters (nodeCount, ttHits, reptHits) are left as they were:
+  // the statistics of a search halted for the count stay its own.
   uint64_t Perft(int depth, bool divide);
   // Count of the current ply's subtree; r = 0 flags the illegal moves of the
   // list with 0x2000. -1 when the side to move can capture the king.

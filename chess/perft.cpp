@@ -11,9 +11,6 @@ namespace zrbChess {
 
 uint64_t clsEngine::Perft(int depth, bool divide) {
   ResetPlyStack();
-  nodeCount = 0;
-  ttHits = 0;
-  reptHits = 0;
   if (depth <= 0) return 0;
   if (depth > kMaxPerftDepth) {
     Print(zorbbase::clsString("# perft depth ") + zorbbase::clsString(depth) +
@@ -21,9 +18,7 @@ uint64_t clsEngine::Perft(int depth, bool divide) {
     return 0;
   }
   divideFlag = divide;  // the count walks by its own depth; the search's limit stays as set
-  const int64_t count = PerftCount(depth - 1);
-  nodeCount = count;
-  return static_cast<uint64_t>(count);
+  return static_cast<uint64_t>(PerftCount(depth - 1));
 }
 
 int64_t clsEngine::PerftCount(int remaining) {

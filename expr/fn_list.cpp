@@ -8,12 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "expr/numbertext.h"
+#include "base/numbertext.h"
 #include "expr/functions.h"
 
 namespace kelvora {
 
 using zorbbase::clsString;
+using zorbbase::NumberText;
 
 namespace {
 

@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "base/currency.h"
-#include "expr/numbertext.h"
+#include "base/numbertext.h"
 #include "expr/functions.h"
 
 namespace kelvora {
+
+using zorbbase::NumberText;
 
 namespace {
 

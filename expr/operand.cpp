@@ -4,11 +4,12 @@
 #include <climits>
 #include <utility>
 
-#include "expr/numbertext.h"
+#include "base/numbertext.h"
 
 namespace kelvora {
 
 using zorbbase::clsString;
+using zorbbase::NumberText;
 
 namespace {
 

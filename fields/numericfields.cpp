@@ -2,11 +2,13 @@
 #include <cmath>
 
 #include "base/numconv.h"
-#include "expr/numbertext.h"
+#include "base/numbertext.h"
 #include "fields/fieldfile.h"
 #include "fields/fieldvalue.h"
 
 namespace kelvora {
+
+using zorbbase::NumberText;
 
 namespace {
 

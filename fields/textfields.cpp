@@ -1,10 +1,12 @@
 // Rules of the text value type (letter T and the formula field).
+#include "base/numbertext.h"
 #include "base/scrambler.h"
-#include "expr/numbertext.h"
 #include "fields/fieldfile.h"
 #include "fields/fieldvalue.h"
 
 namespace kelvora {
+
+using zorbbase::NumberText;
 
 clsString FieldValue<clsString>::FromUInt64(uint64_t v) { return clsString().FromInt(v, false); }
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/numbertext.h"
 #include "base/string.h"
-#include "expr/numbertext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Keeps the first zero byte, so the C-text readers see the same bytes.
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int row = 0;
   int column = 0;
   text.ParseCellReference(row, column);
-  kelvora::NumberText(value);
+  zorbbase::NumberText(value);
   if (std::isfinite(value) && value == std::trunc(value)) {
     zorbbase::clsString shortest;
     shortest.FromDouble(value, -1);

@@ -1,4 +1,4 @@
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 
 namespace kelvora::testsupport {
 
@@ -36,7 +36,7 @@ std::string ColumnTexts(const clsRowSet& rowset, int column) {
   std::string out;
   for (int i = 0; i < rowset.rows.count; ++i) {
     if (!out.empty()) out += ",";
-    out += rowset.rows.items[i] ? Str(rowset.GetText(column, i)) : "-";
+    out += rowset.rows.items[i] ? Bytes(rowset.GetText(column, i)) : "-";
   }
   return out;
 }

@@ -24,7 +24,7 @@ std::string ColumnTexts(const clsRowSet& rowset, int column);
 using ::testsupport::ClsText;
 using ::testsupport::FileWith;
 using ::testsupport::FromHex;
-using ::testsupport::Str;
+using ::testsupport::Bytes;
 using ::testsupport::ToHex;
 using ::testsupport::Written;
 

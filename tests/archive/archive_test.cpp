@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive_support.h"
-#include "workdir_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/workdir_support.h"
 
 namespace kelvora {
 namespace {
 
-using testsupport::Str;
+using testsupport::Bytes;
 
 struct Expected {
   const char* name;
@@ -64,17 +64,17 @@ TEST(ArchiveObject, SystemTablesTakeHandlesZeroToEighteen) {
   for (int h = 0; h < 19; ++h) {
     const clsTableDef& d = archive.rowsets.items[h]->definition;
     SCOPED_TRACE(kTables[h].name);
-    EXPECT_EQ(Str(d.name), kTables[h].name);
-    EXPECT_EQ(Str(d.ColumnList()), kTables[h].columns);
-    EXPECT_EQ(Str(d.typeCodes), kTables[h].types);
-    EXPECT_EQ(Str(d.key), kTables[h].key);
-    EXPECT_EQ(Str(d.order), kTables[h].order);
+    EXPECT_EQ(Bytes(d.name), kTables[h].name);
+    EXPECT_EQ(Bytes(d.ColumnList()), kTables[h].columns);
+    EXPECT_EQ(Bytes(d.typeCodes), kTables[h].types);
+    EXPECT_EQ(Bytes(d.key), kTables[h].key);
+    EXPECT_EQ(Bytes(d.order), kTables[h].order);
     EXPECT_EQ(d.folderCode, kTables[h].folder);
     EXPECT_EQ(d.autoNumberColumn, kTables[h].autoNumber);
     EXPECT_EQ(archive.FindTable(kTables[h].name), archive.rowsets.items[h]);
   }
-  EXPECT_EQ(Str(archive.rowsets.items[13]->definition.LookupList()), "idStyle=ZSYST_STYLES.idStyle:Name");
-  EXPECT_EQ(Str(archive.rowsets.items[16]->definition.LookupList()), "idModulo=Moduli.idModulo:Nome");
+  EXPECT_EQ(Bytes(archive.rowsets.items[13]->definition.LookupList()), "idStyle=ZSYST_STYLES.idStyle:Name");
+  EXPECT_EQ(Bytes(archive.rowsets.items[16]->definition.LookupList()), "idModulo=Moduli.idModulo:Nome");
   EXPECT_EQ(archive.rowsets.items[12]->definition.lookups.count, 5);
   EXPECT_EQ(archive.rowsets.items[14]->definition.lookups.count, 4);
   EXPECT_EQ(archive.rowsets.items[0]->definition.lookups.count, 0);
@@ -87,7 +87,7 @@ std::string Column(clsArchivio& archive, const char* statement, const char* colu
   std::string out;
   for (archive.MoveFirst(handle); !archive.IsEof(handle); archive.MoveNext(handle)) {
     if (!out.empty()) out += ',';
-    out += Str(archive.GetValueByName(handle, column));
+    out += Bytes(archive.GetValueByName(handle, column));
   }
   archive.CloseQuery(handle);
   return out;
@@ -99,7 +99,7 @@ std::string Snapshot(const clsArchivio& archive) {
   for (int h = 0; h < archive.rowsets.count; ++h) {
     const clsRowSet* table = archive.rowsets.items[h];
     out += ' ';
-    out += Str(table->definition.name);
+    out += Bytes(table->definition.name);
     out += '/';
     out += std::to_string(table->definition.lastAutoNumber);
     out += ':';
@@ -160,10 +160,10 @@ TEST(ArchiveObject, UsersAndTheirVariables) {
     for (const auto& [name, value] : standard) {
       const int at = user->Scope(0).Find(name);
       ASSERT_GE(at, 0) << name;
-      EXPECT_EQ(Str(user->Scope(0).GetByIndex(at).text), value) << name;
+      EXPECT_EQ(Bytes(user->Scope(0).GetByIndex(at).text), value) << name;
     }
   }
-  EXPECT_EQ(Str(archive.currentUser->Evaluate("CRLF", true)), "\r\n");
+  EXPECT_EQ(Bytes(archive.currentUser->Evaluate("CRLF", true)), "\r\n");
 }
 
 TEST(ArchiveObject, VariablesRowsReachLaterUsers) {
@@ -174,23 +174,23 @@ TEST(ArchiveObject, VariablesRowsReachLaterUsers) {
   const int later = archive.AddUser();
   ASSERT_EQ(later, 2);
   EXPECT_EQ(archive.currentUser, archive.users.items[later]);
-  EXPECT_EQ(Str(archive.currentUser->Evaluate("GREETING", true)), "hello");
+  EXPECT_EQ(Bytes(archive.currentUser->Evaluate("GREETING", true)), "hello");
   EXPECT_GE(archive.currentUser->Scope(0).Find("TAB"), 0);
   // Loading again refreshes the current user only.
   ASSERT_TRUE(archive.Execute("update ZSYSVARS set Value='bye' where Name='GREETING'"));
   EXPECT_TRUE(archive.LoadVariables());
-  EXPECT_EQ(Str(archive.currentUser->Evaluate("GREETING", true)), "bye");
+  EXPECT_EQ(Bytes(archive.currentUser->Evaluate("GREETING", true)), "bye");
   EXPECT_EQ(archive.currentUser->queryHandles.count, 0);
 }
 
 TEST(ArchiveObject, FolderPathWalksTheFolderRows) {
   clsArchivio archive;
-  EXPECT_EQ(Str(archive.FolderPath("ZSYSMODULI")), "Tables.Application");
-  EXPECT_EQ(Str(archive.FolderPath("ZSYSVARS")), "Tables.System");
-  EXPECT_EQ(Str(archive.FolderPath("NOSUCH")), "");
+  EXPECT_EQ(Bytes(archive.FolderPath("ZSYSMODULI")), "Tables.Application");
+  EXPECT_EQ(Bytes(archive.FolderPath("ZSYSVARS")), "Tables.System");
+  EXPECT_EQ(Bytes(archive.FolderPath("NOSUCH")), "");
   const clsTableDef root("ROOTED", "A", "T", "", "", clsString(), 0, -1, 0, clsString(), "");
   ASSERT_TRUE(archive.CreateTable(root));
-  EXPECT_EQ(Str(archive.FolderPath("ROOTED")), "");
+  EXPECT_EQ(Bytes(archive.FolderPath("ROOTED")), "");
   // Folders 10 and 11 name each other as parent; 12 is its own parent.
   archive.AddFolder("Loop", 10, 11);
   archive.AddFolder("Back", 11, 10);
@@ -199,8 +199,8 @@ TEST(ArchiveObject, FolderPathWalksTheFolderRows) {
   const clsTableDef selfish("SELFISH", "A", "T", "", "", clsString(), 12, -1, 0, clsString(), "");
   ASSERT_TRUE(archive.CreateTable(looped));
   ASSERT_TRUE(archive.CreateTable(selfish));
-  EXPECT_EQ(Str(archive.FolderPath("LOOPED")), "Back.Loop");
-  EXPECT_EQ(Str(archive.FolderPath("SELFISH")), "Self");
+  EXPECT_EQ(Bytes(archive.FolderPath("LOOPED")), "Back.Loop");
+  EXPECT_EQ(Bytes(archive.FolderPath("SELFISH")), "Self");
   EXPECT_EQ(archive.rowsets.count, 22);  // every walk closed its handle
 }
 
@@ -230,7 +230,7 @@ TEST(ArchiveHandles, GivenOutAtTheEndAndReused) {
   EXPECT_EQ(first, 19);
   EXPECT_EQ(archive.RowCount(first), 6);
   EXPECT_EQ(archive.MoveFirst(first), 0);
-  EXPECT_EQ(Str(archive.GetValueByName(first, "Name")), "Tables");
+  EXPECT_EQ(Bytes(archive.GetValueByName(first, "Name")), "Tables");
   const int second = archive.Query("select Name from ZSYSOPTIONS", clsString(), false);
   EXPECT_EQ(second, 20);
   EXPECT_EQ(archive.CloseQuery(second), 1);
@@ -271,14 +271,14 @@ TEST(ArchiveHandles, BadHandlesAndTablesAreNotClosed) {
   for (int bad : {-1, open, archive.rowsets.count, 3}) {
     EXPECT_EQ(archive.CloseQuery(bad), 0) << bad;
   }
-  EXPECT_EQ(Str(archive.rowsets.items[3]->definition.name), "ZSYSSUBSTS");
+  EXPECT_EQ(Bytes(archive.rowsets.items[3]->definition.name), "ZSYSSUBSTS");
   EXPECT_EQ(archive.ColumnIndex(3, "Macro"), 1);
   EXPECT_TRUE(archive.InsertInto("ZSYSSUBSTS", "Order,Macro,Value", "1,'m','v'"));
   EXPECT_EQ(Column(archive, "select Macro from ZSYSSUBSTS", "Macro"), "m");
   EXPECT_TRUE(archive.IsEof(-1));
   EXPECT_EQ(archive.RowCount(99), -1);
   EXPECT_EQ(archive.MoveNext(99), -1);
-  EXPECT_EQ(Str(archive.GetValueByName(-4, "Name")), "");
+  EXPECT_EQ(Bytes(archive.GetValueByName(-4, "Name")), "");
   EXPECT_EQ(archive.GetIntByName(99, "Code"), 0);
 }
 
@@ -326,7 +326,7 @@ TEST(ArchiveObject, EachArchiveHasItsOwnId) {
   EXPECT_NE(first.archiveId, second.archiveId);
   EXPECT_EQ(first.archiveIdText.GetLength(), 8);
   first.SetArchiveId(0xAB);
-  EXPECT_EQ(Str(first.archiveIdText), "000000AB");
+  EXPECT_EQ(Bytes(first.archiveIdText), "000000AB");
 }
 
 TEST(ArchiveHandles, DestroyedWithHandlesOpen) {
@@ -383,7 +383,7 @@ TEST(ArchiveObject, SearchListsTablesWhereEveryValueMatched) {
   values.AddValue("alpha");
   zorbbase::clsCInts ids;
   EXPECT_EQ(archive.Search("Name", values, names, ids, zorbbase::cmpEqual), 1);
-  EXPECT_EQ(testsupport::Str(names.GetAt(0)), "ZSYSVARS");
+  EXPECT_EQ(testsupport::Bytes(names.GetAt(0)), "ZSYSVARS");
   ASSERT_EQ(ids.count, 3);
   EXPECT_EQ(ids.GetAt(0), 2);
   EXPECT_EQ(static_cast<uint32_t>(ids.GetAt(1)), vars.rows.items[1]->rowId);

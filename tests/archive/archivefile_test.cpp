@@ -12,13 +12,13 @@
 #include "archive/archive.h"
 #include "archive/archivefile.h"
 #include "base/startup.h"
-#include "archive_support.h"
-#include "workdir_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/workdir_support.h"
 
 namespace kelvora {
 namespace {
 
-using testsupport::Str;
+using testsupport::Bytes;
 using testsupport::ToHex;
 
 constexpr uint32_t kFixtureId = 0x0001E240;
@@ -118,7 +118,7 @@ TEST(ArchiveFile, ScrambledTextsUnscrambleToTheFixture) {
   EXPECT_EQ(plain.tables.count, 22);
   EXPECT_EQ(plain.archiveId, kFixtureId);
   EXPECT_EQ(RecordsInClear(unscrambled), RecordsInClear(plain));
-  EXPECT_EQ(Str(plain.tables.items[0]->GetText(0, 1)), "Beta");
+  EXPECT_EQ(Bytes(plain.tables.items[0]->GetText(0, 1)), "Beta");
 }
 
 TEST(ArchiveFile, ReaderRefusesDamagedFiles) {
@@ -153,8 +153,8 @@ TEST_F(ArchiveSave, NumberedBackupsKeepEarlierContents) {
 }
 
 TEST_F(ArchiveSave, BackupNamesNeverOverwrite) {
-  EXPECT_EQ(Str(BackupName("a.b/test", 0, 1)), "a.b/test.~0_1");
-  EXPECT_EQ(Str(BackupName("dir/test.zrb", 0, 12)), "dir/test.~0_12");
+  EXPECT_EQ(Bytes(BackupName("a.b/test", 0, 1)), "a.b/test.~0_1");
+  EXPECT_EQ(Bytes(BackupName("dir/test.zrb", 0, 12)), "dir/test.~0_12");
   Write("test.zrb", "old");
   Write("test.~0_1", "older");
   clsArchivio archive;

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive_support.h"
-#include "workdir_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/workdir_support.h"
 
 namespace kelvora {
 namespace {
 
-using testsupport::Str;
+using testsupport::Bytes;
 
 class Blobs : public testsupport::WorkDirTest {
  protected:
@@ -32,8 +32,8 @@ class Blobs : public testsupport::WorkDirTest {
   }
   std::string Load(int id) {
     clsString target("stale");
-    if (!archive.LoadBlob(blobs, Blob(id, ""), target)) return "<failed:" + Str(target) + ">";
-    return Str(target);
+    if (!archive.LoadBlob(blobs, Blob(id, ""), target)) return "<failed:" + Bytes(target) + ">";
+    return Bytes(target);
   }
 
   clsArchivio archive;
@@ -47,9 +47,9 @@ std::string AllBytes() {
 }
 
 TEST_F(Blobs, FileNamesFromTheIdsOnly) {
-  EXPECT_EQ(Str(archive.BlobPath(10)), "0001E240_0000000A.blb");
-  EXPECT_EQ(Str(archive.BlobPath(16)), "0001E240_00000010.blb");
-  EXPECT_EQ(Str(archive.BlobPath(-1)), "0001E240_FFFFFFFF.blb");
+  EXPECT_EQ(Bytes(archive.BlobPath(10)), "0001E240_0000000A.blb");
+  EXPECT_EQ(Bytes(archive.BlobPath(16)), "0001E240_00000010.blb");
+  EXPECT_EQ(Bytes(archive.BlobPath(-1)), "0001E240_FFFFFFFF.blb");
 }
 
 TEST_F(Blobs, RoundTripsWithEachCryptCode) {
@@ -61,11 +61,11 @@ TEST_F(Blobs, RoundTripsWithEachCryptCode) {
     SetCryptCode(codes[i]);
     const clsBlob blob = Blob(10 + i, data);
     ASSERT_TRUE(archive.SaveBlob(blobs, blob));
-    EXPECT_EQ(Str(blob.data), data);  // the caller's data stays plain
-    stored[i] = Read(Str(archive.BlobPath(10 + i)));
+    EXPECT_EQ(Bytes(blob.data), data);  // the caller's data stays plain
+    stored[i] = Read(Bytes(archive.BlobPath(10 + i)));
     EXPECT_EQ(Load(10 + i), data);
     ASSERT_TRUE(archive.SaveBlob(blobs, Blob(20 + i, "")));
-    EXPECT_EQ(Read(Str(archive.BlobPath(20 + i))), "");
+    EXPECT_EQ(Read(Bytes(archive.BlobPath(20 + i))), "");
     EXPECT_EQ(Load(20 + i), "");
   }
   EXPECT_EQ(stored[0], data);
@@ -74,7 +74,7 @@ TEST_F(Blobs, RoundTripsWithEachCryptCode) {
   EXPECT_NE(stored[1], stored[2]);
   SetCryptCode(5);
   ASSERT_TRUE(archive.SaveBlob(blobs, Blob(11, data)));  // saved again: the same file
-  EXPECT_EQ(Read(Str(archive.BlobPath(11))), stored[1]);
+  EXPECT_EQ(Read(Bytes(archive.BlobPath(11))), stored[1]);
 }
 
 TEST_F(Blobs, DamagedFilesAreNotLoaded) {
@@ -105,7 +105,7 @@ TEST_F(Blobs, DeleteRemovesFileAndRow) {
   EXPECT_FALSE(blobs->rows.items[0]->IsDeleted());
   ASSERT_TRUE(archive.SaveBlob(blobs, Blob(id, "payload")));
   EXPECT_TRUE(archive.DeleteBlob(blobs));
-  EXPECT_FALSE(Exists(Str(archive.BlobPath(id))));
+  EXPECT_FALSE(Exists(Bytes(archive.BlobPath(id))));
   EXPECT_TRUE(blobs->rows.items[0]->IsDeleted());
 }
 

@@ -1,8 +1,8 @@
-#include "lookup_support.h"
+#include "tests/archive/lookup_support.h"
 
 #include <initializer_list>
 
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 
 namespace kelvora::testsupport {
 
@@ -38,10 +38,10 @@ clsLookupArchive::clsLookupArchive() {
 
 std::string clsLookupArchive::Run(const std::string& formula) {
   clsString result;
-  if (User().Compute(formula.c_str(), result, false) == 0) return Str(result);
+  if (User().Compute(formula.c_str(), result, false) == 0) return Bytes(result);
   clsString text;
   User().GetError(text);
-  return Str(text);
+  return Bytes(text);
 }
 
 }  // namespace kelvora::testsupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lookup_support.h"
+#include "tests/archive/lookup_support.h"
 
 namespace kelvora {
 namespace {

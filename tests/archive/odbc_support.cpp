@@ -1,4 +1,4 @@
-#include "odbc_support.h"
+#include "tests/archive/odbc_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // The ODBC wrapper against the real unixODBC driver manager and the SQLite
 // ODBC driver, each test on its own temporary database file.
+#include <sqlext.h>
+
 #include "archive/odbc.h"
-#include "odbc_support.h"
+#include "tests/archive/odbc_support.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ using zorbbase::clsString;
 
 namespace {
 
-using ::testsupport::Text;
+using ::testsupport::Bytes;
 
 class OdbcTest : public ::testing::Test {
  protected:
@@ -31,12 +33,12 @@ class OdbcTest : public ::testing::Test {
   static std::string Scalar(clsOdbcDatabase& db, const char* select) {
     auto sql = db.OpenSql(select);
     if (!sql || !IsFetched(sql.get())) return "<none>";
-    return Text(sql->Column(0)->GetText());
+    return Bytes(sql->Column(0)->GetText());
   }
-  static bool IsFetched(clsOdbcSql* sql) { return kvodbc::IsSuccess(SQLFetch(sql->Handle())); }
+  static bool IsFetched(clsOdbcSql* sql) { return sql->Fetch() == clsOdbcSql::Fetched::row; }
   // A long text compared without printing it whole.
   static testing::AssertionResult Same(const clsString& text, const std::string& expected) {
-    const std::string got = Text(text);
+    const std::string got = Bytes(text);
     if (got == expected) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "length " << got.size() << " instead of " << expected.size()
                                        << ", begins \"" << got.substr(0, 8) << "\"";
@@ -58,7 +60,7 @@ TEST_F(OdbcTest, AFailedExecuteRollsBackWorkDoneThroughOpenSql) {
   ASSERT_TRUE(db->Execute("create table p (id integer)"));
   {
     auto insert = db->OpenSql("insert into p values (7)");
-    ASSERT_NE(insert, nullptr) << Text(db->lastError);
+    ASSERT_NE(insert, nullptr) << Bytes(db->lastError);
     EXPECT_EQ(insert->ColumnCount(), 0);
   }
   EXPECT_EQ(Scalar(*db, "select count(*) from p"), "1");  // seen inside the transaction
@@ -73,7 +75,7 @@ TEST_F(OdbcTest, StatementsTouchingNoRowSucceed) {
   ASSERT_TRUE(db->Execute("create table p (id integer)"));
   EXPECT_TRUE(db->Execute("update p set id = 1 where id = 99"));
   EXPECT_TRUE(db->Execute("delete from p where id = 99"));
-  EXPECT_EQ(Text(db->lastError), "");
+  EXPECT_EQ(Bytes(db->lastError), "");
 }
 
 TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
@@ -85,7 +87,7 @@ TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
       "insert into t values (42, 9007199254740993, -7, 1, 2.25, 'abcdefghijklmnopqrst', 'some longer text', "
       "'2024-05-06', '2024-05-06 07:08:09', NULL, x'0102', -5, '10:11:12')"));
   auto sql = db->OpenSql("select * from t");
-  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  ASSERT_NE(sql, nullptr) << Bytes(db->lastError);
   ASSERT_TRUE(IsFetched(sql.get()));
   const struct {
     const char* name;
@@ -109,8 +111,8 @@ TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
   for (int i = 0; i < sql->ColumnCount(); ++i) {
     const kvodbc::clsOdbcColumn* column = sql->Column(i);
     EXPECT_EQ(column->number, i + 1);
-    EXPECT_EQ(Text(column->name), expected[i].name);
-    EXPECT_EQ(Text(column->GetText()), expected[i].text) << expected[i].name;
+    EXPECT_EQ(Bytes(column->name), expected[i].name);
+    EXPECT_EQ(Bytes(column->GetText()), expected[i].text) << expected[i].name;
     EXPECT_EQ(sql->columns.FindByName(expected[i].name), i);
   }
   EXPECT_FALSE(IsFetched(sql.get()));
@@ -126,12 +128,12 @@ TEST_F(OdbcTest, LongValuesReadCutAtTheBufferCap) {
   ASSERT_TRUE(db->Execute("insert into t select replace(hex(zeroblob(100000)), '0', 'a'), "
                           "replace(hex(zeroblob(100000)), '0', 'b'), 'c'"));
   auto sql = db->OpenSql("select * from t");
-  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  ASSERT_NE(sql, nullptr) << Bytes(db->lastError);
   ASSERT_TRUE(IsFetched(sql.get()));
   const auto cut = static_cast<size_t>(kvodbc::clsOdbcColumn::kMaxBuffer - 1);
-  EXPECT_EQ(Text(sql->Column(0)->GetText()), std::string(cut, 'a'));
-  EXPECT_EQ(Text(sql->Column(1)->GetText()), std::string(cut, 'b'));
-  EXPECT_EQ(Text(sql->Column(2)->GetText()), "c");
+  EXPECT_EQ(Bytes(sql->Column(0)->GetText()), std::string(cut, 'a'));
+  EXPECT_EQ(Bytes(sql->Column(1)->GetText()), std::string(cut, 'b'));
+  EXPECT_EQ(Bytes(sql->Column(2)->GetText()), "c");
   EXPECT_EQ(sql->Column(2)->valueLength, kvodbc::clsOdbcColumn::kMaxBuffer);
 }
 
@@ -151,7 +153,7 @@ TEST_F(OdbcTest, TextsLongerThanTheBoundBufferReadWholeOncePerRow) {
     ASSERT_TRUE(db->Execute(("insert into t values (" + n + ", " + value + ", " + value + ")").c_str()));
   }
   auto sql = db->OpenSql("select n, a, b from t order by n");
-  ASSERT_NE(sql, nullptr) << Text(db->lastError);
+  ASSERT_NE(sql, nullptr) << Bytes(db->lastError);
   for (int c : {1, 2}) {
     EXPECT_EQ(sql->Column(c)->bufferLength, kvodbc::clsOdbcColumn::kBoundText);
     EXPECT_GT(sql->Column(c)->valueLength, 5000);
@@ -169,7 +171,7 @@ TEST_F(OdbcTest, TextsLongerThanTheBoundBufferReadWholeOncePerRow) {
     EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
     EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
     EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
-    EXPECT_EQ(Text(sql->Column(0)->GetText()), std::to_string(i));
+    EXPECT_EQ(Bytes(sql->Column(0)->GetText()), std::to_string(i));
   }
   EXPECT_FALSE(IsFetched(sql.get()));
 }
@@ -181,24 +183,24 @@ TEST_F(OdbcTest, NegativeAndZeroValuesKeepTheirWidth) {
   auto sql = db->OpenSql("select * from t");
   ASSERT_NE(sql, nullptr);
   ASSERT_TRUE(IsFetched(sql.get()));
-  EXPECT_EQ(Text(sql->Column(0)->GetText()), "-32768");
-  EXPECT_EQ(Text(sql->Column(1)->GetText()), "0");
-  EXPECT_EQ(Text(sql->Column(2)->GetText()), "-9223372036854775808");
-  EXPECT_EQ(Text(sql->Column(3)->GetText()), "-2147483648");
+  EXPECT_EQ(Bytes(sql->Column(0)->GetText()), "-32768");
+  EXPECT_EQ(Bytes(sql->Column(1)->GetText()), "0");
+  EXPECT_EQ(Bytes(sql->Column(2)->GetText()), "-9223372036854775808");
+  EXPECT_EQ(Bytes(sql->Column(3)->GetText()), "-2147483648");
 }
 
 TEST_F(OdbcTest, ADriverErrorLeavesItsDiagnosticsInTheEntry) {
   auto db = Connect();
   for (const char* bad : {"select * from missing_table", "selct 1"}) {
     EXPECT_EQ(db->OpenSql(bad), nullptr);
-    const std::string error = Text(db->lastError);
+    const std::string error = Bytes(db->lastError);
     EXPECT_TRUE(std::regex_search(error, std::regex(R"(^\S.* \([0-9A-Z]{5},1,-?[0-9]+\)$)"))) << error;
     EXPECT_FALSE(db->Execute(bad));
-    EXPECT_EQ(Text(db->lastError), error);
+    EXPECT_EQ(Bytes(db->lastError), error);
   }
-  EXPECT_NE(Text(db->lastError).find("syntax error"), std::string::npos);
+  EXPECT_NE(Bytes(db->lastError).find("syntax error"), std::string::npos);
   db->OpenSql("select 1");
-  EXPECT_EQ(Text(db->lastError), "");
+  EXPECT_EQ(Bytes(db->lastError), "");
 }
 
 TEST_F(OdbcTest, ARefusedConnectionNeverShowsItsPassword) {
@@ -216,7 +218,7 @@ TEST_F(OdbcTest, ARefusedConnectionNeverShowsItsPassword) {
     const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_FALSE(opened);
     EXPECT_FALSE(db.Commit());
-    const std::string error = Text(db.GetLastError());
+    const std::string error = Bytes(db.GetLastError());
     EXPECT_NE(error, "") << text;
     EXPECT_EQ(error.find(marker), std::string::npos) << error;
     EXPECT_EQ(output.find(marker), std::string::npos) << output;
@@ -236,7 +238,7 @@ TEST(OdbcMask, PasswordValuesAreMaskedInAnyText) {
       {"PWD=", "nothing to hide", "nothing to hide"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Text(kvodbc::MaskPasswords(c.text, c.connect)), c.masked) << c.connect;
+    EXPECT_EQ(Bytes(kvodbc::MaskPasswords(c.text, c.connect)), c.masked) << c.connect;
   }
 }
 
@@ -244,11 +246,11 @@ TEST_F(OdbcTest, WithoutAConnectionNothingRuns) {
   clsOdbcDatabase db("idle", connect.c_str());
   EXPECT_FALSE(db.Commit());
   EXPECT_EQ(db.OpenSql("select 1"), nullptr);
-  EXPECT_EQ(Text(db.lastError), "");
+  EXPECT_EQ(Bytes(db.lastError), "");
   EXPECT_FALSE(db.Execute("select 1"));
   clsOdbcSql orphan(nullptr, "select 1");
   EXPECT_FALSE(orphan.Open());
-  EXPECT_EQ(Text(orphan.GetLastError()), "uncknow error");
+  EXPECT_EQ(Bytes(orphan.GetLastError()), "uncknow error");
 }
 
 TEST_F(OdbcTest, ClosedStatementsAreReusedWithNewHandles) {
@@ -270,7 +272,7 @@ TEST_F(OdbcTest, ClosedStatementsAreReusedWithNewHandles) {
   ASSERT_EQ(sql->ColumnCount(), 2);
   EXPECT_EQ(sql->Column(0)->number, 1);
   ASSERT_TRUE(IsFetched(sql.get()));
-  EXPECT_EQ(Text(sql->Column(1)->GetText()), "one");
+  EXPECT_EQ(Bytes(sql->Column(1)->GetText()), "one");
   sql.reset();
   for (int i = 0; i < 1000; ++i) {
     auto cycle = db->OpenSql("select name from p");
@@ -291,8 +293,8 @@ TEST_F(OdbcTest, StatementsOpenTogetherGetTheirOwnHandles) {
   EXPECT_NE(first->statement, second->statement);
   ASSERT_TRUE(IsFetched(first.get()));
   ASSERT_TRUE(IsFetched(second.get()));
-  EXPECT_EQ(Text(first->Column(0)->GetText()), "1");
-  EXPECT_EQ(Text(second->Column(0)->GetText()), "2");
+  EXPECT_EQ(Bytes(first->Column(0)->GetText()), "1");
+  EXPECT_EQ(Bytes(second->Column(0)->GetText()), "2");
   EXPECT_EQ(db->statements.count, 2);
 }
 

@@ -11,7 +11,7 @@
 #include "archive/archive.h"
 #include "archive/odbc.h"
 #include "archive/tabledef.h"
-#include "odbc_support.h"
+#include "tests/archive/odbc_support.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using kvodbc::clsOdbcDatabase;
 using zorbbase::clsString;
 
-using ::testsupport::Text;
+using ::testsupport::Bytes;
 
 class OdbcLinkTest : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class OdbcLinkTest : public ::testing::Test {
     // The entry the archive finds by name, and the table linked to it.
     // A locked database fails a statement after a quarter of a second.
     auto entry = std::make_unique<clsOdbcDatabase>("ext", (temp.connect + ";Timeout=250").c_str());
-    ASSERT_TRUE(entry->Open()) << Text(entry->lastError);
+    ASSERT_TRUE(entry->Open()) << Bytes(entry->lastError);
     ASSERT_GE(archive.odbcDatabases.AddByName("ext", entry.get()), 0);
     entry.release();
     const kelvora::clsTableDef people("people", "id,name,score", "LTL", "", "", clsString(), 3, -1, 0,
@@ -49,12 +49,12 @@ class OdbcLinkTest : public ::testing::Test {
     auto db = Direct();
     std::vector<std::string> rows;
     auto sql = db->OpenSql(select);
-    if (!sql) return {"<error> " + Text(db->lastError)};
-    while (kvodbc::IsSuccess(SQLFetch(sql->Handle()))) {
+    if (!sql) return {"<error> " + Bytes(db->lastError)};
+    while (sql->Fetch() == kvodbc::clsOdbcSql::Fetched::row) {
       std::string row;
       for (int c = 0; c < sql->ColumnCount(); ++c) {
         if (c) row += '|';
-        row += Text(sql->Column(c)->GetText());
+        row += Bytes(sql->Column(c)->GetText());
       }
       rows.push_back(row);
     }
@@ -68,7 +68,7 @@ class OdbcLinkTest : public ::testing::Test {
       std::string row;
       for (size_t c = 0; c < columns.size(); ++c) {
         if (c) row += '|';
-        row += Text(archive.GetValueByName(handle, columns[c]));
+        row += Bytes(archive.GetValueByName(handle, columns[c]));
       }
       rows.push_back(row);
     }
@@ -118,9 +118,9 @@ TEST_F(OdbcLinkTest, ACommitTheLockedDatabaseRefusesFailsAndStoresNothing) {
   auto reader = Direct();
   auto cursor = reader->OpenSql("select id from people");
   ASSERT_TRUE(cursor);
-  ASSERT_TRUE(kvodbc::IsSuccess(SQLFetch(cursor->Handle())));
+  ASSERT_EQ(cursor->Fetch(), kvodbc::clsOdbcSql::Fetched::row);
   EXPECT_EQ(archive.Query(insert, "", false), -1);
-  EXPECT_THAT(Text(archive.lastError), ::testing::HasSubstr("locked"));
+  EXPECT_THAT(Bytes(archive.lastError), ::testing::HasSubstr("locked"));
   cursor.reset();
   reader.reset();
   EXPECT_EQ(InSqlite("select count(*) from people"), std::vector<std::string>{"3"});
@@ -139,7 +139,7 @@ TEST_F(OdbcLinkTest, ASelectTheDatabaseFailsPartWayFails) {
   EXPECT_EQ(archive.Query("select id from people where abs(case when id=3 then -9223372036854775807-1 else 1 end)>0",
                           "", false),
             -1);
-  EXPECT_THAT(Text(archive.lastError), ::testing::HasSubstr("overflow"));
+  EXPECT_THAT(Bytes(archive.lastError), ::testing::HasSubstr("overflow"));
 }
 
 }  // namespace

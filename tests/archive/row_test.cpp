@@ -5,7 +5,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 #include "fields/textfields.h"
 
 namespace kelvora {
@@ -30,17 +30,17 @@ TEST_F(RowTest, FieldsFollowTheDefinition) {
   const int at = t->NewRow();
   clsRowData& row = Row(t, at);
   ASSERT_EQ(row.FieldCount(), 3);
-  EXPECT_EQ(Str(row.GetString(0, 0)), "0");
+  EXPECT_EQ(Bytes(row.GetString(0, 0)), "0");
   row.SetString(0, "42", 0);
   EXPECT_EQ(row.GetInt(0, 0), 42);
   auto* formula = dynamic_cast<clsTFormulaField<clsString>*>(row.GetField(2));
   ASSERT_NE(formula, nullptr);
-  EXPECT_EQ(Str(formula->Formula()), "A+1");
+  EXPECT_EQ(Bytes(formula->Formula()), "A+1");
   EXPECT_TRUE(row.IsModified());
   EXPECT_FALSE(row.IsNew());
   // Missing columns give the neutral values and take nothing.
   row.SetInt(7, 5, 0);
-  EXPECT_EQ(Str(row.GetString(7, 0)), "");
+  EXPECT_EQ(Bytes(row.GetString(7, 0)), "");
   EXPECT_EQ(row.GetInt(-1, 0), 0);
   EXPECT_EQ(row.GetCurrency(9, 0).scale, 2);
   EXPECT_EQ(row.NewVariant(9, 0), nullptr);
@@ -58,13 +58,13 @@ TEST_F(RowTest, FormulaColumnsCompute) {
   EXPECT_EQ(ColumnTexts(*t, 2), "6x,2x,4x");
   EXPECT_EQ(ColumnTexts(*t, 3), "");  // three empty texts
   t->SetCurrentRow(0);
-  EXPECT_EQ(Str(t->GetText(2, 1)), "2x");  // not the current row's values
+  EXPECT_EQ(Bytes(t->GetText(2, 1)), "2x");  // not the current row's values
   const int handle = archive.Query("select X,C from T order by C", clsString(), false);
   ASSERT_GE(handle, 0);
   EXPECT_EQ(ColumnTexts(*archive.RowSetAt(handle), 1), "2x,4x,6x");
   archive.CloseQuery(handle);
   archive.currentUser->Evaluate("FSETOPT('FT_FIELD','C')", false);
-  EXPECT_EQ(Str(archive.currentUser->Evaluate("FT('T',1)", false)), "2x");
+  EXPECT_EQ(Bytes(archive.currentUser->Evaluate("FT('T',1)", false)), "2x");
 }
 
 // A formula that reads its own column again nests until the state limit
@@ -79,7 +79,7 @@ TEST_F(RowTest, SelfReadingFormulaColumnEnds) {
   EXPECT_EQ(archive.currentUser->Compute("FT('T',1)", result, false), 1);
   EXPECT_EQ(archive.currentUser->StateIndex(), 0);
   EXPECT_EQ(archive.currentUser->Compute("1+1", result, false), 0);
-  EXPECT_EQ(Str(result), "2");
+  EXPECT_EQ(Bytes(result), "2");
 }
 
 // A scope bound to a rowset shows the bound row's columns, named bare or
@@ -96,19 +96,19 @@ TEST_F(RowTest, ScopeBoundToARow) {
   EXPECT_EQ(scope.Find("b"), 3);
   EXPECT_EQ(scope.Find("x"), 1);
   EXPECT_EQ(scope.Find("T.nosuch"), -1);
-  EXPECT_EQ(Str(scope.GetByIndex(3).ToString()), "two");
-  EXPECT_EQ(Str(scope.GetByIndex(2).ToString()), "2");
-  EXPECT_EQ(Str(scope.GetByIndex(4).ToString()), "");
-  EXPECT_EQ(Str(scope.Lookup(clsNameRef("t.a", 3))->ToString()), "2");
-  EXPECT_EQ(Str(scope.List(";", "", true, true)), "B=hidden;x=2.5;A=2;B=two");
-  EXPECT_EQ(Str(scope.List(",", "a", false, false)), "A");
+  EXPECT_EQ(Bytes(scope.GetByIndex(3).ToString()), "two");
+  EXPECT_EQ(Bytes(scope.GetByIndex(2).ToString()), "2");
+  EXPECT_EQ(Bytes(scope.GetByIndex(4).ToString()), "");
+  EXPECT_EQ(Bytes(scope.Lookup(clsNameRef("t.a", 3))->ToString()), "2");
+  EXPECT_EQ(Bytes(scope.List(";", "", true, true)), "B=hidden;x=2.5;A=2;B=two");
+  EXPECT_EQ(Bytes(scope.List(",", "a", false, false)), "A");
   scope.Bind(t, -1);  // the current row
   t->SetCurrentRow(0);
-  EXPECT_EQ(Str(scope.GetByIndex(3).ToString()), "one");
+  EXPECT_EQ(Bytes(scope.GetByIndex(3).ToString()), "one");
   scope.Bind(nullptr, -1);
   EXPECT_EQ(scope.Find("T.B"), -1);
-  EXPECT_EQ(Str(scope.GetByIndex(scope.Find("B")).ToString()), "hidden");
-  EXPECT_EQ(Str(scope.List(";", "", false, true)), "B;x");
+  EXPECT_EQ(Bytes(scope.GetByIndex(scope.Find("B")).ToString()), "hidden");
+  EXPECT_EQ(Bytes(scope.List(";", "", false, true)), "B;x");
 }
 
 TEST_F(RowTest, RecordBytes) {
@@ -152,7 +152,7 @@ TEST_F(RowTest, RecordReadsBackAndRaisesTheCounter) {
   EXPECT_TRUE(copy.ReadFile(77, file, false));
   std::fclose(file);
   EXPECT_EQ(copy.GetInt(0, 0), -7);
-  EXPECT_EQ(Str(copy.GetString(1, 0)), "x\ty");
+  EXPECT_EQ(Bytes(copy.GetString(1, 0)), "x\ty");
   EXPECT_EQ(copy.GetTag(), 9);
   EXPECT_EQ(copy.rowId, 300u);
   EXPECT_EQ(archive.rowIdCounter, 300u);
@@ -199,8 +199,8 @@ TEST_F(RowTest, TabTextAndDelimitedText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_TRUE(row.SetFromTabText(c.line, true, "", false, nullptr, -1));
-    EXPECT_EQ(Str(row.GetString(0, 0)) + "," + Str(row.GetString(1, 0)) + "," +
-                  Str(row.GetString(2, 0)),
+    EXPECT_EQ(Bytes(row.GetString(0, 0)) + "," + Bytes(row.GetString(1, 0)) + "," +
+                  Bytes(row.GetString(2, 0)),
               c.texts);
   }
   // A key column keeps its value for a piece below 1.
@@ -218,7 +218,7 @@ TEST_F(RowTest, TabTextAndDelimitedText) {
   map.Push(new int(1));
   map.Push(new int(0));
   EXPECT_TRUE(keyed.SetFromTabText("w\t33", false, "", true, &map, -1));
-  EXPECT_EQ(Str(keyed.GetString(1, 0)), "w");
+  EXPECT_EQ(Bytes(keyed.GetString(1, 0)), "w");
   EXPECT_EQ(keyed.GetInt(0, 0), 33);
 
   clsRowSet* ints = MakeTable(archive, "I", "A,B,C", "LLL");
@@ -232,13 +232,13 @@ TEST_F(RowTest, TabTextAndDelimitedText) {
   for (const auto& m : modes) {
     clsString out = "junk";
     EXPECT_TRUE(numbers.DelimitedText(out, false, m.mode, ""));
-    EXPECT_EQ(Str(out), m.text);
+    EXPECT_EQ(Bytes(out), m.text);
   }
   row.SetFromTabText("a\tb\tc", false, "", false, nullptr, -1);
   clsString text;
   EXPECT_TRUE(row.DelimitedText(text, false, 1, ""));
-  EXPECT_EQ(Str(text), Str(row.GetField(0)->GetText("")) + ";" + Str(row.GetField(1)->GetText("")) +
-                           ";" + Str(row.GetField(2)->GetText("")));
+  EXPECT_EQ(Bytes(text), Bytes(row.GetField(0)->GetText("")) + ";" + Bytes(row.GetField(1)->GetText("")) +
+                           ";" + Bytes(row.GetField(2)->GetText("")));
 }
 
 TEST_F(RowTest, TestColumnsFlags) {
@@ -279,7 +279,7 @@ TEST_F(RowTest, FieldListEdits) {
   };
   auto texts = [&] {
     std::string s;
-    for (int i = 0; i < row.FieldCount(); ++i) s += Str(row.GetString(i, 0));
+    for (int i = 0; i < row.FieldCount(); ++i) s += Bytes(row.GetString(i, 0));
     return s;
   };
   fill();
@@ -298,7 +298,7 @@ TEST_F(RowTest, FieldListEdits) {
   EXPECT_EQ(row.AddField(NewField('T')), 3);
   row.SetString(3, "  x  ", 0);
   EXPECT_TRUE(row.TrimStrings());
-  EXPECT_EQ(Str(row.GetString(3, 0)), "  x");
+  EXPECT_EQ(Bytes(row.GetString(3, 0)), "  x");
 }
 
 TEST_F(RowTest, PackedAndRawLoading) {
@@ -308,7 +308,7 @@ TEST_F(RowTest, PackedAndRawLoading) {
   const std::string packed = FromHex("08 00 0B 00 2A 00 00 00 61 62 63");
   EXPECT_TRUE(row.LoadPacked(packed.data(), packed.size()));
   EXPECT_EQ(row.GetInt(0, 0), 42);
-  EXPECT_EQ(Str(row.GetString(1, 0)), "abc");
+  EXPECT_EQ(Bytes(row.GetString(1, 0)), "abc");
   const struct {
     const char* hex;
   } bad[] = {{"08 00 20 00 2A 00 00 00 61"},  // B's end beyond the buffer
@@ -363,7 +363,7 @@ TEST_F(RowTest, CopySignatureAndStrings) {
   skip.Push(new int(1));
   b.SetFromStrings(values, &skip);
   EXPECT_EQ(b.GetInt(0, 0), 11);
-  EXPECT_EQ(Str(b.GetString(1, 0)), Str(*texts.items[1]));
+  EXPECT_EQ(Bytes(b.GetString(1, 0)), Bytes(*texts.items[1]));
 }
 
 }  // namespace

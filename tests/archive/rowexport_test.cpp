@@ -3,7 +3,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 
 namespace kelvora {
 namespace {
@@ -21,7 +21,7 @@ class RowExportTest : public ::testing::Test {
     AddRow(*table, {"2", "two"});
   }
   std::string Eval(const char* formula) {
-    return Str(archive.currentUser->Evaluate(formula, false));
+    return Bytes(archive.currentUser->Evaluate(formula, false));
   }
   bool Defined(const char* name) {
     clsStackValue value;
@@ -47,7 +47,7 @@ TEST_F(RowExportTest, RowToVariablesWithThePrefixes) {
     EXPECT_TRUE(Defined(c.index));
     clsStackValue value;
     ASSERT_TRUE(archive.currentUser->GetVariable(c.name, value));
-    EXPECT_EQ(Str(value.text), "two");
+    EXPECT_EQ(Bytes(value.text), "two");
   }
   // The current row; a row that does not exist exports empty texts.
   table->SetCurrentRow(1);
@@ -56,9 +56,9 @@ TEST_F(RowExportTest, RowToVariablesWithThePrefixes) {
   table->RowToVariables("T", 9);
   clsStackValue value;
   ASSERT_TRUE(archive.currentUser->GetVariable("T.Name", value));
-  EXPECT_EQ(Str(value.text), "");
+  EXPECT_EQ(Bytes(value.text), "");
   ASSERT_TRUE(archive.currentUser->GetVariable("T.$ROW_INDEX", value));
-  EXPECT_EQ(Str(value.text), "9");
+  EXPECT_EQ(Bytes(value.text), "9");
 }
 
 TEST_F(RowExportTest, AnyRowMatches) {
@@ -104,11 +104,11 @@ TEST_F(RowExportTest, AddColumnFillsEveryDataRow) {
   EXPECT_EQ(table->definition.ColumnCount(), 3);
   EXPECT_EQ(table->AddColumn("Extra", 'L'), 3);
   EXPECT_EQ(table->rows.items[0]->FieldCount(), 4);
-  EXPECT_EQ(Str(table->GetText(3, 1)), "0");
+  EXPECT_EQ(Bytes(table->GetText(3, 1)), "0");
   table->rows.items[1]->SetColumnText(&archive, 'T', "2*21", false, false, 3);
-  EXPECT_EQ(Str(table->GetText(3, 1)), "42");
+  EXPECT_EQ(Bytes(table->GetText(3, 1)), "42");
   table->rows.items[1]->SetColumnText(&archive, 'T', "2*21", false, true, 3);
-  EXPECT_EQ(Str(table->GetText(3, 1)), "2");  // quoted: stored as written, read as int
+  EXPECT_EQ(Bytes(table->GetText(3, 1)), "2");  // quoted: stored as written, read as int
   EXPECT_EQ(table->rows.items[1]->SetColumnText(&archive, 'T', "x", false, true, 9), -1);
 }
 

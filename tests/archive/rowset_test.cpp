@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 
 namespace kelvora {
 namespace {
@@ -32,10 +32,10 @@ TEST_F(RowSetTest, AutoNumbersAndCopyKeepsTheNumber) {
   s->definition.autoNumberColumn = 0;
   s->definition.lastAutoNumber = 7;
   const int to = s->NewRow();
-  EXPECT_EQ(Str(s->GetText(0, to)), "8");
+  EXPECT_EQ(Bytes(s->GetText(0, to)), "8");
   EXPECT_EQ(s->CopyRowTo(from, to), 0);
-  EXPECT_EQ(Str(s->GetText(0, to)), "8");
-  EXPECT_EQ(Str(s->GetText(1, to)), "from");
+  EXPECT_EQ(Bytes(s->GetText(0, to)), "8");
+  EXPECT_EQ(Bytes(s->GetText(1, to)), "from");
   EXPECT_EQ(s->CopyRowTo(from, 9), -1);
   EXPECT_EQ(s->CopyRowTo(-2, to), -1);
 }
@@ -44,7 +44,7 @@ TEST_F(RowSetTest, NavigationOverNullSlots) {
   clsRowSet* t = MakeTable(archive, "T", "N", "T");
   EXPECT_TRUE(t->IsEof());
   EXPECT_EQ(t->MoveFirst(), -2);
-  EXPECT_EQ(Str(t->GetText(0, -3)), "");
+  EXPECT_EQ(Bytes(t->GetText(0, -3)), "");
   for (const char* s : {"A", "B", "C"}) AddRow(*t, {s});
   t->definition.removesDeletedRows = true;
   EXPECT_TRUE(t->DeleteRow(1));
@@ -56,7 +56,7 @@ TEST_F(RowSetTest, NavigationOverNullSlots) {
   // The current row on a removed slot reads as no row.
   t->SetCurrentRow(0);
   EXPECT_TRUE(t->DeleteRow(-3));
-  EXPECT_EQ(Str(t->GetText(0, -3)), "");
+  EXPECT_EQ(Bytes(t->GetText(0, -3)), "");
   EXPECT_EQ(t->SetText(0, "x"), -1);
   EXPECT_EQ(t->MoveNext(), 2);
   EXPECT_TRUE(t->DeleteRow(2));  // trailing null slots are dropped
@@ -87,14 +87,14 @@ TEST_F(RowSetTest, FlaggedDeleteAndSetRow) {
 TEST_F(RowSetTest, ValuesByNameAndType) {
   clsRowSet* t = MakeTable(archive, "T", "Id,Name,Valore", "LTF");
   AddRow(*t, {"4", "four", "2.5"});
-  EXPECT_EQ(Str(t->GetTextByName("name")), "four");
-  EXPECT_EQ(Str(t->GetTextByName("@0")), "2.5");
-  EXPECT_EQ(Str(t->GetTextByName("none")), "");
+  EXPECT_EQ(Bytes(t->GetTextByName("name")), "four");
+  EXPECT_EQ(Bytes(t->GetTextByName("@0")), "2.5");
+  EXPECT_EQ(Bytes(t->GetTextByName("none")), "");
   EXPECT_EQ(t->GetInt(0, -3, -1), 4);
   EXPECT_EQ(t->GetInt(0, 3, -1), 0);
   EXPECT_EQ(t->SetText(1, "new"), 0);
   EXPECT_EQ(t->SetText(9, "none"), 0);
-  EXPECT_EQ(Str(t->GetText(1, 0)), "new");
+  EXPECT_EQ(Bytes(t->GetText(1, 0)), "new");
   EXPECT_EQ(t->ColumnType(5), 'T');
   EXPECT_EQ(t->ColumnType(2), 'F');
   clsRowSet* shortTypes = MakeTable(archive, "S", "A,B", "LT");
@@ -191,13 +191,13 @@ TEST_F(RowSetTest, ViewsTranslateAndWriteThrough) {
   AddRow(*t, {"1", "one", "k1"});
   AddRow(*t, {"2", "two", "k2"});
   clsRowSet* view = MakeView(archive, *t, {2, 0});
-  EXPECT_EQ(Str(view->GetText(0, 0)), "k1");
-  EXPECT_EQ(Str(view->GetText(1, 1)), "2");
-  EXPECT_EQ(Str(view->GetText(2, 1)), "");  // outside the map
+  EXPECT_EQ(Bytes(view->GetText(0, 0)), "k1");
+  EXPECT_EQ(Bytes(view->GetText(1, 1)), "2");
+  EXPECT_EQ(Bytes(view->GetText(2, 1)), "");  // outside the map
   EXPECT_EQ(view->rows.items[0]->rowId, t->rows.items[0]->rowId);
   view->SetCurrentRow(1);
   EXPECT_EQ(view->SetText(0, "K2"), 0);
-  EXPECT_EQ(Str(t->GetText(2, 1)), "K2");
+  EXPECT_EQ(Bytes(t->GetText(2, 1)), "K2");
   EXPECT_TRUE(view->DeleteRow(0));
   EXPECT_TRUE(t->rows.items[0]->IsDeleted());
   EXPECT_EQ(static_cast<clsRowData*>(t->rows.items[0])->flags & rowDeleted, rowDeleted);
@@ -209,12 +209,12 @@ TEST_F(RowSetTest, ViewsTranslateAndWriteThrough) {
   const std::string before = typeid(*t->rows.items[1]->GetField(0)).name();
   EXPECT_EQ(view->CopyRowTo(0, 1), 0);
   EXPECT_EQ(typeid(*t->rows.items[1]->GetField(0)).name(), before);
-  EXPECT_EQ(Str(t->GetText(1, 1)), "one");
-  EXPECT_EQ(Str(t->GetText(0, 1)), "1");
+  EXPECT_EQ(Bytes(t->GetText(1, 1)), "one");
+  EXPECT_EQ(Bytes(t->GetText(0, 1)), "1");
 
   // Forwarded operations use the table's own column numbers.
   EXPECT_EQ(view->rows.items[1]->SetColumnText(&archive, 'T', "x", false, true, 1), 1);
-  EXPECT_EQ(Str(t->GetText(1, 1)), "x");
+  EXPECT_EQ(Bytes(t->GetText(1, 1)), "x");
   EXPECT_EQ(view->rows.items[1]->FieldCount(), 3);
 
   // New rows of a view land in the table.
@@ -235,23 +235,23 @@ TEST_F(RowSetTest, ViewsOfRemovedRowsReadAsDeleted) {
   const clsRow* orphan = view->rows.items[0];
   EXPECT_EQ(orphan->DataRow(), nullptr);
   EXPECT_TRUE(orphan->IsDeleted());
-  EXPECT_EQ(Str(view->GetText(1, 0)), "");
+  EXPECT_EQ(Bytes(view->GetText(1, 0)), "");
   view->rows.items[0]->SetInt(0, 5, 0);
   view->rows.items[0]->SetDeleted();
   EXPECT_FALSE(view->rows.items[0]->CopyFrom(view->rows.items[1], 0, false));
   EXPECT_EQ(view->rows.items[0]->AddField(nullptr), -1);
   EXPECT_EQ(view->rows.items[0]->GetTag(), 0);
-  EXPECT_EQ(Str(second->GetText(0, 1)), "two");
+  EXPECT_EQ(Bytes(second->GetText(0, 1)), "two");
   t->Clear();
   EXPECT_TRUE(second->rows.items[1]->IsDeleted());
-  EXPECT_EQ(Str(second->GetText(0, 1)), "");
+  EXPECT_EQ(Bytes(second->GetText(0, 1)), "");
   // A view row cleared on its own forgets its target only.
   clsRowSet* fresh = MakeTable(archive, "F", "A", "T");
   AddRow(*fresh, {"a"});
   clsRowSet* onFresh = MakeView(archive, *fresh, {});
   onFresh->rows.items[0]->Clear();
   EXPECT_TRUE(onFresh->rows.items[0]->IsDeleted());
-  EXPECT_EQ(Str(fresh->GetText(0, 0)), "a");
+  EXPECT_EQ(Bytes(fresh->GetText(0, 0)), "a");
   // The archive destroys tables before their views; nothing dangles.
 }
 
@@ -278,14 +278,14 @@ TEST_F(RowSetTest, LinkedFieldsAndDefinitions) {
   ASSERT_EQ(view->linkedFields.count, 2);
   const clsLinkedField* style = view->linkedFields.GetItem(view->linkedFields.FindByName("idStyle"));
   ASSERT_NE(style, nullptr);
-  EXPECT_EQ(Str(style->table), "ZSYST_STYLES");
-  EXPECT_EQ(Str(style->keyColumn), "idStyle");
-  EXPECT_EQ(Str(style->descriptionColumn), "Name");
+  EXPECT_EQ(Bytes(style->table), "ZSYST_STYLES");
+  EXPECT_EQ(Bytes(style->keyColumn), "idStyle");
+  EXPECT_EQ(Bytes(style->descriptionColumn), "Name");
   const clsLinkedField* align = view->linkedFields.GetItem(view->linkedFields.FindByName("Align"));
   ASSERT_NE(align, nullptr);
-  EXPECT_EQ(Str(align->table), "OTHER");
-  EXPECT_EQ(Str(align->keySuffix), "s");
-  EXPECT_EQ(Str(align->enumeration), "");
+  EXPECT_EQ(Bytes(align->table), "OTHER");
+  EXPECT_EQ(Bytes(align->keySuffix), "s");
+  EXPECT_EQ(Bytes(align->enumeration), "");
 
   clsTableDef three;
   three.columns.Put("A", "A", false);
@@ -297,7 +297,7 @@ TEST_F(RowSetTest, LinkedFieldsAndDefinitions) {
   three.typeCodes = "LTF";
   three.name = "N";
   EXPECT_TRUE(t->SetDefinition(three));
-  EXPECT_EQ(Str(t->definition.ColumnList()), "A,B,C");
+  EXPECT_EQ(Bytes(t->definition.ColumnList()), "A,B,C");
   EXPECT_EQ(t->definition.owner, t);
 }
 

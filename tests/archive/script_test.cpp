@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "archive_support.h"
-#include "lookup_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/lookup_support.h"
 
 namespace kelvora {
 namespace {
 
 using testsupport::clsLookupArchive;
-using testsupport::Str;
+using testsupport::Bytes;
 
 struct Outcome {
   int code;
@@ -26,8 +26,8 @@ Outcome RunLines(clsLookupArchive& db, const std::vector<std::string>& script) {
   Outcome out;
   out.code = db.User().RunScript(lines, output);
   for (int i = 0; i < output.count; ++i) {
-    const std::string key = Str(output.GetKeyText(i));
-    out.lines.push_back(key.empty() ? Str(output.GetAt(i)) : key + "=" + Str(output.GetAt(i)));
+    const std::string key = Bytes(output.GetKeyText(i));
+    out.lines.push_back(key.empty() ? Bytes(output.GetAt(i)) : key + "=" + Bytes(output.GetAt(i)));
   }
   return out;
 }

@@ -14,14 +14,14 @@
 
 #include "archive/archive.h"
 #include "archive/sql.h"
-#include "archive_support.h"
-#include "workdir_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/workdir_support.h"
 
 namespace kelvora {
 namespace {
 
 using testsupport::ClsText;
-using testsupport::Str;
+using testsupport::Bytes;
 
 // --- the fixture ----------------------------------------------------------------------------
 
@@ -75,7 +75,7 @@ std::unique_ptr<clsArchivio> MakeArchive() {
 // "D " / "N " / "DN " for the deleted and new flags, the values joined with
 // "|" (a list's elements with ";"), "-" for an empty slot.
 std::string TableText(const clsRowSet& table) {
-  std::string out = Str(table.definition.name) + "#" + std::to_string(table.definition.lastAutoNumber) + ":";
+  std::string out = Bytes(table.definition.name) + "#" + std::to_string(table.definition.lastAutoNumber) + ":";
   for (int i = 0; i < table.rows.count; ++i) {
     const clsRow* row = table.rows.items[i];
     out += i ? " / " : " ";
@@ -88,7 +88,7 @@ std::string TableText(const clsRowSet& table) {
     for (int c = 0; c < table.definition.ColumnCount(); ++c) {
       const clsField* field = row->GetField(c);
       if (c) out += "|";
-      if (field) out += Str(std::islower(table.ColumnType(c)) ? field->GetText(";") : field->AsString(0));
+      if (field) out += Bytes(std::islower(table.ColumnType(c)) ? field->GetText(";") : field->AsString(0));
     }
   }
   return out;
@@ -106,14 +106,14 @@ std::string ResultText(const clsRowSet& result) {
   std::string out;
   for (int c = 0; c < result.definition.ColumnCount(); ++c) {
     if (c) out += "|";
-    out += Str(result.definition.ColumnName(c));
+    out += Bytes(result.definition.ColumnName(c));
   }
   out += ":";
   for (int i = 0; i < result.rows.count; ++i) {
     out += i ? " / " : " ";
     for (int c = 0; c < result.definition.ColumnCount(); ++c) {
       if (c) out += "|";
-      out += Str(result.GetText(c, i));
+      out += Bytes(result.GetText(c, i));
     }
   }
   return out;
@@ -438,7 +438,7 @@ TEST(SqlJoin, ResultRowsAreCopies) {
   EXPECT_EQ(result.SetText(2, "changed"), 0);
   EXPECT_EQ(result.SetText(5, "changed"), 0);
   EXPECT_EQ(result.NewRow(), 3);
-  EXPECT_EQ(Str(archive->GetValueByName(handle, "A.V")), "");
+  EXPECT_EQ(Bytes(archive->GetValueByName(handle, "A.V")), "");
   archive->CloseQuery(handle);
   EXPECT_EQ(Tables(*archive), kT + "\n" + kA + "\n" + kB + "\n");
 }
@@ -629,7 +629,7 @@ TEST(SqlCodes, ResultNumbers) {
 
 // --- quoting ------------------------------------------------------------------------------------
 
-std::string Quoted(const std::string& value) { return Str(ClsText(value).Quoted('\'')); }
+std::string Quoted(const std::string& value) { return Bytes(ClsText(value).Quoted('\'')); }
 
 // The value of column Note in the one row a select finds.
 std::string NoteOf(clsArchivio& archive, const std::string& statement, int& rows) {
@@ -637,7 +637,7 @@ std::string NoteOf(clsArchivio& archive, const std::string& statement, int& rows
   rows = handle < 0 ? -1 : archive.RowCount(handle);
   if (handle < 0) return "";
   archive.MoveFirst(handle);
-  const std::string note = Str(archive.GetValueByName(handle, "Note"));
+  const std::string note = Bytes(archive.GetValueByName(handle, "Note"));
   archive.CloseQuery(handle);
   return note;
 }

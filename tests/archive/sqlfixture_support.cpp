@@ -1,4 +1,4 @@
-#include "sqlfixture_support.h"
+#include "tests/archive/sqlfixture_support.h"
 
 namespace kelvora::testsupport {
 

@@ -10,12 +10,12 @@
 
 #include "archive/archive.h"
 #include "archive/sql.h"
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 
 namespace kelvora {
 namespace {
 
-using testsupport::Str;
+using testsupport::Bytes;
 
 class SqlJoin : public ::testing::Test {
  protected:
@@ -47,7 +47,7 @@ class SqlJoin : public ::testing::Test {
   // row's values (an empty Name).
   static std::string Seq(const clsRowSet& result, int row, const std::string& table, const char* missing) {
     const clsString name = result.GetText(result.definition.ColumnIndex((table + ".Name").c_str()), row);
-    return name.HasText() ? Str(result.GetText(result.definition.ColumnIndex((table + ".Seq").c_str()), row)) : missing;
+    return name.HasText() ? Bytes(result.GetText(result.definition.ColumnIndex((table + ".Seq").c_str()), row)) : missing;
   }
 
   // The rows of a join result as "leftSeq/rightSeq" ("?" and "" for no partner).
@@ -118,8 +118,8 @@ TEST_F(SqlJoin, SmallTablesGiveTheJoinedColumnsAndRows) {
   Fill(Table("B", false), {2, 3, 3, 4});
   clsSqlRowSet inner(&archive), left(&archive), right(&archive), none(&archive);
   EXPECT_EQ(Run(inner, "select * from A inner join B on A.Id=B.Id"), 3);
-  EXPECT_EQ(Str(inner.definition.ColumnList()), "A.Id,A.Seq,A.Name,B.Id,B.Seq,B.Name");
-  EXPECT_EQ(Str(inner.definition.typeCodes), "LLTLLT");
+  EXPECT_EQ(Bytes(inner.definition.ColumnList()), "A.Id,A.Seq,A.Name,B.Id,B.Seq,B.Name");
+  EXPECT_EQ(Bytes(inner.definition.typeCodes), "LLTLLT");
   EXPECT_EQ(Pairs(inner), "1/0 2/1 2/2 ");
   EXPECT_EQ(Run(left, "select * from A left join B on A.Id=B.Id"), 4);
   EXPECT_EQ(Pairs(left), "0/ 1/0 2/1 2/2 ");
@@ -139,16 +139,16 @@ TEST_F(SqlJoin, ReorderedColumnListCopiesTheRightValues) {
   testsupport::AddRow(*b, {"5", "3", "right five"});
   clsSqlRowSet result(&archive);
   ASSERT_EQ(Run(result, "select Name,Id from A left join B on A.Id=B.Id"), 2);
-  EXPECT_EQ(Str(result.definition.ColumnList()), "A.Name,A.Id,B.Name,B.Id");
-  EXPECT_EQ(Str(result.GetText(0, 0)) + "|" + Str(result.GetText(1, 0)) + "|" + Str(result.GetText(2, 0)) + "|" +
-                Str(result.GetText(3, 0)),
+  EXPECT_EQ(Bytes(result.definition.ColumnList()), "A.Name,A.Id,B.Name,B.Id");
+  EXPECT_EQ(Bytes(result.GetText(0, 0)) + "|" + Bytes(result.GetText(1, 0)) + "|" + Bytes(result.GetText(2, 0)) + "|" +
+                Bytes(result.GetText(3, 0)),
             "left five|5|right five|5");
-  EXPECT_EQ(Str(result.GetText(0, 1)) + "|" + Str(result.GetText(1, 1)) + "|" + Str(result.GetText(2, 1)),
+  EXPECT_EQ(Bytes(result.GetText(0, 1)) + "|" + Bytes(result.GetText(1, 1)) + "|" + Bytes(result.GetText(2, 1)),
             "left seven|7|");
   // The result holds copies: writing it changes no table.
   result.SetCurrentRow(0);
   result.SetText(0, "changed");
-  EXPECT_EQ(Str(a->GetText(2, 1)), "left five");
+  EXPECT_EQ(Bytes(a->GetText(2, 1)), "left five");
 }
 
 TEST_F(SqlJoin, LeavesTheFirstTableAndTheHandlesAsTheyWere) {
@@ -169,7 +169,7 @@ TEST_F(SqlJoin, LeavesTheFirstTableAndTheHandlesAsTheyWere) {
   EXPECT_EQ(archive.currentUser->queryHandles.count, handles);
   // A new row of A goes on from its own numbering.
   a->NewRow();
-  EXPECT_EQ(Str(a->GetText(0, 3)), "4");
+  EXPECT_EQ(Bytes(a->GetText(0, 3)), "4");
 }
 
 TEST_F(SqlJoin, FailedJoinClearsTheResultAndClosesItsSelect) {
@@ -193,7 +193,7 @@ TEST_F(SqlJoin, FailedJoinClearsTheResultAndClosesItsSelect) {
     EXPECT_EQ(archive.rowsets.count, rowsets);
     EXPECT_EQ(archive.currentUser->queryHandles.count, handles);
     if (std::string(text).find("A inner join A") == std::string::npos) {
-      EXPECT_EQ(Str(archive.lastError), "join result larger than 1000 rows");
+      EXPECT_EQ(Bytes(archive.lastError), "join result larger than 1000 rows");
     }
   }
   EXPECT_EQ(a->rows.count, 1001);
@@ -226,8 +226,8 @@ TEST_F(SqlJoin, WhereKeepsRowsAsTheMergeMakesThem) {
   Fill(Table("C", false), {1, 2, 3});
   clsSqlRowSet left(&archive), none(&archive);
   EXPECT_EQ(Run(left, "select * from C left join B on C.Id=B.Id where B.Name='' order by C.Seq"), 2);
-  EXPECT_EQ(Str(left.GetText(left.definition.ColumnIndex("C.Id"), 0)) + "," +
-                Str(left.GetText(left.definition.ColumnIndex("C.Id"), 1)),
+  EXPECT_EQ(Bytes(left.GetText(left.definition.ColumnIndex("C.Id"), 0)) + "," +
+                Bytes(left.GetText(left.definition.ColumnIndex("C.Id"), 1)),
             "2,3");
   EXPECT_EQ(Run(none, "select * from C left join B on C.Id=B.Id where Nosuch=1"), -1);
 }
@@ -304,7 +304,7 @@ TEST_F(SqlJoin, KeysOfDifferentTypesJoinEveryEqualPair) {
       const int aSeq = result.definition.ColumnIndex((a + ".Seq").c_str());
       const int bSeq = result.definition.ColumnIndex((b + ".Seq").c_str());
       for (int r = 0; r < result.rows.count; ++r) {
-        got.push_back(Str(result.GetText(aSeq, r)) + "/" + Str(result.GetText(bSeq, r)));
+        got.push_back(Bytes(result.GetText(aSeq, r)) + "/" + Bytes(result.GetText(bSeq, r)));
       }
       std::sort(expected.begin(), expected.end());
       std::sort(got.begin(), got.end());

@@ -2,9 +2,9 @@
 // database through the ODBC wrapper (real unixODBC and the SQLite driver).
 #include <string>
 
-#include "archive_support.h"
-#include "odbc_support.h"
-#include "sqlfixture_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/odbc_support.h"
+#include "tests/archive/sqlfixture_support.h"
 
 namespace kelvora {
 namespace {
@@ -15,7 +15,7 @@ class SqlLinked : public testsupport::SqlFixture {
     testsupport::SqlFixture::SetUp();
     auto* database = new kvodbc::clsOdbcDatabase("shop", temp.connect.c_str());
     archive.odbcDatabases.AddByName("shop", database);
-    ASSERT_TRUE(database->Open()) << testsupport::Str(database->lastError);
+    ASSERT_TRUE(database->Open()) << testsupport::Bytes(database->lastError);
     ASSERT_TRUE(database->Execute("create table L (Id integer, Name varchar(20))"));
     ASSERT_TRUE(database->Execute("insert into L values (1, 'one'), (2, 'two'), (3, 'three')"));
     const clsTableDef definition("L", "Id,Name", "LT", "Id", "", clsString(), 0, -1, 0, "shop", "");

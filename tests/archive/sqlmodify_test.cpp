@@ -7,13 +7,13 @@
 
 #include "archive/archive.h"
 #include "archive/sql.h"
-#include "archive_support.h"
-#include "odbc_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/odbc_support.h"
 
 namespace kelvora {
 namespace {
 
-using testsupport::Str;
+using testsupport::Bytes;
 
 // T: Id (auto-numbered), Name, Score, Note; rows 1 a 1, 2 b 2, 3 c 3.
 class SqlModify : public ::testing::Test {
@@ -43,7 +43,7 @@ class SqlModify : public ::testing::Test {
       if (i > 0) out += "|";
       for (int c = 0; c < 4; ++c) {
         if (c > 0) out += " ";
-        out += Str(table->GetText(c, i));
+        out += Bytes(table->GetText(c, i));
       }
     }
     return out;
@@ -131,12 +131,12 @@ TEST_F(SqlModify, QuotedValuesTravelUnchanged) {
                                            "(x,y)", "NULL"};
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
-    const std::string quoted = Str(clsString(value.c_str()).Quoted('\''));
+    const std::string quoted = Bytes(clsString(value.c_str()).Quoted('\''));
     ASSERT_EQ(Run("insert into T(Name,Note)values(" + quoted + ",'n')"), 1);
     ASSERT_EQ(Run("update T set Note=" + quoted + " where Name=" + quoted), 1);
     const int last = table->rows.count - 1;
-    EXPECT_EQ(Str(table->GetText(1, last)), value);
-    EXPECT_EQ(Str(table->GetText(3, last)), value);
+    EXPECT_EQ(Bytes(table->GetText(1, last)), value);
+    EXPECT_EQ(Bytes(table->GetText(3, last)), value);
     ASSERT_EQ(Run("delete from T where Name=" + quoted), 0);
     EXPECT_TRUE(table->rows.items[last]->IsDeleted());
   }
@@ -150,7 +150,7 @@ class SqlModifyLinked : public SqlModify {
     SqlModify::SetUp();
     database = new kvodbc::clsOdbcDatabase("shop", temp.connect.c_str());
     archive.odbcDatabases.AddByName("shop", database);
-    ASSERT_TRUE(database->Open()) << Str(database->lastError);
+    ASSERT_TRUE(database->Open()) << Bytes(database->lastError);
     ASSERT_TRUE(database->Execute("create table L (Id integer, Name varchar(20))"));
     ASSERT_TRUE(database->Execute("insert into L values (1, 'one'), (2, 'two')"));
     const clsTableDef definition("L", "Id,Name", "LT", "Id", "", clsString(), 0, -1, 0, "shop", "");
@@ -164,8 +164,8 @@ class SqlModifyLinked : public SqlModify {
   std::string Rows() {
     auto sql = database->OpenSql("select Id, Name from L order by Id");
     std::string out;
-    while (sql && kvodbc::IsSuccess(SQLFetch(sql->Handle()))) {
-      out += Str(sql->Column(0)->GetText()) + " " + Str(sql->Column(1)->GetText()) + "|";
+    while (sql && sql->Fetch() == kvodbc::clsOdbcSql::Fetched::row) {
+      out += Bytes(sql->Column(0)->GetText()) + " " + Bytes(sql->Column(1)->GetText()) + "|";
     }
     return out;
   }
@@ -190,7 +190,7 @@ TEST_F(SqlModifyLinked, JoinedTableRowsComeFromTheDatabase) {
   EXPECT_EQ(result.Execute("select * from T left join L on T.Id=L.Id", false), 3);
   archive.currentUser->PopScope();
   const int name = result.definition.ColumnIndex("L.Name");
-  EXPECT_EQ(Str(result.GetText(name, 0)) + "," + Str(result.GetText(name, 1)) + "," + Str(result.GetText(name, 2)),
+  EXPECT_EQ(Bytes(result.GetText(name, 0)) + "," + Bytes(result.GetText(name, 1)) + "," + Bytes(result.GetText(name, 2)),
             "one,two,");
 }
 

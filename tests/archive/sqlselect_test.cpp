@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "archive_support.h"
-#include "sqlfixture_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/sqlfixture_support.h"
 
 namespace kelvora {
 namespace {
 
 using SqlSelect = testsupport::SqlFixture;
-using testsupport::Str;
+using testsupport::Bytes;
 
 std::string ColumnNames(const clsRowSet& rowset) {
   std::string out;
   for (int i = 0; i < rowset.definition.ColumnCount(); ++i) {
     if (i > 0) out += ",";
-    out += Str(rowset.definition.ColumnName(i));
+    out += Bytes(rowset.definition.ColumnName(i));
   }
   return out;
 }
@@ -37,7 +37,7 @@ TEST_F(SqlSelect, StatementsAreCleanedBeforeTheyRun) {
   for (const Case& c : cases) {
     clsSqlRowSet result(&archive);
     EXPECT_GE(result.Execute(c.given, false), 0) << c.given;
-    EXPECT_EQ(Str(result.statement), c.kept) << c.given;
+    EXPECT_EQ(Bytes(result.statement), c.kept) << c.given;
   }
 }
 
@@ -62,7 +62,7 @@ TEST_F(SqlSelect, ClausesAreFoundInListOrderOutsideQuotes) {
     std::string out;
     for (int i = 0; i < clauses.count; ++i) {
       if (i > 0) out += "|";
-      out += Str(clauses.items[i]->key->ToString()) + "=" + Str(clauses.GetAt(i));
+      out += Bytes(clauses.items[i]->key->ToString()) + "=" + Bytes(clauses.GetAt(i));
     }
     if (update) out = out.substr(0, out.find("|order by"));
     EXPECT_EQ(out, c.clauses) << c.text;
@@ -101,10 +101,10 @@ TEST_F(SqlSelect, ResultIsAViewThatWritesThrough) {
   ASSERT_GE(handle, 0);
   clsRowSet* result = archive.RowSetAt(handle);
   EXPECT_EQ(result->source, table);
-  EXPECT_EQ(Str(result->definition.typeCodes), "LT");
+  EXPECT_EQ(Bytes(result->definition.typeCodes), "LT");
   EXPECT_EQ(result->CurrentRow(), 0);
   EXPECT_EQ(result->SetText(1, "robert"), 0);
-  EXPECT_EQ(Str(table->GetText(1, 1)), "robert");
+  EXPECT_EQ(Bytes(table->GetText(1, 1)), "robert");
   archive.CloseQuery(handle);
   EXPECT_EQ(Column("select * from T where Id=99"), "");
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "archive_support.h"
-#include "sqlfixture_support.h"
+#include "tests/archive/archive_support.h"
+#include "tests/archive/sqlfixture_support.h"
 
 namespace kelvora {
 namespace {
@@ -89,7 +89,7 @@ TEST_F(SqlWhere, QuotedValuesAreReadBackByteForByte) {
                           "it's \"it\"", "a,b",      "{1+1}",      "where"};
   for (const char* value : values) {
     table->rows.items[0]->SetString(3, value, 0);
-    const std::string literal = testsupport::Str(clsString(value).Quoted('\''));
+    const std::string literal = testsupport::Bytes(clsString(value).Quoted('\''));
     EXPECT_EQ(Select(*this, ("Note=" + literal).c_str()), "1") << value;
     EXPECT_EQ(Select(*this, ("Note!=" + literal + " and Id<3").c_str()), "2") << value;
     EXPECT_EQ(Code(("delete from T where Note=" + literal + " and Id=2").c_str()), 0) << value;

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "archive/tabledef.h"
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 
 namespace kelvora {
 namespace {
 
-using testsupport::Str;
+using testsupport::Bytes;
 
 void Define(clsTableDef& def, const char* columns, const char* types, const char* lookups = "") {
   def.Define("T", columns, types, "", "", clsString(), 0, -1, 0, clsString(), lookups);
@@ -39,11 +39,11 @@ TEST(TableDef, DefineCases) {
     SCOPED_TRACE(c.columns);
     clsTableDef def;
     Define(def, c.columns, c.types);
-    EXPECT_EQ(Str(def.name), c.name);
-    EXPECT_EQ(Str(def.ColumnList()), c.columnList);
-    EXPECT_EQ(Str(def.typeCodes), c.typeCodes);
+    EXPECT_EQ(Bytes(def.name), c.name);
+    EXPECT_EQ(Bytes(def.ColumnList()), c.columnList);
+    EXPECT_EQ(Bytes(def.typeCodes), c.typeCodes);
     EXPECT_EQ(def.autoNumberColumn, c.autoColumn);
-    EXPECT_EQ(Str(def.LookupList()), c.lookupList);
+    EXPECT_EQ(Bytes(def.LookupList()), c.lookupList);
   }
 }
 
@@ -63,7 +63,7 @@ TEST(TableDef, LookupTextsAlwaysEnd) {
     SCOPED_TRACE(c.lookups);
     clsTableDef def;
     Define(def, "A", "T", c.lookups);
-    EXPECT_EQ(Str(def.LookupList()), c.list);
+    EXPECT_EQ(Bytes(def.LookupList()), c.list);
   }
 }
 
@@ -93,21 +93,21 @@ TEST(TableDef, AddColumnAndPrefix) {
   clsTableDef def;
   def.Define("T", "A,B", "TL", "A", "B,A", clsString(), 0, -1, 0, clsString(), "");
   EXPECT_EQ(def.AddColumn("b", 'T'), -1);
-  EXPECT_EQ(Str(def.typeCodes), "TL");
+  EXPECT_EQ(Bytes(def.typeCodes), "TL");
   EXPECT_EQ(def.AddColumn("C", 'F'), 2);
-  EXPECT_EQ(Str(def.typeCodes), "TLF");
+  EXPECT_EQ(Bytes(def.typeCodes), "TLF");
   ASSERT_EQ(def.widths.count, 1);
   EXPECT_EQ(*def.widths.items[0], 80);
   EXPECT_EQ(def.AddColumn("D", '\0'), 3);  // no letter for the NUL character
-  EXPECT_EQ(Str(def.typeCodes), "TLF");
+  EXPECT_EQ(Bytes(def.typeCodes), "TLF");
 
   clsTableDef two;
   two.Define("T", "A,B", "TL", "A", "B,A", clsString(), 0, -1, 0, clsString(), "");
   two.ApplyPrefix("t.");
-  EXPECT_EQ(Str(two.ColumnList()), "t.A,t.B");
+  EXPECT_EQ(Bytes(two.ColumnList()), "t.A,t.B");
   EXPECT_EQ(two.ColumnIndex("T.b"), 1);
-  EXPECT_EQ(Str(two.key), "t.A");
-  EXPECT_EQ(Str(two.order), "t.B,t.A");
+  EXPECT_EQ(Bytes(two.key), "t.A");
+  EXPECT_EQ(Bytes(two.order), "t.B,t.A");
 }
 
 TEST(TableDef, AssignCopiesEveryPart) {
@@ -116,14 +116,14 @@ TEST(TableDef, AssignCopiesEveryPart) {
   def.AddColumn("W", 'L');
   clsTableDef copy;
   copy.Assign(def);
-  EXPECT_EQ(Str(copy.name), "T");
-  EXPECT_EQ(Str(copy.ColumnList()), "Id,N,W");
-  EXPECT_EQ(Str(copy.typeCodes), "LTL");
-  EXPECT_EQ(Str(copy.LookupList()), "N=X.a:b");
+  EXPECT_EQ(Bytes(copy.name), "T");
+  EXPECT_EQ(Bytes(copy.ColumnList()), "Id,N,W");
+  EXPECT_EQ(Bytes(copy.typeCodes), "LTL");
+  EXPECT_EQ(Bytes(copy.LookupList()), "N=X.a:b");
   EXPECT_EQ(copy.autoNumberColumn, 0);
   EXPECT_EQ(copy.folderCode, 3);
-  EXPECT_EQ(Str(copy.odbcName), "db");
-  EXPECT_EQ(Str(copy.filterFormula), "1");
+  EXPECT_EQ(Bytes(copy.odbcName), "db");
+  EXPECT_EQ(Bytes(copy.filterFormula), "1");
   EXPECT_EQ(copy.widths.count, 1);
   copy.Reset();
   EXPECT_EQ(copy.ColumnCount(), 0);

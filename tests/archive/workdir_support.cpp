@@ -1,4 +1,4 @@
-#include "workdir_support.h"
+#include "tests/archive/workdir_support.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

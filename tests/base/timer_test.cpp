@@ -1,4 +1,5 @@
 #include "base/timer.h"
+#include "base/clock.h"
 #include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,16 @@ TEST(Timer, StopAddsTheWholeIntervalSinceStartEachTime) {
   timer.Reset();
   EXPECT_EQ(timer.GetCount(), 1);
   EXPECT_LT(timer.Stop(), 30u);
+  // Elapsed counts from the last start only: at least the sleep since it,
+  // at most the clock's reading taken just before it.
+  SleepMs(30);
+  const int64_t beforeStart = zorbbase::NowMs();
   timer.Start();
   EXPECT_EQ(timer.GetCount(), 2);
-  EXPECT_GE(timer.Elapsed(), 0);
+  SleepMs(20);
+  const int64_t elapsed = timer.Elapsed();
+  EXPECT_GE(elapsed, 20);
+  EXPECT_LE(elapsed, zorbbase::NowMs() - beforeStart);
 }
 
 using TimerLog = zorbbase::testsupport::TempDirTest;

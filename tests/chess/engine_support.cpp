@@ -13,7 +13,7 @@ std::unique_ptr<clsEngine> EngineAt(const std::string& fen) {
 
 std::vector<std::string> PrintedLines(clsEngine& engine, int first) {
   std::vector<std::string> lines;
-  for (int i = first; i < engine.PrintedCount(); ++i) lines.push_back(Text(engine.GetPrinted(i)));
+  for (int i = first; i < engine.PrintedCount(); ++i) lines.push_back(Bytes(engine.GetPrinted(i)));
   return lines;
 }
 

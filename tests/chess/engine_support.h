@@ -13,7 +13,7 @@ namespace zrbChess::testsupport {
 
 constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-using ::testsupport::Text;
+using ::testsupport::Bytes;
 
 // A new engine with the FEN loaded (empty: the start position); a refused
 // text fails the current test.

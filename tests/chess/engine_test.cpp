@@ -10,10 +10,12 @@
 #include "chess/engine.h"
 #include "chess/engineshare.h"
 #include "tests/chess/engine_support.h"
+#include "tests/support/files.h"
+#include "tests/support/tempdir.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
-using zrbChess::testsupport::Text;
+using zrbChess::testsupport::Bytes;
 
 namespace {
 
@@ -21,7 +23,7 @@ std::string TakeBestMove(clsEngine& engine) {
   clsString text;
   int32_t score = 0;
   engine.BestMoveText(text, true, score);
-  return Text(text);
+  return Bytes(text);
 }
 
 }  // namespace
@@ -51,8 +53,8 @@ TEST(EngineTest, StopSearchWithoutSearchReturnsAtOnce) {
 
 TEST(EngineTest, ConstructionStartsFromTheStartPositionWithSimple5) {
   auto engine = std::make_unique<clsEngine>();
-  EXPECT_EQ(Text(engine->GetFEN()), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-  EXPECT_EQ(Text(engine->soulName), "Simple5");
+  EXPECT_EQ(Bytes(engine->GetFEN()), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(Bytes(engine->soulName), "Simple5");
   EXPECT_EQ(engine->maxDepth.load(), 128);
   EXPECT_EQ(engine->share, nullptr);
   clsEngineShare share;
@@ -64,17 +66,16 @@ TEST(EngineTest, BookFileIsAnnounced) {
   { auto engine = std::make_unique<clsEngine>(); }
   EXPECT_NE(testing::internal::GetCapturedStdout().find("# no book tavolen.tbk\n"), std::string::npos);
 
-  char path[] = "/tmp/tavolen-book-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const ::testsupport::TempDir temp;
+  ASSERT_FALSE(temp.path().empty()) << "no temporary folder";
+  const std::string path = temp.File("book.tbk");
+  ::testsupport::WriteFile(path, "");
   zorbbase::clsStrings options;
-  options.Put(clsString("book"), clsString(path), true);
+  options.Put(clsString("book"), clsString(path.c_str()), true);
   testing::internal::CaptureStdout();
   { auto engine = std::make_unique<clsEngine>(nullptr, options); }
   EXPECT_NE(testing::internal::GetCapturedStdout().find(std::string("# loading book ") + path + "\n"),
             std::string::npos);
-  unlink(path);
 }
 
 TEST(EngineShareTest, SizesArePowersOfTwoOfZeroedEntries) {

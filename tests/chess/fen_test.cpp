@@ -16,7 +16,7 @@ namespace {
 using zorbbase::clsString;
 
 using testsupport::kStartFen;
-using testsupport::Text;
+using testsupport::Bytes;
 
 // The first four fields of a FEN text.
 std::string FourFields(const std::string& fen) {
@@ -30,9 +30,9 @@ class FenTest : public ::testing::Test {
   std::unique_ptr<clsEngine> engine = std::make_unique<clsEngine>();
 
   bool Load(const std::string& text) { return engine->LoadFEN(clsString(text.c_str())); }
-  std::string Fen() const { return Text(engine->GetFEN()); }
+  std::string Fen() const { return Bytes(engine->GetFEN()); }
   std::string Operation(int index) const {
-    return Text(engine->epdOperations.GetKeyText(index)) + "=" + Text(*engine->epdOperations.GetItem(index));
+    return Bytes(engine->epdOperations.GetKeyText(index)) + "=" + Bytes(*engine->epdOperations.GetItem(index));
   }
 };
 
@@ -218,20 +218,20 @@ TEST_F(FenTest, LoadsEveryWinAtChessPositionAndItsBestMove) {
     const zorbbase::clsString* bm = engine->epdOperations.GetItem(engine->epdOperations.FindByName("bm"));
     ASSERT_NE(bm, nullptr);
     // The first best move names one legal move.
-    const std::string first = Text(*bm).substr(0, Text(*bm).find(' '));
-    EXPECT_EQ(Text(engine->ParseMoveText(clsString(first.c_str()))).size() >= 4, true) << first;
+    const std::string first = Bytes(*bm).substr(0, Bytes(*bm).find(' '));
+    EXPECT_EQ(Bytes(engine->ParseMoveText(clsString(first.c_str()))).size() >= 4, true) << first;
   }
   EXPECT_GE(positions, 299);
 }
 
 TEST_F(FenTest, PrintsTheBoard) {
   ASSERT_TRUE(Load(kStartFen));
-  EXPECT_EQ(Text(engine->BoardText()),
+  EXPECT_EQ(Bytes(engine->BoardText()),
             "rnbqkbnr\r\npppppppp\r\n........\r\n........\r\n........\r\n........\r\nPPPPPPPP\r\nRNBQKBNR\r\n");
   testing::internal::CaptureStdout();
   engine->PrintBoard();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "#\n" + Text(engine->BoardText()) + "\n# white value: 0.00 FEN: " + FourFields(kStartFen) + "\n#\n");
+            "#\n" + Bytes(engine->BoardText()) + "\n# white value: 0.00 FEN: " + FourFields(kStartFen) + "\n#\n");
 
   ASSERT_TRUE(Load("4k3/8/8/8/8/8/8/3QK3 b - - 0 1"));
   EXPECT_EQ(engine->PieceCharAt(kD1), 'Q');

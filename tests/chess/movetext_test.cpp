@@ -18,14 +18,14 @@ namespace {
 using zorbbase::clsString;
 
 using testsupport::kStartFen;
-using testsupport::Text;
+using testsupport::Bytes;
 
 class MoveTextTest : public ::testing::Test {
  protected:
   std::unique_ptr<clsEngine> engine = std::make_unique<clsEngine>();
 
   void Load(const char* fen) { ASSERT_TRUE(engine->LoadFEN(clsString(fen))); }
-  std::string Parse(const std::string& text) { return Text(engine->ParseMoveText(clsString(text.c_str()))); }
+  std::string Parse(const std::string& text) { return Bytes(engine->ParseMoveText(clsString(text.c_str()))); }
 
   // The generated record moving from -> to (first one: the queen promotion).
   const MoveRecord* Record(uint64_t from, uint64_t to, int promotion = 0) {
@@ -39,11 +39,11 @@ class MoveTextTest : public ::testing::Test {
 };
 
 TEST(SquareNameTest, NamesSquaresFromTheirBit) {
-  EXPECT_EQ(Text(SquareName(1ull << 27)), "e4");
-  EXPECT_EQ(Text(SquareName(1ull << 0)), "h1");
-  EXPECT_EQ(Text(SquareName(1ull << 7)), "a1");
-  EXPECT_EQ(Text(SquareName(1ull << 63)), "a8");
-  EXPECT_EQ(Text(SquareName(0)), "--");
+  EXPECT_EQ(Bytes(SquareName(1ull << 27)), "e4");
+  EXPECT_EQ(Bytes(SquareName(1ull << 0)), "h1");
+  EXPECT_EQ(Bytes(SquareName(1ull << 7)), "a1");
+  EXPECT_EQ(Bytes(SquareName(1ull << 63)), "a8");
+  EXPECT_EQ(Bytes(SquareName(0)), "--");
   char buffer[3] = {'x', 'x', 'x'};
   WriteSquareName(1ull << 56, buffer);
   EXPECT_EQ(std::string(buffer, 3), "h8x");
@@ -74,10 +74,10 @@ TEST_F(MoveTextTest, WritesLongAndCoordinateForms) {
     Load(c.fen);
     const MoveRecord* move = Record(c.from, c.to, c.promotion);
     ASSERT_NE(move, nullptr);
-    EXPECT_EQ(Text(MoveToText(move, true)), c.longText);
-    EXPECT_EQ(Text(MoveToText(move, false)), c.coordinates);
+    EXPECT_EQ(Bytes(MoveToText(move, true)), c.longText);
+    EXPECT_EQ(Bytes(MoveToText(move, false)), c.coordinates);
   }
-  EXPECT_EQ(Text(MoveToText(nullptr, true)), "------");
+  EXPECT_EQ(Bytes(MoveToText(nullptr, true)), "------");
 }
 
 TEST(NormalizeMoveTextTest, TurnsAlgebraicTextIntoPatterns) {
@@ -96,7 +96,7 @@ TEST(NormalizeMoveTextTest, TurnsAlgebraicTextIntoPatterns) {
       {"O-O-O-O", ""},         {"", ""},                {"+#", ""},
   };
   for (const auto& [text, pattern] : cases) {
-    EXPECT_EQ(Text(clsEngine::NormalizeMoveText(clsString(text))), pattern) << text;
+    EXPECT_EQ(Bytes(clsEngine::NormalizeMoveText(clsString(text))), pattern) << text;
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(MoveTextTest, NeverPicksAMoveFlaggedIllegal) {
   Load("4k3/8/8/8/8/5N2/8/rN2K3 w - - 0 1");
   engine->ResetPlyStack();
   engine->PerftCount(0);  // flags Nb1-d2 illegal but keeps it in the list
-  EXPECT_EQ(Text(engine->MatchMoveText(clsString("N?\?-d2"))), "f3d2");
+  EXPECT_EQ(Bytes(engine->MatchMoveText(clsString("N?\?-d2"))), "f3d2");
 }
 
 TEST_F(MoveTextTest, MatchesThePositionReachedByPlayedMoves) {
@@ -162,16 +162,16 @@ TEST_F(MoveTextTest, MatchesThePositionReachedByPlayedMoves) {
 
 TEST_F(MoveTextTest, ListsTheRootMovesInGenerationOrder) {
   Load(kStartFen);
-  EXPECT_EQ(Text(engine->LegalMovesText()),
+  EXPECT_EQ(Bytes(engine->LegalMovesText()),
             "Ng1-h3 Ng1-f3 Nb1-c3 Nb1-a3 Ph2-h3 Pg2-g3 Pf2-f3 Pe2-e3 Pd2-d3 Pc2-c3 Pb2-b3 Pa2-a3 "
             "Ph2-h4 Pg2-g4 Pf2-f4 Pe2-e4 Pd2-d4 Pc2-c4 Pb2-b4 Pa2-a4 ");
   Load("4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1");  // mated: no legal move
-  EXPECT_EQ(Text(engine->LegalMovesText()), "");
+  EXPECT_EQ(Bytes(engine->LegalMovesText()), "");
 
   // Away from the root nothing is listed or matched.
   Load(kStartFen);
   engine->currentPly = engine->rootPly + 1;
-  EXPECT_EQ(Text(engine->LegalMovesText()), "");
+  EXPECT_EQ(Bytes(engine->LegalMovesText()), "");
   EXPECT_EQ(Parse("e4"), "");
 }
 
@@ -225,7 +225,7 @@ TEST_F(MoveTextTest, ReplaysAThousandRealGames) {
     }
     // A game that ends in mate leaves the side to move without a move.
     if (!games[g].empty() && games[g].back().back() == '#') {
-      EXPECT_EQ(Text(engine->LegalMovesText()), "") << "game " << g + 1;
+      EXPECT_EQ(Bytes(engine->LegalMovesText()), "") << "game " << g + 1;
     }
   }
   EXPECT_GT(moves, 50000);

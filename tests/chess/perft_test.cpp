@@ -19,6 +19,7 @@
 #include "chess/movetext.h"
 #include "tests/chess/engine_support.h"
 #include "tests/support/files.h"
+#include "tests/support/tempdir.h"
 
 using namespace zrbChess;
 using zorbbase::clsString;
@@ -48,10 +49,11 @@ TEST(Perft, KnownCounts) {
   };
   for (const auto& c : cases) {
     auto engine = EngineAt(c.fen);
+    engine->nodeCount = 12345;  // the last search's count
     for (size_t depth = 1; depth <= c.counts.size(); ++depth) {
       EXPECT_EQ(engine->Perft(static_cast<int>(depth), false), c.counts[depth - 1]) << c.fen << " depth " << depth;
-      EXPECT_EQ(static_cast<uint64_t>(engine->nodeCount.load()), c.counts[depth - 1]);
     }
+    EXPECT_EQ(engine->nodeCount.load(), 12345) << "a count leaves the search's counter alone";
   }
 }
 
@@ -124,14 +126,15 @@ namespace {
 
 // Runs Stockfish with the commands as its input and returns its output.
 std::string RunStockfish(const std::string& commands) {
-  char inName[] = "/tmp/perft_sf_inXXXXXX";
-  char outName[] = "/tmp/perft_sf_outXXXXXX";
-  const int in = mkstemp(inName);
-  const int out = mkstemp(outName);
+  const ::testsupport::TempDir temp;
+  EXPECT_FALSE(temp.path().empty()) << "no temporary folder";
+  const std::string inName = temp.File("in");
+  const std::string outName = temp.File("out");
+  ::testsupport::WriteFile(inName, commands);
+  const int in = open(inName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   EXPECT_GE(in, 0);
   EXPECT_GE(out, 0);
-  EXPECT_EQ(write(in, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
-  lseek(in, 0, SEEK_SET);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in, 0);
@@ -145,10 +148,7 @@ std::string RunStockfish(const std::string& commands) {
   if (spawned == 0) waitpid(pid, &status, 0);
   close(in);
   close(out);
-  const std::string output = ::testsupport::ReadFile(outName);
-  unlink(inName);
-  unlink(outName);
-  return output;
+  return ::testsupport::ReadFile(outName);
 }
 
 // Positions of deterministic random games, played through PlayMove: many

@@ -25,7 +25,7 @@ std::string BestMove(clsEngine& engine, bool consume = false) {
   clsString text;
   int32_t score = 0;
   engine.BestMoveText(text, consume, score);
-  return Text(text);
+  return Bytes(text);
 }
 
 bool Printed(clsEngine& engine, const std::string& line) {
@@ -153,7 +153,7 @@ TEST(SearchTest, MateInOneIsAnnouncedAndPlayed) {
   clsString text;
   int32_t score = 0;
   engine->BestMoveText(text, true, score);
-  EXPECT_EQ(Text(text), "a1a8");
+  EXPECT_EQ(Bytes(text), "a1a8");
   EXPECT_GE(score, 10000);
 }
 
@@ -173,7 +173,7 @@ TEST(SearchTest, StalematedRootGivesNoMove) {
   engine->Start();
   ASSERT_TRUE(EndsByItself(*engine));
   EXPECT_EQ(BestMove(*engine), "");
-  EXPECT_EQ(Text(engine->StatusText()), "");
+  EXPECT_EQ(Bytes(engine->StatusText()), "");
 }
 
 TEST(SearchTest, LostPositionIsAnnounced) {
@@ -215,28 +215,28 @@ TEST(SearchTest, RandomMoveStoppedAtOnceIsLegalAndLeavesThePosition) {
   options.Put(clsString("-random"), clsString(), true);
   auto engine = std::make_unique<clsEngine>(nullptr, options);
   ASSERT_TRUE(engine->PlayMove(clsString("e2e4")));
-  const std::string fen = Text(engine->GetFEN());
+  const std::string fen = Bytes(engine->GetFEN());
   for (int i = 0; i < 200; ++i) {
     engine->Start();
     ASSERT_TRUE(engine->StopSearch());
     const std::string move = BestMove(*engine, true);
     ASSERT_EQ(move.size(), 4u);
     EXPECT_TRUE(move[1] == '7' || move[1] == '8') << move;  // a black move
-    ASSERT_EQ(Text(engine->GetFEN()), fen);
+    ASSERT_EQ(Bytes(engine->GetFEN()), fen);
   }
 }
 
 TEST(SearchTest, StatisticsAndThinkingLines) {
   auto engine = EngineAt(kPositions[0]);
   engine->nodeCount = 2000000;
-  EXPECT_EQ(Text(engine->StatsText(1000)), "# 1000 ms 2000 Knps, TT hits: 0 0.00%, Rept.Hits: 0");
+  EXPECT_EQ(Bytes(engine->StatsText(1000)), "# 1000 ms 2000 Knps, TT hits: 0 0.00%, Rept.Hits: 0");
   engine->nodeCount = 0;
-  EXPECT_EQ(Text(engine->StatsText(0)), "# ");
+  EXPECT_EQ(Bytes(engine->StatsText(0)), "# ");
 
   engine->maxDepth = 2;
   engine->Start();
   ASSERT_TRUE(EndsByItself(*engine));
-  const std::string status = Text(engine->StatusText());
+  const std::string status = Bytes(engine->StatusText());
   // depth, value, two blanks, centiseconds, nodes, long move text
   EXPECT_EQ(status.rfind("4 ", 0), 0u) << status;
   EXPECT_NE(status.find("  "), std::string::npos) << status;

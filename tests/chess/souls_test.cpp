@@ -11,7 +11,7 @@
 
 using namespace zrbChess;
 using zorbbase::clsString;
-using zrbChess::testsupport::Text;
+using zrbChess::testsupport::Bytes;
 
 namespace {
 
@@ -54,17 +54,17 @@ TEST(SoulsTest, EmptyNameFallsBackToOptionsThenSimple5) {
   zorbbase::clsStrings arguments;
   arguments.Put(clsString("-soul"), clsString("Mass161"), true);
   auto engine = std::make_unique<clsEngine>(nullptr, arguments);
-  EXPECT_EQ(Text(engine->soulName), "Simple5");  // every engine starts with Simple5
+  EXPECT_EQ(Bytes(engine->soulName), "Simple5");  // every engine starts with Simple5
   engine->SetSoul(clsString());
-  EXPECT_EQ(Text(engine->soulName), "Mass161");
+  EXPECT_EQ(Bytes(engine->soulName), "Mass161");
   engine->engineOptions.Put(clsString("soul"), clsString("battlefield"), true);
   engine->SetSoul(clsString());
-  EXPECT_EQ(Text(engine->soulName), "BattleField");
+  EXPECT_EQ(Bytes(engine->soulName), "BattleField");
 
   auto plain = std::make_unique<clsEngine>();
   plain->SetSoul(clsString("Simple2"));
   plain->SetSoul(clsString());
-  EXPECT_EQ(Text(plain->soulName), "Simple5");
+  EXPECT_EQ(Bytes(plain->soulName), "Simple5");
 }
 
 TEST(SoulsTest, ParseSoulReadsValuesSeparatedByWhiteSpace) {
@@ -88,7 +88,7 @@ TEST(SoulsTest, ParseSoulReadsValuesSeparatedByWhiteSpace) {
   for (const Case& c : table) {
     engine->soul.fill(99);
     engine->ParseSoul(clsString(c.text));
-    EXPECT_EQ(Text(engine->soulName), c.name) << c.text;
+    EXPECT_EQ(Bytes(engine->soulName), c.name) << c.text;
     EXPECT_EQ(engine->soul, c.values) << c.text;
   }
 }
@@ -115,14 +115,14 @@ TEST(SoulsTest, WholeSoulTextsHaveAllValuesAsNumbers) {
 
 TEST(SoulsTest, SoulTextRoundTrips) {
   auto engine = std::make_unique<clsEngine>();
-  EXPECT_EQ(Text(engine->SoulToText()), "7\t20\t2\t20\t4\t1\t5\t2\t5\t8\t1\t8\t10\t10\t20\t5\t1\t5\t10\t5\t10\t");
+  EXPECT_EQ(Bytes(engine->SoulToText()), "7\t20\t2\t20\t4\t1\t5\t2\t5\t8\t1\t8\t10\t10\t20\t5\t1\t5\t10\t5\t10\t");
   auto copy = std::make_unique<clsEngine>();
   for (int round = 0; round < 50; ++round) {
     engine->RandomSoul();
     engine->soul[round % kSoulSize] = round % 2 ? -2147483647 - 1 : -round;
     copy->ParseSoul(clsString("x=") + engine->SoulToText());
     EXPECT_EQ(copy->soul, engine->soul);
-    EXPECT_EQ(Text(copy->soulName), "x");
+    EXPECT_EQ(Bytes(copy->soulName), "x");
   }
 }
 

@@ -23,7 +23,7 @@ std::string Reply(Process& tavolen, const std::string& line) {
 
 TEST(BookE2E, BookMovesFromTheDefaultBook) {
   TempDir dir;
-  WriteWholeFile(dir.File("one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
+  WriteFile(dir.File("one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
   {
     zrbChess::clsEngine board;
     zrbChess::clsPGNFile pgn;

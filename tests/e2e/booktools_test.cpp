@@ -55,15 +55,15 @@ TEST_F(BookToolsTest, UsageLines) {
 
 TEST_F(BookToolsTest, BuildLoadSaveMergeAndCheckBooks) {
   MakeFolder("my games");
-  WriteWholeFile(dir.File("my games/set.pgn"), kGames);
+  WriteFile(dir.File("my games/set.pgn"), kGames);
   MakeFolder("twice");
-  WriteWholeFile(dir.File("twice/double.pgn"), std::string(kGames) + "\n" + kGames);
+  WriteFile(dir.File("twice/double.pgn"), std::string(kGames) + "\n" + kGames);
   auto tavolen = Launch();
 
   auto lines = Run(*tavolen, "\\buildbooks \"my games\" 4");
   EXPECT_EQ(LinesWithPrefix(lines, "# reading file 1 of 1 : set.pgn").size(), 1u);
   EXPECT_EQ(LinesWithPrefix(lines, "# 3 games parsed!").size(), 1u);
-  const std::string built = ReadWholeFile(dir.File("my games/set.tbk"));
+  const std::string built = ReadFile(dir.File("my games/set.tbk"));
   ASSERT_GT(built.size(), 52u);
   EXPECT_EQ(built.substr(0, 5), "ZRBBK");
   // The board is the game's position again.
@@ -71,27 +71,27 @@ TEST_F(BookToolsTest, BuildLoadSaveMergeAndCheckBooks) {
                          "# white value: 0.00 FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"));
 
   // Loaded and saved again: the same bytes.
-  WriteWholeFile(dir.File("set.tbk"), built);
+  WriteFile(dir.File("set.tbk"), built);
   lines = Run(*tavolen, "\\loadbook set.tbk");
   ASSERT_EQ(LinesWithPrefix(lines, "# book set.tbk loaded with ").size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_EQ(Run(*tavolen, "\\savebook copy.tbk").back(), "# book copy.tbk saved");
-  EXPECT_EQ(ReadWholeFile(dir.File("copy.tbk")), built);
+  EXPECT_EQ(ReadFile(dir.File("copy.tbk")), built);
   EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\loadbook missing.tbk"), "# error loading missing.tbk").size(), 1u);
 
   // Two copies merged: every counter doubled, as the book of every game twice.
   MakeFolder("pgn");
-  WriteWholeFile(dir.File("pgn/one.tbk"), built);
-  WriteWholeFile(dir.File("pgn/two.tbk"), built);
+  WriteFile(dir.File("pgn/one.tbk"), built);
+  WriteFile(dir.File("pgn/two.tbk"), built);
   lines = Run(*tavolen, "\\mergebooks pgn pgn/all.tbk");
   EXPECT_EQ(LinesWithPrefix(lines, "# merging ").size(), 2u);
   Run(*tavolen, "\\buildbooks twice 4");
-  EXPECT_EQ(ReadWholeFile(dir.File("pgn/all.tbk")), ReadWholeFile(dir.File("twice/double.tbk")));
+  EXPECT_EQ(ReadFile(dir.File("pgn/all.tbk")), ReadFile(dir.File("twice/double.tbk")));
   // A second merge leaves the merged book itself out, however its path is
   // written.
   for (const char* again : {"\\mergebooks pgn pgn/all.tbk", "\\mergebooks ./pgn pgn/all.tbk",
                             "\\mergebooks pgn ./pgn/../pgn/all.tbk"}) {
     Run(*tavolen, again);
-    EXPECT_EQ(ReadWholeFile(dir.File("pgn/all.tbk")), ReadWholeFile(dir.File("twice/double.tbk"))) << again;
+    EXPECT_EQ(ReadFile(dir.File("pgn/all.tbk")), ReadFile(dir.File("twice/double.tbk"))) << again;
   }
 
   // Every book of the conversion folder reads back as written.
@@ -106,16 +106,16 @@ TEST_F(BookToolsTest, BuildLoadSaveMergeAndCheckBooks) {
 // (the EPD driver's report is in tools_test).
 TEST_F(BookToolsTest, MissingInputsAreReported) {
   MakeFolder("pgn");
-  WriteWholeFile(dir.File("pgn/games.pgn"), kGames);
+  WriteFile(dir.File("pgn/games.pgn"), kGames);
   auto tavolen = Launch();
   Run(*tavolen, "\\buildbooks pgn 4 1");
-  const std::string book = ReadWholeFile(dir.File("pgn/games.tbk"));
-  const std::string fens = ReadWholeFile(dir.File("pgn/games.txt"));
+  const std::string book = ReadFile(dir.File("pgn/games.tbk"));
+  const std::string fens = ReadFile(dir.File("pgn/games.txt"));
   ASSERT_GT(book.size(), 52u);
   ASSERT_FALSE(fens.empty());
   std::filesystem::remove(dir.File("pgn/games.pgn"));
   std::filesystem::create_symlink("/proc/self/mem", dir.File("pgn/games.pgn"));  // the first read fails
-  WriteWholeFile(dir.File("keep.tbk"), book);
+  WriteFile(dir.File("keep.tbk"), book);
 
   struct Case {
     std::string command;
@@ -139,27 +139,27 @@ TEST_F(BookToolsTest, MissingInputsAreReported) {
     EXPECT_TRUE(LinesWithPrefix(lines, "# saving").empty()) << c.command;
     EXPECT_TRUE(LinesWithPrefix(lines, "# new soul").empty()) << c.command;
   }
-  EXPECT_EQ(ReadWholeFile(dir.File("pgn/games.tbk")), book);
-  EXPECT_EQ(ReadWholeFile(dir.File("pgn/games.txt")), fens);
-  EXPECT_EQ(ReadWholeFile(dir.File("keep.tbk")), book);
+  EXPECT_EQ(ReadFile(dir.File("pgn/games.tbk")), book);
+  EXPECT_EQ(ReadFile(dir.File("pgn/games.txt")), fens);
+  EXPECT_EQ(ReadFile(dir.File("keep.tbk")), book);
   Quit(*tavolen);
 }
 
 // Every path argument may be written in double quotes, blanks included.
 TEST_F(BookToolsTest, QuotedPaths) {
   MakeFolder("my games");
-  WriteWholeFile(dir.File("my games/set.pgn"), kGames);
-  WriteWholeFile(dir.File("my soul.txt"), "not a soul");
+  WriteFile(dir.File("my games/set.pgn"), kGames);
+  WriteFile(dir.File("my soul.txt"), "not a soul");
   auto tavolen = Launch();
   Run(*tavolen, "\\buildbooks \"my games\" 4");
-  const std::string built = ReadWholeFile(dir.File("my games/set.tbk"));
+  const std::string built = ReadFile(dir.File("my games/set.tbk"));
   ASSERT_GT(built.size(), 52u);
   EXPECT_EQ(Run(*tavolen, "\\loadbook \"my games/set.tbk\" 0").back(),
             "# book my games/set.tbk loaded with " + std::to_string((built.size() - 52) / 11) + " positions");
   EXPECT_EQ(Run(*tavolen, "\\savebook \"out book.tbk\" 0").back(), "# book out book.tbk saved");
-  EXPECT_EQ(ReadWholeFile(dir.File("out book.tbk")), built);
+  EXPECT_EQ(ReadFile(dir.File("out book.tbk")), built);
   Run(*tavolen, "\\mergebooks \"my games\" \"all of it.tbk\" 0");
-  EXPECT_EQ(ReadWholeFile(dir.File("all of it.tbk")), built);
+  EXPECT_EQ(ReadFile(dir.File("all of it.tbk")), built);
   // The whole quoted name is read (the text is then refused: it is no soul).
   EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\loadsoul \"my soul.txt\""), "# error loading soul: my soul.txt").size(),
             1u);
@@ -195,7 +195,7 @@ TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
   constexpr int kCopies = 4100;  // about 4.3 GB
   MakeFolder("one");
   MakeFolder("many");
-  WriteWholeFile(dir.File("one/games.pgn"), copy);
+  WriteFile(dir.File("one/games.pgn"), copy);
   {
     std::ofstream many(dir.File("many/games.pgn"), std::ios::binary);
     for (int i = 0; i < kCopies; ++i) many.write(copy.data(), static_cast<std::streamsize>(copy.size()));
@@ -227,10 +227,10 @@ TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
 
 TEST_F(BookToolsTest, OneGameBookAndItsListing) {
   MakeFolder("one");
-  WriteWholeFile(dir.File("one/one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
+  WriteFile(dir.File("one/one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
   auto tavolen = Launch();
   Run(*tavolen, "\\buildbooks one");
-  const std::string book = ReadWholeFile(dir.File("one/one.tbk"));
+  const std::string book = ReadFile(dir.File("one/one.tbk"));
   ASSERT_EQ(book.size(), 74u);
   EXPECT_EQ(book.substr(10, 4), std::string("\x02\0\0\0", 4));  // two positions
   Run(*tavolen, "\\loadbook one/one.tbk");

@@ -115,15 +115,15 @@ TEST_F(ConsoleTest, EvaluatesLinesKeepsResultsAndWritesTheArchive) {
   EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
   EXPECT_EQ(RunCommand(*tavolen, "ping 1"), (std::vector<std::string>{"pong 1"}));
 
-  const std::string first = ReadWholeFile(dir.File("test.zrb"));
+  const std::string first = ReadFile(dir.File("test.zrb"));
   ASSERT_GE(first.size(), 6u);
   EXPECT_EQ(first.substr(0, 6), std::string("\xBB\xC5\xA8\x8D\x01\x23"));
 
   // A second run saves anew, keeping the first file as a backup, and starts
   // with none of the first run's variables.
   EXPECT_EQ(Enter(*tavolen), ExpectedOpening());
-  EXPECT_EQ(ReadWholeFile(dir.File("test.~0_1")), first);
-  EXPECT_EQ(ReadWholeFile(dir.File("test.zrb")).substr(0, 6), first.substr(0, 6));
+  EXPECT_EQ(ReadFile(dir.File("test.~0_1")), first);
+  EXPECT_EQ(ReadFile(dir.File("test.zrb")).substr(0, 6), first.substr(0, 6));
   EXPECT_EQ(Evaluate(*tavolen, "zz"), (std::vector<std::string>{" ", "\t[Unknown variable: zz]"}));
   tavolen->Send("exit");
   EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");

@@ -32,7 +32,7 @@ constexpr const char* kPgnExtract = "/usr/games/pgn-extract";
 constexpr int32_t kGameMs = 8000;
 constexpr int32_t kIncrementMs = 100;
 
-using ::testsupport::Text;
+using ::testsupport::Bytes;
 
 int OpenDescriptors() {
   int count = 0;
@@ -107,17 +107,17 @@ TEST(EngineGameTest, RealEnginesPlayToAResult) {
   for (Pairing& p : pairings) {
     SCOPED_TRACE(p.pgn);
     clsTourneyGame& game = *p.game;
-    const std::string log = Text(game.gameLog.GetText("\n"));
+    const std::string log = Bytes(game.gameLog.GetText("\n"));
     EXPECT_TRUE(game.finished);
     EXPECT_EQ(game.resultFlags & (zrbChess::kResultUnknown | zrbChess::kResultAborted), 0) << log;
     EXPECT_EQ(game.resultFlags & (zrbChess::kReasonCrash | zrbChess::kReasonIllegalMove), 0) << log;
-    const std::string pgn = ReadWholeFile(p.pgn);
+    const std::string pgn = ReadFile(p.pgn);
     const zrbChess::testsupport::ReplayVerdict verdict = zrbChess::testsupport::ReplayPgn(pgn);
     EXPECT_TRUE(zrbChess::testsupport::AgreesWithRunner(verdict, game.resultFlags))
         << verdict.error << " flags " << game.resultFlags << "\n" << pgn;
     EXPECT_GT(verdict.plies, 0);
-    std::printf("%s: %s %s after %d plies\n", p.pgn.c_str(), Text(game.ResultText()).c_str(),
-                Text(game.ReasonText()).c_str(), verdict.plies);
+    std::printf("%s: %s %s after %d plies\n", p.pgn.c_str(), Bytes(game.ResultText()).c_str(),
+                Bytes(game.ReasonText()).c_str(), verdict.plies);
 
     const std::string report = dir.File("check.log");
     Process check(kPgnExtract, {"-r", "-l" + report, p.pgn});
@@ -125,7 +125,7 @@ TEST(EngineGameTest, RealEnginesPlayToAResult) {
     while (check.ReadLine(60000)) {
     }
     EXPECT_EQ(check.WaitExit(60000), 0);
-    const std::string checked = ReadWholeFile(report);
+    const std::string checked = ReadFile(report);
     EXPECT_EQ(checked.find("Line number"), std::string::npos) << checked;
     EXPECT_NE(checked.find("1 game matched out of 1."), std::string::npos) << checked;
   }

@@ -110,7 +110,7 @@ std::vector<pid_t> ProcessesNaming(const std::string& part) {
   while (dirent* entry = readdir(proc)) {
     const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
     if (pid <= 0) continue;
-    const std::string cmdline = ReadWholeFile("/proc/" + std::string(entry->d_name) + "/cmdline");
+    const std::string cmdline = ReadFile("/proc/" + std::string(entry->d_name) + "/cmdline");
     if (cmdline.find(part) != std::string::npos) found.push_back(pid);
   }
   closedir(proc);

@@ -13,9 +13,9 @@
 
 namespace tavtest {
 
-using ::testsupport::ReadWholeFile;
+using ::testsupport::ReadFile;
 using ::testsupport::TempDir;
-using ::testsupport::WriteWholeFile;
+using ::testsupport::WriteFile;
 
 // A program started on pipes (standard output and error share one pipe).
 // Every line read is kept in transcript; the destructor ends whatever is

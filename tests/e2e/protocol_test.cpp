@@ -131,6 +131,32 @@ TEST_F(ProtocolTest, DivideEndsWithTheNodeSummary) {
   Quit(*tavolen);
 }
 
+// A count halts a running search, whose move then comes with statistics of
+// its own: "# <ms> ms <knps> Knps" stands for at most (knps + 1) * ms nodes,
+// far below the count's 4,865,609 leaves.
+TEST_F(ProtocolTest, ACountKeepsItsLeavesOutOfTheSearchStatistics) {
+  auto tavolen = Launch();
+  tavolen->Send("time 2000");  // 20 s: about half a second for the move
+  tavolen->Send("go");
+  tavolen->Send("perft 5");
+  const std::string summary = tavolen->ReadUntilPrefix("Nodes: ", kWaitMs).value_or("");
+  EXPECT_TRUE(StartsWith(summary, "Nodes: 4865609, ")) << summary;
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  long long ms = 0;
+  long long knps = -1;
+  for (const std::string& line : tavolen->transcript()) {
+    long long lineMs = 0;
+    long long lineKnps = 0;
+    if (std::sscanf(line.c_str(), "# %lld ms %lld Knps", &lineMs, &lineKnps) == 2) {
+      ms = lineMs;
+      knps = lineKnps;
+    }
+  }
+  ASSERT_GE(knps, 0) << "no statistics line";
+  EXPECT_LT((knps + 1) * ms, 4865609) << ms << " ms " << knps << " Knps";
+  Quit(*tavolen);
+}
+
 // The "# TT" line names the table that was allocated: a power of two of
 // 32-byte entries and their size, also when the request exceeds the
 // machine's memory and is cut down.
@@ -207,7 +233,7 @@ TEST_F(ProtocolTest, CommandLogHoldsEveryCommandWithoutLineEnds) {
   tavolen->Send("new");
   Quit(*tavolen);
   // "new" runs once at start-up; "quit" comes from the test.
-  EXPECT_EQ(ReadWholeFile(dir.File("commands.log")), "new\tpost\tnew\tquit\t");
+  EXPECT_EQ(ReadFile(dir.File("commands.log")), "new\tpost\tnew\tquit\t");
 }
 
 struct ClockCase {
@@ -341,7 +367,7 @@ TEST_F(ProtocolTest, RefusedPositionTextKeepsThePosition) {
 }
 
 TEST_F(ProtocolTest, LoadedSoulIsAnnounced) {
-  WriteWholeFile(dir.File("my.soul"), "mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");
+  WriteFile(dir.File("my.soul"), "mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");
   auto tavolen = Launch({"memory=0", "-load=my.soul"});
   EXPECT_EQ(tavolen->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""),
             "# new soul: mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 // The first games of the fixture collection.
 std::string FirstGames(int games) {
-  const std::string all = ReadWholeFile(std::string(TAVOLEN_DATA_DIR) + "/selfplay-1000.pgn");
+  const std::string all = ReadFile(std::string(TAVOLEN_DATA_DIR) + "/selfplay-1000.pgn");
   size_t end = 0;
   for (int i = 0; i < games && end != std::string::npos; ++i) end = all.find("[Event ", end + 1);
   return all.substr(0, end);
@@ -144,11 +144,11 @@ class SaveKillTest : public ::testing::Test {
   // the book's bytes.
   std::string BuildBook(const std::string& folder, const std::string& name, int games) {
     std::filesystem::create_directories(dir.File(folder));
-    WriteWholeFile(dir.File(folder + "/" + name + ".pgn"), FirstGames(games));
+    WriteFile(dir.File(folder + "/" + name + ".pgn"), FirstGames(games));
     auto tavolen = LaunchTavolen(dir.path());
     RunCommand(*tavolen, "\\buildbooks " + folder + " 40");
     QuitTavolen(*tavolen);
-    return ReadWholeFile(dir.File(folder + "/" + name + ".tbk"));
+    return ReadFile(dir.File(folder + "/" + name + ".tbk"));
   }
 
   TempDir dir;
@@ -160,14 +160,14 @@ TEST_F(SaveKillTest, KilledSaveBookLeavesTheOldOrTheNewBook) {
   std::filesystem::remove_all(dir.File("source"));
   std::filesystem::remove_all(dir.File("old"));
   ASSERT_GT(book.size(), 52u);
-  WriteWholeFile(dir.File("book.tbk"), book);
+  WriteFile(dir.File("book.tbk"), book);
   const SaveRun run{{"\\loadbook book.tbk"}, "\\savebook out.tbk", "", "# book out.tbk saved", ""};
   int replaced = 0;
   KillTrials(
-      run, dir.path(), [&] { WriteWholeFile(dir.File("out.tbk"), old); },
-      [&](const std::string& path) { return ReadWholeFile(path) == book; },
+      run, dir.path(), [&] { WriteFile(dir.File("out.tbk"), old); },
+      [&](const std::string& path) { return ReadFile(path) == book; },
       [&] {
-        const std::string left = ReadWholeFile(dir.File("out.tbk"));
+        const std::string left = ReadFile(dir.File("out.tbk"));
         EXPECT_TRUE(left == old || left == book) << left.size() << " bytes";
         replaced += left == book;
         EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"book.tbk", "out.tbk"}));
@@ -183,10 +183,10 @@ TEST_F(SaveKillTest, KilledBuildBooksLeavesTheOldOrTheNewBook) {
   const SaveRun run{{}, "\\buildbooks pgn 40", "# saving book", "games parsed!", ""};
   int replaced = 0;
   KillTrials(
-      run, dir.File("pgn"), [&] { WriteWholeFile(dir.File("pgn/games.tbk"), old); },
-      [&](const std::string& path) { return ReadWholeFile(path) == book; },
+      run, dir.File("pgn"), [&] { WriteFile(dir.File("pgn/games.tbk"), old); },
+      [&](const std::string& path) { return ReadFile(path) == book; },
       [&] {
-        const std::string left = ReadWholeFile(dir.File("pgn/games.tbk"));
+        const std::string left = ReadFile(dir.File("pgn/games.tbk"));
         EXPECT_TRUE(left == old || left == book) << left.size() << " bytes";
         replaced += left == book;
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"pgn"});
@@ -215,7 +215,7 @@ TEST_F(SaveKillTest, KilledConsoleSaveLeavesWholeArchivesAndBackups) {
 TEST_F(SaveKillTest, FileSizeLimitFailsSaveBookWithError27) {
   const std::string book = BuildBook("pgn", "all", 1000);
   ASSERT_GT(book.size(), 200u * 1024);  // beyond the limit of 100 blocks
-  WriteWholeFile(dir.File("out.tbk"), "old book");
+  WriteFile(dir.File("out.tbk"), "old book");
   Process tavolen("/bin/sh", {"-c", "ulimit -f 100 && exec \"$0\" memory=1", TAVOLEN_BINARY}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntilPrefix("# xorshift", kWaitMs));
   RunCommand(tavolen, "\\loadbook pgn/all.tbk");
@@ -223,7 +223,7 @@ TEST_F(SaveKillTest, FileSizeLimitFailsSaveBookWithError27) {
   EXPECT_EQ(LinesWithPrefix(lines, "# error 27: File too large").size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines.back(), "# error saving out.tbk");
   QuitTavolen(tavolen);
-  EXPECT_EQ(ReadWholeFile(dir.File("out.tbk")), "old book");
+  EXPECT_EQ(ReadFile(dir.File("out.tbk")), "old book");
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"out.tbk", "pgn"}));
 }
 

@@ -40,7 +40,7 @@ class ScriptTest : public ::testing::Test {
   // The book of the one game 1. e4 e5, built by the program itself.
   void BuildOneGameBook() {
     std::filesystem::create_directories(dir.File("one"));
-    WriteWholeFile(dir.File("one/one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
+    WriteFile(dir.File("one/one.pgn"), "[Result \"1-0\"]\n\n1. e4 e5 1-0\n");
     auto tavolen = LaunchTavolen(dir.path());
     RunCommand(*tavolen, "\\buildbooks one");
     QuitTavolen(*tavolen);

@@ -12,7 +12,7 @@
 namespace kelvora {
 namespace {
 
-using ::testsupport::Str;
+using ::testsupport::Bytes;
 
 TEST(SqlScale, MillionRowTablesJoinWithASelectiveWhere) {
   constexpr int kRows = 1000000, kKeys = 50000;
@@ -32,14 +32,14 @@ TEST(SqlScale, MillionRowTablesJoinWithASelectiveWhere) {
   ASSERT_GE(some, 0);
   std::string seqs;
   for (archive.MoveFirst(some); !archive.IsEof(some); archive.MoveNext(some)) {
-    seqs += Str(archive.GetValueByName(some, "A.Seq")) + "/" + Str(archive.GetValueByName(some, "B.Seq")) + " ";
+    seqs += Bytes(archive.GetValueByName(some, "A.Seq")) + "/" + Bytes(archive.GetValueByName(some, "B.Seq")) + " ";
   }
   EXPECT_EQ(seqs,
             "123456/23456 123456/73456 123456/123456 123456/173456 123456/223456 123456/273456 123456/323456 "
             "123456/373456 123456/423456 123456/473456 ");
   archive.CloseQuery(some);
   EXPECT_EQ(archive.Query("select * from A left join B on A.Id=B.Id", "", false), -1);
-  EXPECT_EQ(Str(archive.lastError), "join result larger than 10000000 rows");
+  EXPECT_EQ(Bytes(archive.lastError), "join result larger than 10000000 rows");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   EXPECT_EQ(LinesWithPrefix(lines, "# 1-2 ").size(), 1u);
   EXPECT_EQ(LinesWithPrefix(lines, "# 3-4 ").size(), 1u);
   EXPECT_EQ(LinesWithPrefix(lines, "# '").size(), 4u);
-  const std::string report = ReadWholeFile(dir.File("report.txt"));
+  const std::string report = ReadFile(dir.File("report.txt"));
   EXPECT_TRUE(StartsWith(report, "\r\n#----------------- generation 0\r\n0\t1\t'")) << report;
   size_t rows = 0;
   for (size_t at = report.find("\r\n0\t"); at != std::string::npos; at = report.find("\r\n0\t", at + 1)) ++rows;
@@ -130,7 +130,7 @@ TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   Quit(*tavolen);
 
   // The soul file of the best player loads.
-  const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+  const std::string soul = ReadFile(dir.File("soul.txt"));
   ASSERT_EQ(soul.substr(0, 2), "1=");
   auto again = Launch({"memory=1", "-load=soul.txt"});
   EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""), "# new soul: " + soul);
@@ -150,13 +150,13 @@ TEST_F(ToolsTest, LearnReportThatCannotBeWrittenIsReported) {
     const auto lines = Run(*tavolen, "\\learn " + report + " 2 2 5 2");
     EXPECT_EQ(LinesWithPrefix(lines, "# error "), (std::vector<std::string>{error, error})) << report;
   }
-  EXPECT_EQ(ReadWholeFile(dir.File("soul.txt")).substr(0, 2), "2=");
+  EXPECT_EQ(ReadFile(dir.File("soul.txt")).substr(0, 2), "2=");
   Quit(*tavolen);
 }
 
 TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
   // One engine: a tournament without games, so each vector scores 0.
-  WriteWholeFile(dir.File("tourney.xml"),
+  WriteFile(dir.File("tourney.xml"),
                  "<?xml version=\"1.0\"?>\n<tourney name=\"solo\"><options><rounds>1</rounds>"
                  "<threads>1</threads></options><clock game_ms=\"1000\" increment_ms=\"0\"/>"
                  "<engines><engine active=\"true\" name=\"solo\" protocol=\"xboard\"><filename>" +
@@ -170,7 +170,7 @@ TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
   EXPECT_EQ(scores.back(), "#=================> 9 = 0");
   // The last vector's soul file: an id, "=" and the 21 values 0..99 between
   // TABs, a whole soul that "-load" takes.
-  const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+  const std::string soul = ReadFile(dir.File("soul.txt"));
   const size_t equals = soul.find('=');
   ASSERT_NE(equals, std::string::npos) << soul;
   EXPECT_GT(std::stoi(soul.substr(0, equals)), 0);

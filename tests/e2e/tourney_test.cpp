@@ -65,7 +65,7 @@ class TourneyE2eTest : public ::testing::Test {
     xml += "  </engines>\n</tourney>\n";
     std::filesystem::create_directories(dir.File("logs"));
     const std::string path = dir.File(name + ".xml");
-    WriteWholeFile(path, xml);
+    WriteFile(path, xml);
     return path;
   }
 
@@ -78,7 +78,7 @@ class TourneyE2eTest : public ::testing::Test {
   }
 
   std::vector<std::string> LogLines(const std::string& name) const {
-    return TextLines(ReadWholeFile(dir.File("logs/" + name + ".log")));
+    return TextLines(ReadFile(dir.File("logs/" + name + ".log")));
   }
 
   // The texts (sixth field on) of the tournament's log lines.
@@ -126,7 +126,7 @@ class TourneyE2eTest : public ::testing::Test {
       EXPECT_NE(std::find(pgnFiles.begin(), pgnFiles.end(), pgn), pgnFiles.end()) << pgn;
       EXPECT_TRUE(std::filesystem::exists(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g) + ".log")));
       std::vector<std::string> tags;
-      for (const std::string& line : TextLines(ReadWholeFile(pgn))) {
+      for (const std::string& line : TextLines(ReadFile(pgn))) {
         if (StartsWith(line, "[") && line.find(" \"") != std::string::npos) {
           tags.push_back(line.substr(1, line.find(' ') - 1));
         }
@@ -138,7 +138,7 @@ class TourneyE2eTest : public ::testing::Test {
       const std::string report = dir.File("pgn-extract.log");
       Process check("/usr/games/pgn-extract", {"-r", "-l" + report, pgn});
       EXPECT_EQ(check.WaitExit(kStopMs), 0);
-      const std::string verdict = ReadWholeFile(report);
+      const std::string verdict = ReadFile(report);
       EXPECT_NE(verdict.find("1 game matched out of 1."), std::string::npos) << verdict;
       EXPECT_EQ(verdict.find("Line number"), std::string::npos) << verdict;
     }
@@ -188,7 +188,7 @@ TEST_F(TourneyE2eTest, CrashingAndSilentEnginesLoseAndTheTournamentGoesOn) {
 }
 
 TEST_F(TourneyE2eTest, UnreadableDescriptionExitsWithOne) {
-  WriteWholeFile(dir.File("broken.xml"), "<tourney><options></engines></tourney>");
+  WriteFile(dir.File("broken.xml"), "<tourney><options></engines></tourney>");
   for (const std::string& file : {dir.File("broken.xml"), dir.File("missing.xml")}) {
     Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + file}, dir.path());
     EXPECT_EQ(tavolen.WaitExit(kStopMs), 1);

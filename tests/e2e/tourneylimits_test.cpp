@@ -48,7 +48,7 @@ std::string TourneyXml(const std::string& name, const std::string& type, const s
 class TourneyLimitsTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& text) {
-    WriteWholeFile(dir.File(name), text);
+    WriteFile(dir.File(name), text);
     return dir.File(name);
   }
 
@@ -62,7 +62,7 @@ class TourneyLimitsTest : public ::testing::Test {
   std::vector<pid_t> Leftovers() const {
     std::vector<pid_t> found;
     for (const pid_t pid : ProcessesNaming(dir.path() + "/")) {
-      if (!Contains(ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline"), TAVOLEN_BINARY)) found.push_back(pid);
+      if (!Contains(ReadFile("/proc/" + std::to_string(pid) + "/cmdline"), TAVOLEN_BINARY)) found.push_back(pid);
     }
     return found;
   }
@@ -97,12 +97,12 @@ TEST_F(TourneyLimitsTest, ReadmeDescriptionMakesItsLogFolderAndWritesEveryFile) 
   struct stat st {};
   ASSERT_EQ(stat(dir.File("logs/cup").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  const std::string log = ReadWholeFile(dir.File("logs/cup/cup.log"));
+  const std::string log = ReadFile(dir.File("logs/cup/cup.log"));
   EXPECT_TRUE(Contains(log, "----------------- tournament has finished")) << log;
   for (int g = 1; g <= 4; ++g) {
     const std::string base = dir.File("logs/cup/cup.T1.R1.G" + std::to_string(g));
-    EXPECT_TRUE(Contains(ReadWholeFile(base + ".pgn"), "[Event \"cup\"]")) << base;
-    EXPECT_TRUE(Contains(ReadWholeFile(base + ".log"), "new match: ")) << base;
+    EXPECT_TRUE(Contains(ReadFile(base + ".pgn"), "[Event \"cup\"]")) << base;
+    EXPECT_TRUE(Contains(ReadFile(base + ".log"), "new match: ")) << base;
   }
 }
 
@@ -129,8 +129,8 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
   EXPECT_NE(std::find(errors.begin(), errors.end(), "# error 21: logs/ro.T1.R1.G1.pgn: Is a directory"), errors.end());
   EXPECT_NE(std::find(errors.begin(), errors.end(), "# error 21: logs/ro.log: Is a directory"), errors.end());
   // The other files are written, and the results reached the console.
-  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/ro.T1.R1.G1.log")), "new match: "));
-  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/ro.T1.R1.G2.pgn")), "[Event \"ro\"]"));
+  EXPECT_TRUE(Contains(ReadFile(dir.File("logs/ro.T1.R1.G1.log")), "new match: "));
+  EXPECT_TRUE(Contains(ReadFile(dir.File("logs/ro.T1.R1.G2.pgn")), "[Event \"ro\"]"));
   EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "1\t").size() > 2, true);
 }
 
@@ -189,7 +189,7 @@ TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
   ASSERT_TRUE(WaitForMove(tavolen, 26, 240000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
-  const std::string sent = ReadWholeFile(record);
+  const std::string sent = ReadFile(record);
   EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
   const std::vector<Turn> turns = TurnsOf(sent);
   ASSERT_GE(turns.size(), 25u);
@@ -199,7 +199,7 @@ TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
   }
   // Before White's 11th and 21st move.
   EXPECT_EQ(refills, (std::vector<size_t>{10, 20}));
-  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/period.T1.R1.G1.pgn")), "[TimeControl \"10/3\"]"));
+  EXPECT_TRUE(Contains(ReadFile(dir.File("logs/period.T1.R1.G1.pgn")), "[TimeControl \"10/3\"]"));
 }
 
 // A clock with sub-second parts: the PGN records it as played, the level
@@ -217,10 +217,10 @@ TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
   ASSERT_TRUE(WaitForMove(tavolen, 2, 120000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
-  const std::string sent = ReadWholeFile(record);
+  const std::string sent = ReadFile(record);
   EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
   EXPECT_TRUE(Contains(sent, "\ntime 350\n")) << sent;
-  EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/sub.T1.R1.G1.pgn")), "[TimeControl \"10/3.5+0.5\"]"));
+  EXPECT_TRUE(Contains(ReadFile(dir.File("logs/sub.T1.R1.G1.pgn")), "[TimeControl \"10/3.5+0.5\"]"));
 }
 
 // The proxy holds each move 300 ms: the clock is charged the time the
@@ -237,7 +237,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
   ASSERT_TRUE(WaitForMove(tavolen, 9, 240000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
-  const std::vector<Turn> turns = TurnsOf(ReadWholeFile(record));
+  const std::vector<Turn> turns = TurnsOf(ReadFile(record));
   ASSERT_GE(turns.size(), 8u);
   for (size_t k = 0; k + 1 < turns.size(); ++k) {
     const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
@@ -251,7 +251,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
 long ResidentKb(const std::string& description) {
   long kb = 0;
   for (const pid_t pid : ProcessesNaming("-ini=" + description)) {
-    for (const std::string& line : TextLines(ReadWholeFile("/proc/" + std::to_string(pid) + "/status"))) {
+    for (const std::string& line : TextLines(ReadFile("/proc/" + std::to_string(pid) + "/status"))) {
       if (StartsWith(line, "VmRSS:")) kb = std::max(kb, std::stol(line.substr(6)));
     }
   }
@@ -297,13 +297,13 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
   // A sanitizer's own memory (shadow, freed blocks held back) would count.
   EXPECT_LT(peakKb, 100 * 1024);
 #endif
-  const std::string log = ReadWholeFile(dir.File("logs/flood.T1.R1.G1.log"));
+  const std::string log = ReadFile(dir.File("logs/flood.T1.R1.G1.log"));
   EXPECT_LT(log.size(), 6u << 20);
   EXPECT_TRUE(Contains(log, " lines not logged\r\n")) << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
   EXPECT_FALSE(Contains(log, "forfeits")) << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
   // Black's moves behind its long line were played (the log is full of
   // White's lines by then; the PGN shows them).
-  const std::string pgn = ReadWholeFile(dir.File("logs/flood.T1.R1.G1.pgn"));
+  const std::string pgn = ReadFile(dir.File("logs/flood.T1.R1.G1.pgn"));
   EXPECT_TRUE(std::regex_search(pgn, std::regex("1\\. [a-h][1-8][a-h][1-8] [a-h][1-8][a-h][1-8] 2\\. "))) << pgn;
 }
 
@@ -318,11 +318,11 @@ TEST_F(TourneyLimitsTest, StopSignalDuringAnInteractiveTournamentEndsItCleanly) 
   ASSERT_TRUE(tavolen.Signal(SIGINT));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGINT);
   EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
-  const std::vector<std::string> log = TextLines(ReadWholeFile(dir.File("logs/live.log")));
+  const std::vector<std::string> log = TextLines(ReadFile(dir.File("logs/live.log")));
   ASSERT_FALSE(log.empty());
   EXPECT_TRUE(log.back().ends_with("\t-\tcancel")) << log.back();
   for (int g = 1; g <= 2; ++g) {
-    EXPECT_TRUE(Contains(ReadWholeFile(dir.File("logs/live.T1.R1.G" + std::to_string(g) + ".log")), "game aborted"));
+    EXPECT_TRUE(Contains(ReadFile(dir.File("logs/live.T1.R1.G" + std::to_string(g) + ".log")), "game aborted"));
   }
 }
 
@@ -339,7 +339,7 @@ TEST_F(TourneyLimitsTest, KilledLearningLeavesAWholeSoulFile) {
     usleep(std::uniform_int_distribution<int>(0, 400000)(random));
     ASSERT_TRUE(tavolen.Signal(SIGKILL));
     tavolen.WaitExit(kStopMs);
-    const std::string soul = ReadWholeFile(dir.File("soul.txt"));
+    const std::string soul = ReadFile(dir.File("soul.txt"));
     ASSERT_TRUE(std::regex_match(soul, whole)) << "trial " << trial << ": '" << soul << "'";
   }
   Process loader(TAVOLEN_BINARY, {"memory=0", "-load=soul.txt"}, dir.path());

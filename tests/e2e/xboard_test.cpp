@@ -123,8 +123,8 @@ TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
   ASSERT_TRUE(xboard.started());
   ASSERT_TRUE(xboard.WaitExit(600000).has_value()) << "the match did not end";
 
-  const std::vector<Game> games = ReadGames(ReadWholeFile(pgn));
-  ASSERT_GE(games.size(), 1u) << ReadWholeFile(pgn);
+  const std::vector<Game> games = ReadGames(ReadFile(pgn));
+  ASSERT_GE(games.size(), 1u) << ReadFile(pgn);
   for (const Game& game : games) {
     SCOPED_TRACE(game.white + " - " + game.black + " " + game.result + " " + game.ending);
     EXPECT_TRUE(game.result == "1-0" || game.result == "0-1" || game.result == "1/2-1/2");
@@ -136,7 +136,7 @@ TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
   }
 
   // Tavolen is xboard's "first" program.
-  std::istringstream log(ReadWholeFile(debug));
+  std::istringstream log(ReadFile(debug));
   std::vector<std::string> lines;
   for (std::string text; std::getline(log, text);) lines.push_back(text);
   EXPECT_EQ(SanitizerReports(lines), std::vector<std::string>{});

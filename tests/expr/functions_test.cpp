@@ -21,7 +21,7 @@ using kelvora::clsParser;
 using zorbbase::clsString;
 
 using testsupport::ClsText;
-using testsupport::Str;
+using testsupport::Bytes;
 
 // The code of one Compute and its text: the result on success, otherwise
 // GetError's message with the formula tail.
@@ -33,10 +33,10 @@ struct Outcome {
 Outcome Eval(clsParser& parser, const std::string& formula) {
   clsString result;
   const int code = parser.Compute(ClsText(formula), result, false);
-  if (code == 0) return {0, Str(result)};
+  if (code == 0) return {0, Bytes(result)};
   clsString error;
   parser.GetError(error);
-  return {code, Str(error)};
+  return {code, Bytes(error)};
 }
 
 struct Row {

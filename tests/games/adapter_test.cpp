@@ -11,7 +11,7 @@
 namespace zrbChess {
 namespace {
 
-using testsupport::Text;
+using testsupport::Bytes;
 using zorbbase::clsString;
 
 // Keeps the lines sent instead of delivering them.
@@ -21,7 +21,7 @@ class RecordingAdapter : public clsEngineInterface {
   bool Launch() override { return true; }
   bool Shutdown() override { return true; }
   clsString ReadLine() override { return clsString(); }
-  void WriteLine(const clsString& line) override { sent.push_back(Text(line)); }
+  void WriteLine(const clsString& line) override { sent.push_back(Bytes(line)); }
   void Log(const clsString&) override {}
   std::vector<std::string> Take() { return std::exchange(sent, {}); }
   std::vector<std::string> sent;
@@ -48,7 +48,7 @@ TEST(AdapterTest, XboardWhiteDialogue) {
   engine.opponentTimeMs = 299990;
   engine.SendMove("e7e5", 1);
   EXPECT_EQ(engine.Take(), (Lines{"time 29750", "otim 29999", "e7e5"}));
-  EXPECT_EQ(Text(engine.moveList), "e2e4 e7e5 ");
+  EXPECT_EQ(Bytes(engine.moveList), "e2e4 e7e5 ");
   engine.Quit();
   EXPECT_EQ(engine.Take(), (Lines{"quit"}));
   EXPECT_FALSE(engine.ready);
@@ -64,7 +64,7 @@ TEST(AdapterTest, XboardBlackGetsWhitesMoveAfterNew) {
   EXPECT_EQ(engine.Take(), (Lines{"time 6000", "otim 6000", "g1f3"}));
   engine.NewGame();
   engine.Take();
-  EXPECT_EQ(Text(engine.moveList), "");
+  EXPECT_EQ(Bytes(engine.moveList), "");
 }
 
 // A clock of periods: xboard gets the moves per period in its level line,
@@ -101,7 +101,7 @@ TEST(AdapterTest, PeriodsOfMovesReachBothProtocols) {
 TEST(AdapterTest, LevelBaseTexts) {
   const std::pair<int32_t, const char*> cases[] = {
       {300000, "5"}, {150000, "2:30"}, {59000, "0:59"}, {0, "0"}, {60000, "1"}, {61500, "1:01"}, {3600000, "60"}};
-  for (const auto& [ms, text] : cases) EXPECT_EQ(Text(LevelBaseText(ms)), text) << ms;
+  for (const auto& [ms, text] : cases) EXPECT_EQ(Bytes(LevelBaseText(ms)), text) << ms;
 }
 
 TEST(AdapterTest, UciDialogueForBothColours) {
@@ -114,7 +114,7 @@ TEST(AdapterTest, UciDialogueForBothColours) {
   black.Handshake();
   EXPECT_EQ(black.Take(), (Lines{"uci"}));
   EXPECT_FALSE(black.ready);
-  EXPECT_EQ(Text(black.ParseReply("uciok")), "");
+  EXPECT_EQ(Bytes(black.ParseReply("uciok")), "");
   EXPECT_TRUE(black.ready);
   black.NewGame();
   EXPECT_EQ(black.Take(), (Lines{"ucinewgame", "position startpos", "isready"}));
@@ -149,7 +149,7 @@ TEST(AdapterTest, OtherProtocolSendsNothing) {
   engine.SendMove("e2e4", 1);
   engine.Sync();
   EXPECT_TRUE(engine.Take().empty());
-  EXPECT_EQ(Text(engine.ParseReply("move e2e4")), "");
+  EXPECT_EQ(Bytes(engine.ParseReply("move e2e4")), "");
   engine.Quit();
   EXPECT_EQ(engine.Take(), (Lines{"quit"}));
 }
@@ -181,7 +181,7 @@ TEST(AdapterTest, RepliesBecomeCommands) {
   };
   for (const Case& c : cases) {
     RecordingAdapter engine(c.protocol);
-    EXPECT_EQ(Text(engine.ParseReply(c.line)), c.command) << c.line;
+    EXPECT_EQ(Bytes(engine.ParseReply(c.line)), c.command) << c.line;
     EXPECT_TRUE(engine.Take().empty()) << c.line;
   }
 }
@@ -190,7 +190,7 @@ TEST(AdapterTest, FeaturePingAndPong) {
   RecordingAdapter engine(clsEngineInterface::kXboard);
   engine.Handshake();
   engine.Take();
-  EXPECT_EQ(Text(engine.ParseReply("feature ping=1 done=1")), "");
+  EXPECT_EQ(Bytes(engine.ParseReply("feature ping=1 done=1")), "");
   EXPECT_TRUE(engine.pingSupported);
   EXPECT_FALSE(engine.ready);
   EXPECT_EQ(engine.Take(), (Lines{"ping 1"}));
@@ -205,7 +205,7 @@ TEST(AdapterTest, FeaturePingAndPong) {
   engine.ParseReply("pong x");
   EXPECT_FALSE(engine.ready);
   EXPECT_EQ(engine.features.count, 2);
-  EXPECT_EQ(Text(engine.features.GetValue("PING")), "1");
+  EXPECT_EQ(Bytes(engine.features.GetValue("PING")), "1");
 }
 
 TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
@@ -214,8 +214,8 @@ TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
   EXPECT_FALSE(engine.pingSupported);
   EXPECT_TRUE(engine.ready);
   EXPECT_TRUE(engine.Take().empty());
-  EXPECT_EQ(Text(engine.features.GetValue("myname")), "\"Fairy");
-  EXPECT_EQ(Text(engine.features.GetValue("Max 5.0b\" ping")), "1");
+  EXPECT_EQ(Bytes(engine.features.GetValue("myname")), "\"Fairy");
+  EXPECT_EQ(Bytes(engine.features.GetValue("Max 5.0b\" ping")), "1");
   engine.ParseReply("feature done=1");
   EXPECT_TRUE(engine.ready);
 
@@ -223,7 +223,7 @@ TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
   RecordingAdapter other(clsEngineInterface::kXboard);
   other.ParseReply("feature foo done=0");
   EXPECT_TRUE(other.ready);
-  EXPECT_EQ(Text(other.features.GetValue("foo done")), "0");
+  EXPECT_EQ(Bytes(other.features.GetValue("foo done")), "0");
   other.ParseReply("feature done=0");
   EXPECT_FALSE(other.ready);
   // "=" first gives an empty name (not kept); a last piece without "=" is a
@@ -231,7 +231,7 @@ TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
   RecordingAdapter third(clsEngineInterface::kXboard);
   third.ParseReply("feature =x san=0 colors");
   EXPECT_EQ(third.features.count, 2);
-  EXPECT_EQ(Text(third.features.GetValue("colors")), "");
+  EXPECT_EQ(Bytes(third.features.GetValue("colors")), "");
 }
 
 TEST(AdapterTest, SyncWithoutPingIsReadyAtOnce) {

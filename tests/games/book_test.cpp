@@ -19,7 +19,7 @@ namespace {
 
 using testsupport::ClsText;
 using testsupport::ReadFile;
-using testsupport::Text;
+using testsupport::Bytes;
 using testsupport::WriteFile;
 using zorbbase::clsString;
 
@@ -219,7 +219,7 @@ TEST(BookBuild, CollectionBookMatchesAnIndependentCount) {
   int read = 0;
   clsPGNFile::ForEachGame(pgn, [&](const clsString& game, int64_t, bool) {
     clsGame record;
-    EXPECT_TRUE(record.ParsePGN(game, replay, nullptr, kPlies, [&](clsEngine& b) { seen.push_back(Text(b.GetFEN())); }));
+    EXPECT_TRUE(record.ParsePGN(game, replay, nullptr, kPlies, [&](clsEngine& b) { seen.push_back(Bytes(b.GetFEN())); }));
     ++read;
   });
   EXPECT_EQ(read, 1000);
@@ -247,13 +247,13 @@ class BookMoves : public ::testing::Test {
 };
 
 TEST_F(BookMoves, ProbeSortsByScoreBestLast) {
-  const std::string before = Text(engine.GetFEN());
+  const std::string before = Bytes(engine.GetFEN());
   zorbbase::clsPCollection<clsBookEntryExt> results;
   ASSERT_EQ(engine.ProbeBook(results), 3);
   std::vector<std::string> order;
-  for (int i = 0; i < results.count; ++i) order.push_back(Text(results.items[i]->move));
+  for (int i = 0; i < results.count; ++i) order.push_back(Bytes(results.items[i]->move));
   EXPECT_EQ(order, (std::vector<std::string>{"g1f3", "b1c3", "d2d4"}));
-  EXPECT_EQ(Text(engine.GetFEN()), before);
+  EXPECT_EQ(Bytes(engine.GetFEN()), before);
 }
 
 TEST_F(BookMoves, ChooseStoresABookMoveAndListShowsTheBest) {
@@ -261,7 +261,7 @@ TEST_F(BookMoves, ChooseStoresABookMoveAndListShowsTheBest) {
   ASSERT_TRUE(engine.ChooseBookMove());
   clsString text;
   int32_t score = 0;
-  const std::string chosen = Text(engine.BestMoveText(text, true, score));
+  const std::string chosen = Bytes(engine.BestMoveText(text, true, score));
   EXPECT_TRUE(chosen == "g1f3" || chosen == "d2d4" || chosen == "b1c3") << chosen;
 
   testing::internal::CaptureStdout();
@@ -294,7 +294,7 @@ TEST(BookMovesEdges, NoBookMovesAndRareMovesLeftOut) {
     ASSERT_TRUE(engine.ChooseBookMove());
     clsString text;
     int32_t score = 0;
-    EXPECT_NE(Text(engine.BestMoveText(text, true, score)), "a2a3");
+    EXPECT_NE(Bytes(engine.BestMoveText(text, true, score)), "a2a3");
   }
 }
 

@@ -8,7 +8,7 @@
 namespace zrbChess {
 namespace {
 
-using testsupport::Text;
+using testsupport::Bytes;
 using zorbbase::clsString;
 
 struct FlagCase {
@@ -32,8 +32,8 @@ TEST(GameResult, TextsOfFlagWords) {
   for (const FlagCase& c : cases) {
     clsGame game;
     game.resultFlags = c.flags;
-    EXPECT_EQ(Text(game.ResultText()), c.result) << std::hex << c.flags;
-    EXPECT_EQ(Text(game.ReasonText()), c.reason) << std::hex << c.flags;
+    EXPECT_EQ(Bytes(game.ResultText()), c.result) << std::hex << c.flags;
+    EXPECT_EQ(Bytes(game.ReasonText()), c.reason) << std::hex << c.flags;
   }
 }
 
@@ -43,9 +43,9 @@ TEST(GameResult, FromTextMatchesWholeTextsIgnoringCase) {
   EXPECT_EQ(game.tags.count, 0);
   EXPECT_EQ(game.ResultFromText(clsString("")), 0x0001);
   EXPECT_EQ(game.ResultFromText(clsString("1/2-1/2")), 0x0200);
-  EXPECT_EQ(Text(game.tags.GetValue(clsString("Result"))), "1/2-1/2");
+  EXPECT_EQ(Bytes(game.tags.GetValue(clsString("Result"))), "1/2-1/2");
   EXPECT_EQ(game.tags.FindByName(clsString("Reason")), 1);
-  EXPECT_EQ(Text(game.tags.GetValue(clsString("Reason"))), "");
+  EXPECT_EQ(Bytes(game.tags.GetValue(clsString("Reason"))), "");
   EXPECT_EQ(game.ResultFromText(clsString("0-1")), 0x000A);
   EXPECT_EQ(game.ResultFromText(clsString("*")), 0x8000);
   EXPECT_EQ(game.ResultFromText(clsString("?")), 0x0001);
@@ -59,9 +59,9 @@ TEST(GameResult, SetResultReplacesTagsInPlaceOrAppends) {
   game.tags.Put(clsString("White"), clsString("W"), false);
   game.SetResult(0x0A00);
   ASSERT_EQ(game.tags.count, 4);
-  EXPECT_EQ(Text(game.tags.GetAt(1)), "1/2-1/2");
-  EXPECT_EQ(Text(game.tags.GetKeyText(3)), "Reason");
-  EXPECT_EQ(Text(game.tags.GetAt(3)), "triple repetition");
+  EXPECT_EQ(Bytes(game.tags.GetAt(1)), "1/2-1/2");
+  EXPECT_EQ(Bytes(game.tags.GetKeyText(3)), "Reason");
+  EXPECT_EQ(Bytes(game.tags.GetAt(3)), "triple repetition");
   EXPECT_EQ(game.resultFlags, 0x0A00);
 }
 
@@ -76,7 +76,7 @@ TEST(GameResult, ClearKeepsTagsOnlyWhenAsked) {
   game.SetResult(0x0006);
   game.Clear(true);
   EXPECT_EQ(game.tags.count, 4);
-  EXPECT_EQ(Text(game.tags.GetKeyText(1)), "Site");
+  EXPECT_EQ(Bytes(game.tags.GetKeyText(1)), "Site");
   EXPECT_EQ(game.comments.count, 0);
   EXPECT_FALSE(game.moveText.HasText());
   EXPECT_EQ(game.resultFlags, 1);

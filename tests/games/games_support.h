@@ -18,7 +18,7 @@ constexpr char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 using ::testsupport::ClsText;
 using ::testsupport::ReadFile;
 using ::testsupport::TempDirTest;
-using ::testsupport::Text;
+using ::testsupport::Bytes;
 using ::testsupport::WriteFile;
 
 // The fixture file name under the project's test data.

@@ -17,7 +17,7 @@ namespace {
 
 using zorbbase::clsString;
 using zrbChess::testsupport::TempDirTest;
-using zrbChess::testsupport::Text;
+using zrbChess::testsupport::Bytes;
 
 class LearningTest : public TempDirTest {};
 
@@ -40,7 +40,7 @@ TEST_F(LearningTest, LearningTournamentRunsAHundredGenerationsOfFiveVectors) {
   zorbbase::clsCStrings lines;
   ASSERT_TRUE(lines.LoadFromFile(clsString(Path("learn.log").c_str())));
   for (int i = 0; i < lines.count; ++i) {
-    const std::string line = Text(lines.GetAt(i));
+    const std::string line = Bytes(lines.GetAt(i));
     if (line.find("# learning generation ") != std::string::npos) generations.push_back(line);
     if (line.find("player ") != std::string::npos && line.find(" score\t0") != std::string::npos) {
       players.push_back(line);
@@ -49,7 +49,7 @@ TEST_F(LearningTest, LearningTournamentRunsAHundredGenerationsOfFiveVectors) {
   }
   EXPECT_EQ(generations.size(), 100u);
   ASSERT_GT(lines.count, 0);
-  EXPECT_NE(Text(lines.GetAt(lines.count - 1)).find("\t-\t----------------- learning has finished"), std::string::npos);
+  EXPECT_NE(Bytes(lines.GetAt(lines.count - 1)).find("\t-\t----------------- learning has finished"), std::string::npos);
   EXPECT_EQ(players.size(), 500u);
   ASSERT_EQ(vectors.size(), 500u);
   // The best vector never changes; every value stays within 0..105.
@@ -68,7 +68,7 @@ TEST_F(LearningTest, LearningTournamentRunsAHundredGenerationsOfFiveVectors) {
   clsString soul;
   soul.LoadFromFile(clsString(Path("soul.txt").c_str()));
   engine.ParseSoul(soul);
-  EXPECT_EQ(Text(engine.SoulToText()), Text(soul.After('=')) + "\t");
+  EXPECT_EQ(Bytes(engine.SoulToText()), Bytes(soul.After('=')) + "\t");
 }
 
 TEST_F(LearningTest, SoulFileTextHasACounterIdAndTabbedValues) {

@@ -14,7 +14,7 @@ namespace zrbChess {
 namespace {
 
 using testsupport::ClsText;
-using testsupport::Text;
+using testsupport::Bytes;
 using zorbbase::clsString;
 
 struct ReadCase {
@@ -56,7 +56,7 @@ TEST(PgnRead, FixtureGames) {
   for (const ReadCase& c : kReadCases) {
     clsGame game;
     EXPECT_EQ(game.ParsePGN(ClsText(c.pgn), board, nullptr, 0), c.complete) << c.name;
-    EXPECT_EQ(Text(game.moveText), c.moves) << c.name;
+    EXPECT_EQ(Bytes(game.moveText), c.moves) << c.name;
     EXPECT_EQ(game.plyCount, c.plies) << c.name;
   }
 }
@@ -67,18 +67,18 @@ TEST(PgnRead, TagsResultCommentsAndFirstMoveNumber) {
   ASSERT_TRUE(game.ParsePGN(ClsText(kReadCases[0].pgn), board, nullptr, 0));
   EXPECT_EQ(game.resultFlags, 0x0006);
   ASSERT_EQ(game.tags.count, 3);  // Event, Result, and the Reason that the result sets
-  EXPECT_EQ(Text(game.tags.GetValue(clsString("Event"))), "Fixture");
-  EXPECT_EQ(Text(game.tags.GetValue(clsString("Result"))), "1-0");
+  EXPECT_EQ(Bytes(game.tags.GetValue(clsString("Event"))), "Fixture");
+  EXPECT_EQ(Bytes(game.tags.GetValue(clsString("Result"))), "1-0");
   EXPECT_EQ(game.firstMoveNumber, 1);
   ASSERT_EQ(game.comments.count, 2);
-  EXPECT_EQ(Text(game.comments.GetKeyText(0)), "1");
-  EXPECT_EQ(Text(game.comments.GetAt(0)), "King's pawn; a (note)");
-  EXPECT_EQ(Text(game.comments.GetKeyText(1)), "5");
-  EXPECT_EQ(Text(game.comments.GetAt(1)), "black to move");
+  EXPECT_EQ(Bytes(game.comments.GetKeyText(0)), "1");
+  EXPECT_EQ(Bytes(game.comments.GetAt(0)), "King's pawn; a (note)");
+  EXPECT_EQ(Bytes(game.comments.GetKeyText(1)), "5");
+  EXPECT_EQ(Bytes(game.comments.GetAt(1)), "black to move");
 
   clsGame later;
   ASSERT_TRUE(later.ParsePGN(clsString("[Event \"a \\\"b\\\" \\\\ c\"]\n\n23. e4 *"), board, nullptr, 0));
-  EXPECT_EQ(Text(later.tags.GetValue(clsString("Event"))), "a \"b\" \\ c");
+  EXPECT_EQ(Bytes(later.tags.GetValue(clsString("Event"))), "a \"b\" \\ c");
   EXPECT_EQ(later.firstMoveNumber, 23);
 }
 
@@ -87,9 +87,9 @@ TEST(PgnRead, PlyLimitAndFenRecords) {
   clsGame game;
   FenList fens;
   EXPECT_TRUE(game.ParsePGN(ClsText(kReadCases[0].pgn), board, &fens, 3));
-  EXPECT_EQ(Text(game.moveText), "e2e4 d7d5 e4d5 ");
+  EXPECT_EQ(Bytes(game.moveText), "e2e4 d7d5 e4d5 ");
   ASSERT_EQ(fens.count, 3);
-  EXPECT_EQ(Text(fens.GetKeyText(0)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(Bytes(fens.GetKeyText(0)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   for (int i = 0; i < fens.count; ++i) {
     const clsFENResult* r = fens.GetItem(i);
     EXPECT_EQ(r->whiteWins * 1000 + r->draws * 100 + r->blackWins * 10 + r->aborted, 1000);
@@ -105,10 +105,10 @@ TEST_F(PgnWrite, ExactTextEscapesAndTerminationToken) {
   game.tags.Put(clsString("Event"), clsString("T \"x\""), false);
   game.SetResult(0x0012);
   game.moveText = "1. e2e4 e7e5 ";
-  EXPECT_EQ(Text(game.WritePGN()),
+  EXPECT_EQ(Bytes(game.WritePGN()),
             "[Event \"T \\\"x\\\"\"]\r\n[Result \"1-0\"]\r\n[Reason \"mate\"]\r\n\r\n1. e2e4 e7e5 1-0\r\n");
   clsGame empty;
-  EXPECT_EQ(Text(empty.WritePGN()), "\r\n*\r\n");
+  EXPECT_EQ(Bytes(empty.WritePGN()), "\r\n*\r\n");
 }
 
 TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
@@ -119,22 +119,22 @@ TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
   played.tags.Put(clsString("White"), clsString("tavolen"), false);
   played.moveText = "1. e2e4 f7f5 2. e4f5 g7g5 3. f5g6 e7e6 4. g6h7 f8e7 5. h7g8q h8g8 ";
   played.SetResult(0x000A);
-  file += Text(played.WritePGN()) + "\r\n";
+  file += Bytes(played.WritePGN()) + "\r\n";
   clsGame unknown;  // result never set: written with "*"
   unknown.moveText = "1. d2d4 ";
-  file += Text(unknown.WritePGN()) + "\r\n";
+  file += Bytes(unknown.WritePGN()) + "\r\n";
   for (const ReadCase& c : kReadCases) {  // the SAN fixtures, as read and written back
     clsGame game;
     if (!game.ParsePGN(ClsText(c.pgn), board, nullptr, 0) || game.tags.FindByName(clsString("FEN")) >= 0) continue;
-    file += Text(game.WritePGN()) + "\r\n";
+    file += Bytes(game.WritePGN()) + "\r\n";
   }
   const std::string path = Path("out.pgn");
   testsupport::WriteFile(path, file);
 
   clsGame back;
   ASSERT_TRUE(back.ParsePGN(played.WritePGN(), board, nullptr, 0));
-  EXPECT_EQ(Text(back.moveText), "e2e4 f7f5 e4f5 g7g5 f5g6 e7e6 g6h7 f8e7 h7g8q h8g8 ");
-  EXPECT_EQ(Text(back.tags.GetValue(clsString("Event"))), "Round \"1\" \\ A");
+  EXPECT_EQ(Bytes(back.moveText), "e2e4 f7f5 e4f5 g7g5 f5g6 e7e6 g6h7 f8e7 h7g8q h8g8 ");
+  EXPECT_EQ(Bytes(back.tags.GetValue(clsString("Event"))), "Round \"1\" \\ A");
   EXPECT_EQ(back.resultFlags, 0x000A);
 
   const std::string log = Path("check.log");

@@ -20,7 +20,7 @@ namespace {
 
 using testsupport::ClsText;
 using testsupport::ReadFile;
-using testsupport::Text;
+using testsupport::Bytes;
 using testsupport::WriteFile;
 using zorbbase::clsString;
 
@@ -46,7 +46,7 @@ TEST(PgnCollection, CutsFilesIntoGames) {
     std::vector<std::string> games;
     int lasts = 0;
     const clsPGNFile::GameVisit visit = [&](const clsString& game, int64_t, bool last) {
-      games.push_back(Text(game));
+      games.push_back(Bytes(game));
       lasts += last;
     };
     const int n = clsPGNFile::ForEachGame(ClsText(c.text), visit);

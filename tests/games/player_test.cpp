@@ -14,7 +14,7 @@
 namespace zrbChess {
 namespace {
 
-using testsupport::Text;
+using testsupport::Bytes;
 using zorbbase::clsString;
 
 // Polls ReadLine until it gives a command or timeoutMs pass; counts the
@@ -37,16 +37,16 @@ TEST(ExternalEngineTest, LinesOfABurstComeOneByOneAndPartialLinesWait) {
       "-c \"printf 'move E2E4\\nresign\\nthinking'; read line; printf ' done\\n1-0 {mate}\\n'; read line\"";
   ASSERT_TRUE(engine.Launch());
   EXPECT_FALSE(engine.ended);
-  EXPECT_EQ(Text(NextCommand(engine, 5000)), "move e2e4");
-  EXPECT_EQ(Text(NextCommand(engine, 5000)), "resign");
+  EXPECT_EQ(Bytes(NextCommand(engine, 5000)), "move e2e4");
+  EXPECT_EQ(Bytes(NextCommand(engine, 5000)), "resign");
   // "thinking" has no line end yet: nothing to take.
-  EXPECT_EQ(Text(NextCommand(engine, 300)), "");
+  EXPECT_EQ(Bytes(NextCommand(engine, 300)), "");
   const int64_t before = zorbbase::NowMs();
   engine.WriteLine("go");
   EXPECT_GE(zorbbase::NowMs() - before, clsExternalEngine::kLinePauseMs);
   EXPECT_GE(engine.pausedMs, clsExternalEngine::kLinePauseMs);
   int taken = 0;
-  EXPECT_EQ(Text(NextCommand(engine, 5000, &taken)), "result 1-0");
+  EXPECT_EQ(Bytes(NextCommand(engine, 5000, &taken)), "result 1-0");
   EXPECT_EQ(taken, 2);  // "thinking done", then the claim
   EXPECT_TRUE(engine.Close() || engine.ended);
 }
@@ -59,7 +59,7 @@ TEST(ExternalEngineTest, MissingProgramEndsAndDropsLines) {
   EXPECT_TRUE(engine.ended);
   engine.Handshake();  // xboard: ready without an answer
   EXPECT_TRUE(engine.ready);
-  EXPECT_EQ(Text(engine.ReadLine()), "");
+  EXPECT_EQ(Bytes(engine.ReadLine()), "");
   EXPECT_FALSE(engine.lineTaken);
   const int64_t start = zorbbase::NowMs();
   engine.Shutdown();
@@ -73,7 +73,7 @@ TEST(EmbeddedEngineTest, AnswersWithTimedSearchesAndFollowsTheGame) {
   engine.WriteLine("new");
   engine.WriteLine("go");
   const clsString first = NextCommand(engine, 3000);
-  ASSERT_EQ(Text(first).rfind("move ", 0), 0u) << Text(first);
+  ASSERT_EQ(Bytes(first).rfind("move ", 0), 0u) << Bytes(first);
   // Its own move is on its board; the opponent's reply starts the next search.
   clsEngine board;
   board.LoadFEN(clsString());
@@ -86,12 +86,12 @@ TEST(EmbeddedEngineTest, AnswersWithTimedSearchesAndFollowsTheGame) {
   engine.WriteLine("time 190");
   engine.WriteLine(reply);
   const clsString second = NextCommand(engine, 3000);
-  ASSERT_EQ(Text(second).rfind("move ", 0), 0u);
-  EXPECT_TRUE(board.PlayMove(second.Tail(5))) << Text(second);
-  EXPECT_EQ(Text(engine.engine.GetFEN()), Text(board.GetFEN()));
+  ASSERT_EQ(Bytes(second).rfind("move ", 0), 0u);
+  EXPECT_TRUE(board.PlayMove(second.Tail(5))) << Bytes(second);
+  EXPECT_EQ(Bytes(engine.engine.GetFEN()), Bytes(board.GetFEN()));
   // An illegal move from the game is not played and starts nothing.
   engine.WriteLine("e2e5");
-  EXPECT_EQ(Text(NextCommand(engine, 200)), "");
+  EXPECT_EQ(Bytes(NextCommand(engine, 200)), "");
   EXPECT_FALSE(engine.ended);
 }
 
@@ -102,14 +102,14 @@ TEST(EmbeddedEngineTest, ForcedMoveComesBackAndNoMoveEndsThePlayer) {
     engine.ownTimeMs = 4000;
     ASSERT_TRUE(engine.engine.LoadFEN("8/1k6/p1p5/2K5/5r2/2r2P1R/8/8 w - - 0 1"));
     engine.WriteLine("go");
-    EXPECT_EQ(Text(NextCommand(engine, 3000)), "move c5d6") << round;
+    EXPECT_EQ(Bytes(NextCommand(engine, 3000)), "move c5d6") << round;
     EXPECT_FALSE(engine.ended);
   }
   clsEmbeddedEngine mated("mated", nullptr);
   mated.Launch();
   ASSERT_TRUE(mated.engine.LoadFEN("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"));
   mated.WriteLine("go");
-  EXPECT_EQ(Text(NextCommand(mated, 1000)), "");
+  EXPECT_EQ(Bytes(NextCommand(mated, 1000)), "");
   EXPECT_TRUE(mated.ended);
 }
 

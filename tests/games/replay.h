@@ -25,7 +25,7 @@ struct ReplayVerdict {
 
 // Board, side, castling and en-passant fields of the board's FEN.
 inline std::string PositionText(const clsEngine& board) {
-  std::istringstream in(::testsupport::Text(board.GetFEN()));
+  std::istringstream in(::testsupport::Bytes(board.GetFEN()));
   std::string placement, side, castling, ep;
   in >> placement >> side >> castling >> ep;
   return placement + " " + side + " " + castling + " " + ep;

@@ -18,7 +18,7 @@ namespace zrbChess {
 namespace {
 
 using testsupport::ReadFile;
-using testsupport::Text;
+using testsupport::Bytes;
 using zorbbase::clsString;
 
 // A fake engine: argv[1] is the protocol, every further argument the reply
@@ -156,7 +156,7 @@ std::vector<MoveRecord> QuietReplies(clsEngine& board) {
 std::vector<std::string> QuietMoves(int plies) {
   clsEngine board;
   board.LoadFEN(clsString());
-  std::vector<std::string> moves, seen{Text(board.GetFEN())};
+  std::vector<std::string> moves, seen{Bytes(board.GetFEN())};
   for (int ply = 0; ply < plies; ++ply) {
     const std::vector<MoveRecord> candidates = QuietReplies(board);
     const Position before = board.position;
@@ -166,11 +166,11 @@ std::vector<std::string> QuietMoves(int plies) {
     for (const MoveRecord& m : candidates) {
       const clsString text = MoveToText(&m, false);
       if (!board.PlayMove(text)) continue;
-      const std::string now = Text(board.GetFEN());
+      const std::string now = Bytes(board.GetFEN());
       const long timesSeen = std::count(seen.begin(), seen.end(), now);
       if (timesSeen < bestSeen && !QuietReplies(board).empty()) {
         bestSeen = timesSeen;
-        best = Text(text);
+        best = Bytes(text);
         bestPosition = now;
       }
       board.position = before;
@@ -250,11 +250,11 @@ TEST_F(TourneyGameTest, ScriptedGamesEndWithTheRightResult) {
     SCOPED_TRACE(s.name);
     clsTourneyGame& game = *r.game;
     EXPECT_TRUE(game.finished);
-    EXPECT_EQ(game.resultFlags, s.flags) << Text(game.gameLog.GetText("\n"));
-    EXPECT_EQ(Text(game.ResultText()), s.result);
-    EXPECT_EQ(Text(game.ReasonText()), s.reason);
+    EXPECT_EQ(game.resultFlags, s.flags) << Bytes(game.gameLog.GetText("\n"));
+    EXPECT_EQ(Bytes(game.ResultText()), s.result);
+    EXPECT_EQ(Bytes(game.ReasonText()), s.reason);
     if (s.lastMoves != nullptr) {
-      const std::string moves = Text(game.moveText);
+      const std::string moves = Bytes(game.moveText);
       EXPECT_TRUE(moves.ends_with(s.lastMoves)) << moves;
     }
     const std::string pgn = ReadFile(Path(std::string(s.name) + ".pgn"));
@@ -280,7 +280,7 @@ TEST_F(TourneyGameTest, StoppedGameIsAbortedWithoutPointsAndKeepsItsFiles) {
   game.Join();
   EXPECT_TRUE(game.finished);
   EXPECT_EQ(game.resultFlags, kResultAborted);
-  EXPECT_EQ(Text(game.ReasonText()), "game aborted");
+  EXPECT_EQ(Bytes(game.ReasonText()), "game aborted");
   EXPECT_EQ(white->GetScore() + black->GetScore(), 0);
   EXPECT_NE(ReadFile(Path("aborted.pgn")).find("[Result \"*\"]"), std::string::npos);
   EXPECT_NE(ReadFile(Path("aborted.log")).find("-\t* game aborted\r\n"), std::string::npos);

@@ -75,7 +75,7 @@ class TourneyRunTest : public zrbChess::testsupport::TempDirTest {
     std::vector<std::string> found;
     const zorbbase::clsCStrings lines = tourney.LogLines();
     for (int i = 0; i < lines.count; ++i) {
-      const std::string line = zrbChess::testsupport::Text(lines.GetAt(i));
+      const std::string line = zrbChess::testsupport::Bytes(lines.GetAt(i));
       const size_t at = line.find("\t-\tresult\t");
       if (at != std::string::npos) found.push_back(line.substr(at + 10));
     }
@@ -123,7 +123,7 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
             (std::vector<std::string>{"*\tgame aborted\tP0\tP1\t" + Path("run.T1.R1.G1.pgn"),
                                       "*\tgame aborted\tP1\tP0\t" + Path("run.T1.R1.G2.pgn")}));
   const zorbbase::clsCStrings lines = tourney->LogLines();
-  EXPECT_NE(zrbChess::testsupport::Text(lines.GetAt(lines.count - 1)).find("\t-\tcancel"), std::string::npos);
+  EXPECT_NE(zrbChess::testsupport::Bytes(lines.GetAt(lines.count - 1)).find("\t-\tcancel"), std::string::npos);
   EXPECT_NE(zrbChess::testsupport::ReadFile(Path("run.T1.R1.G2.pgn")).find("[Reason \"game aborted\"]"),
             std::string::npos);
   tourney.reset();
@@ -161,7 +161,7 @@ TEST_F(TourneyRunTest, TournamentsOfOneNameKeepTheirOwnLogs) {
     const std::string log = zrbChess::testsupport::ReadFile(path);
     std::string expected;
     const zorbbase::clsCStrings lines = tourney->LogLines();
-    for (int i = 0; i < lines.count; ++i) expected += zrbChess::testsupport::Text(lines.GetAt(i)) + "\r\n";
+    for (int i = 0; i < lines.count; ++i) expected += zrbChess::testsupport::Bytes(lines.GetAt(i)) + "\r\n";
     EXPECT_EQ(log, expected) << path;
     EXPECT_NE(log.find("\t-\tB: "), std::string::npos) << log;
   }

@@ -11,9 +11,6 @@ namespace testsupport {
 std::string ReadFile(const std::string& path);
 // Replaces the file with bytes.
 void WriteFile(const std::string& path, const std::string& bytes);
-// The same two under the names the end-to-end tests use.
-inline std::string ReadWholeFile(const std::string& path) { return ReadFile(path); }
-inline void WriteWholeFile(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
 
 // The bytes write puts into a real temporary file.
 std::string Written(const std::function<void(FILE*)>& write);

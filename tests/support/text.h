@@ -9,9 +9,6 @@ namespace testsupport {
 
 // Every byte of s; empty for a null string.
 std::string Bytes(const zorbbase::clsString& s);
-// The same conversion under the names the chess, games and archive tests use.
-inline std::string Text(const zorbbase::clsString& s) { return Bytes(s); }
-inline std::string Str(const zorbbase::clsString& s) { return Bytes(s); }
 
 // A clsString holding exactly the bytes of s.
 zorbbase::clsString ClsText(const std::string& s);

@@ -1,4 +1,4 @@
-#include "expr/numbertext.h"
+#include "base/numbertext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(NumberText, CutsToNineDecimals) {
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };
   for (const auto& c : cases) {
-    EXPECT_STREQ(kelvora::NumberText(c.value).data, c.text) << c.value;
+    EXPECT_STREQ(zorbbase::NumberText(c.value).data, c.text) << c.value;
   }
 }
 

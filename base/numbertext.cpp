@@ -1,11 +1,11 @@
-#include "expr/numbertext.h"
+#include "base/numbertext.h"
 
 #include <cmath>
 
-namespace kelvora {
+namespace zorbbase {
 
-zorbbase::clsString NumberText(double value) {
-  zorbbase::clsString text;
+clsString NumberText(double value) {
+  clsString text;
   if (std::isnan(value)) return text = "nan";
   if (std::isinf(value)) return text = value < 0 ? "-inf" : "inf";
   // A whole number well inside the exact range prints as its digits, as
@@ -27,4 +27,4 @@ zorbbase::clsString NumberText(double value) {
   return text;
 }
 
-}  // namespace kelvora
+}  // namespace zorbbase
