@@ -26,18 +26,18 @@ struct clsFENResult {
 // the distinct positions, not the moves read.
 class FenList {
  public:
-  using Records = std::map<std::string, clsFENResult, std::less<>>;
+  using RecordMap = std::map<std::string, clsFENResult, std::less<>>;
 
   // Counts the result of a game (its result flags) that went through fen.
   void Add(std::string_view fen, int32_t resultFlags);
   void Clear();
 
-  const Records& records() const { return byFen; }
+  const RecordMap& Records() const { return byFen; }
   // The positions added since the last Clear, each time it was met.
-  int64_t added() const { return addedCount; }
+  int64_t Added() const { return addedCount; }
 
  private:
-  Records byFen;
+  RecordMap byFen;
   int64_t addedCount = 0;
 };
 

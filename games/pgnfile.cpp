@@ -223,7 +223,7 @@ int clsPGNFile::ReadGames(FILE* stream, int64_t length, clsEngine& board, int ma
 // are written in the order of that text.
 void clsPGNFile::SaveFenList(const clsString& fileName) {
   zorbbase::Say(clsString("# sorting FEN(s) book..."), true);
-  const int64_t slots = fenList.added();
+  const int64_t slots = fenList.Added();
   constexpr int kLimit = 0;
   zorbbase::Say(clsString("# applying limit ") + clsString(kLimit) + clsString(" to ") + clsString(slots) +
                   clsString(" fen strings"),
@@ -232,7 +232,7 @@ void clsPGNFile::SaveFenList(const clsString& fileName) {
     zorbbase::Say(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(slots) + clsString("\r"), false);
   }
   zorbbase::Say(clsString("# compact..."), true);
-  const int64_t kept = static_cast<int64_t>(fenList.records().size());
+  const int64_t kept = static_cast<int64_t>(fenList.Records().size());
   zorbbase::Say(clsString("...->") + clsString(kept), true);
   zorbbase::Say(clsString("# saving FENs book (") + clsString(kept) + clsString(")"), true);
 
@@ -240,7 +240,7 @@ void clsPGNFile::SaveFenList(const clsString& fileName) {
   listName.SetExtension(clsString("txt"));
   std::string out;
   int64_t i = 0;
-  for (const auto& [fen, r] : fenList.records()) {
+  for (const auto& [fen, r] : fenList.Records()) {
     if (i % kFenProgressStep == 0) {
       zorbbase::Say(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(kept) + clsString("\r"), false);
     }
