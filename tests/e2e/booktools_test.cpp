@@ -184,11 +184,14 @@ std::string MultipliedFenList(const std::string& list, int64_t times) {
   std::string out;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
-    int64_t white = 0, draws = 0, black = 0;
-    fields >> white >> draws >> black;
-    const std::string rest = line.substr(line.find('\t', line.find('\t', line.find('\t') + 1) + 1));
-    out += std::to_string(white * times) + '\t' + std::to_string(draws * times) + '\t' + std::to_string(black * times) +
-           rest + '\n';
+    for (int i = 0; i < 3; ++i) {
+      std::string count;
+      std::getline(fields, count, '\t');
+      out += std::to_string(std::stoll(count) * times) + '\t';
+    }
+    std::string rest;  // the FEN and the CR
+    std::getline(fields, rest);
+    out += rest + '\n';
   }
   return out;
 }
