@@ -75,7 +75,8 @@ struct BookCount {
 class clsBook : public zorbbase::clsPCollection<clsBookEntry> {
  public:
   // Writes the entries that pass the limit filter; a failed save prints
-  // "# error <errno>: <message>" and leaves an existing file as it was.
+  // "# error <errno>: <file>: <message>" and leaves an existing file as it
+  // was.
   bool Save(const zorbbase::clsString& fileName, int limit) const;
   // Adds the entries of a book file that pass the limit filter, keeping
   // the key order (equal keys are summed). False, with the book unchanged,

@@ -80,7 +80,7 @@ int BuildBooks(const clsString& folder, clsEngine& board, int moves, bool fenMod
     const clsString bookName = WithExtension(path, "tbk");
     zorbbase::Say(clsString("# saving book ") + bookName.Quoted('\'') + clsString(" with ") +
                 clsString(file.book.count) + clsString(" positions"));
-    file.book.Save(bookName, 0);
+    if (!file.book.Save(bookName, 0)) return -1;  // the error line, printed by Save, ends the run
   }
   zorbbase::Say(clsString("# ") + clsString(total) + clsString(" games parsed!"));
   return total;

@@ -16,7 +16,9 @@ class clsEngine;
 // beside it with the extension "tbk". A file that cannot be read prints
 // "# error N: text: <file>" and keeps its book and FEN list; a missing
 // folder or one without PGN files prints "# error no pgn files: <folder>".
-// Returns the number of games read.
+// A book that cannot be saved ends the run at its error line ("# error N:
+// <file>: <reason>"), without the line of games parsed, and gives -1.
+// Otherwise returns the number of games read.
 int BuildBooks(const zorbbase::clsString& folder, clsEngine& board, int moves, bool fenMode);
 
 // Merges every "*.tbk" file of folder into newBook, written with limit.

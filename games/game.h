@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/collection.h"
 #include "base/string.h"
 #include "base/strings.h"
 
 namespace zrbChess {
 
 class clsEngine;
-struct clsFENResult;  // games/pgn.h
-
-// The list of FEN records gathered while reading games: key = FEN text.
-using FenList = zorbbase::clsCollection<clsFENResult>;
+class FenList;  // games/pgn.h: the FEN records gathered while reading games
 
 // Bits of the result flags word: one result group and at most one reason.
 enum GameResultBits : int32_t {

@@ -5,6 +5,8 @@
 // engine's board and stores it in coordinate form.
 #include "games/pgn.h"
 
+#include <climits>
+#include <string>
 #include <string_view>
 
 #include "chess/engine.h"
@@ -214,19 +216,6 @@ clsString SanText(std::string_view w) {
   return s;
 }
 
-// The FEN record of a position before a move, counting the game's result.
-void AddFenRecord(FenList& list, const clsString& fen, int32_t flags) {
-  auto* record = new clsFENResult();
-  switch (flags & (kResultAborted | kResultDraw | 0x0F)) {
-    case kWhiteWins: record->whiteWins = 1; break;
-    case kResultDraw: record->draws = 1; break;
-    case kBlackWins: record->blackWins = 1; break;
-    case kResultAborted: record->aborted = 1; break;
-    default: break;
-  }
-  list.AddByName(fen, record);
-}
-
 // Plays one move token: a coordinate move first, then SAN matched against
 // the legal moves. False when it matches no legal move.
 bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* fenList) {
@@ -240,11 +229,35 @@ bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* 
   }
   ++game.plyCount;
   game.moveText.Append(move).Append(" ", 1);
-  if (fenList) AddFenRecord(*fenList, before, game.resultFlags);
+  if (fenList) fenList->Add(View(before), game.resultFlags);
   return true;
 }
 
+// A counter one higher, unless it is at its largest.
+void CountOne(int32_t& counter) {
+  if (counter < INT32_MAX) ++counter;
+}
+
 }  // namespace
+
+void FenList::Add(std::string_view fen, int32_t resultFlags) {
+  auto at = byFen.lower_bound(fen);
+  if (at == byFen.end() || at->first != fen) at = byFen.emplace_hint(at, std::string(fen), clsFENResult());
+  clsFENResult& record = at->second;
+  switch (resultFlags & (kResultAborted | kResultDraw | 0x0F)) {
+    case kWhiteWins: CountOne(record.whiteWins); break;
+    case kResultDraw: CountOne(record.draws); break;
+    case kBlackWins: CountOne(record.blackWins); break;
+    case kResultAborted: CountOne(record.aborted); break;
+    default: break;
+  }
+  ++addedCount;
+}
+
+void FenList::Clear() {
+  byFen.clear();
+  addedCount = 0;
+}
 
 bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList, int maxPlies) {
   return ParsePGN(text, board, fenList, maxPlies, [](clsEngine&) {});

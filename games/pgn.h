@@ -3,6 +3,10 @@
 // reader gathers for every position in which a move was played.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "games/game.h"
 
@@ -14,6 +18,27 @@ struct clsFENResult {
   int32_t draws = 0;
   int32_t blackWins = 0;
   int32_t aborted = 0;
+};
+
+// The FEN records gathered while reading games: one per distinct FEN text
+// (compared byte for byte), in the order of that text. A position met
+// again is merged into its record as it is added, so that memory follows
+// the distinct positions, not the moves read.
+class FenList {
+ public:
+  using RecordMap = std::map<std::string, clsFENResult, std::less<>>;
+
+  // Counts the result of a game (its result flags) that went through fen.
+  void Add(std::string_view fen, int32_t resultFlags);
+  void Clear();
+
+  const RecordMap& Records() const { return byFen; }
+  // The positions added since the last Clear, each time it was met.
+  int64_t Added() const { return addedCount; }
+
+ private:
+  RecordMap byFen;
+  int64_t addedCount = 0;
 };
 
 // A tag value as PGN writes it: between double quotes, with '"' and '\'

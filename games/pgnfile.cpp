@@ -172,7 +172,7 @@ int clsPGNFile::ForEachGameIn(FILE* stream, const GameVisit& visit, int& error, 
 }
 
 int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, bool fenMode) {
-  fenList.Clear(true);
+  fenList.Clear();
   book.Clear(true);
   stoppedGames = 0;
   int error = 0;
@@ -186,7 +186,7 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
     error = errno;
   }
   if (games < 0) {
-    fenList.Clear(true);
+    fenList.Clear();
     book.Clear(true);
     zorbbase::Say(zorbbase::FileErrorText(error, fileName), true);
     return -1;
@@ -219,52 +219,34 @@ int clsPGNFile::ReadGames(FILE* stream, int64_t length, clsEngine& board, int ma
   return read;
 }
 
+// The records were merged by their exact FEN text as they were read and
+// are written in the order of that text.
 void clsPGNFile::SaveFenList(const clsString& fileName) {
   zorbbase::Say(clsString("# sorting FEN(s) book..."), true);
-  // Equal positions are merged by their exact FEN text.
-  std::vector<std::pair<std::string, clsFENResult*>> records;
-  records.reserve(static_cast<size_t>(fenList.count));
-  for (int i = 0; i < fenList.count; ++i) {
-    clsFENResult* r = fenList.GetItem(i);
-    const clsString fen = fenList.GetKeyText(i);
-    if (r) records.emplace_back(std::string(fen.data ? fen.data : "", static_cast<size_t>(fen.GetLength())), r);
-  }
-  std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  const int slots = static_cast<int>(records.size());
-  std::vector<std::pair<std::string, clsFENResult>> merged;
-  for (const auto& [fen, r] : records) {
-    if (!merged.empty() && merged.back().first == fen) {
-      merged.back().second.whiteWins += r->whiteWins;
-      merged.back().second.draws += r->draws;
-      merged.back().second.blackWins += r->blackWins;
-    } else {
-      merged.emplace_back(fen, *r);
-    }
-  }
+  const int64_t slots = fenList.Added();
   constexpr int kLimit = 0;
   zorbbase::Say(clsString("# applying limit ") + clsString(kLimit) + clsString(" to ") + clsString(slots) +
                   clsString(" fen strings"),
               true);
-  for (int i = 0; i < slots; i += kFenProgressStep) {
+  for (int64_t i = 0; i < slots; i += kFenProgressStep) {
     zorbbase::Say(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(slots) + clsString("\r"), false);
   }
   zorbbase::Say(clsString("# compact..."), true);
-  const int kept = static_cast<int>(merged.size());
+  const int64_t kept = static_cast<int64_t>(fenList.Records().size());
   zorbbase::Say(clsString("...->") + clsString(kept), true);
   zorbbase::Say(clsString("# saving FENs book (") + clsString(kept) + clsString(")"), true);
 
   clsString listName(fileName);
   listName.SetExtension(clsString("txt"));
   std::string out;
-  fenList.Clear(true);
-  for (int i = 0; i < kept; ++i) {
+  int64_t i = 0;
+  for (const auto& [fen, r] : fenList.Records()) {
     if (i % kFenProgressStep == 0) {
       zorbbase::Say(clsString("# ") + clsString(i + 1) + clsString("/") + clsString(kept) + clsString("\r"), false);
     }
-    const auto& [fen, r] = merged[static_cast<size_t>(i)];
+    ++i;
     out += std::to_string(r.whiteWins) + '\t' + std::to_string(r.draws) + '\t' + std::to_string(r.blackWins) + '\t' +
            fen + "\r\n";
-    fenList.AddByName(clsString(fen.data(), static_cast<int>(fen.size())), new clsFENResult(r));
   }
   int error = 0;
   if (out.empty()) {

@@ -26,7 +26,7 @@ class clsPGNFile {
   // processor's cache).
   static constexpr size_t kChunkBytes = size_t{1} << 16;
 
-  FenList fenList;  // key = FEN text
+  FenList fenList;  // one record per distinct FEN text
   clsBook book;     // every game read, counted from the start position
 
   clsPGNFile() = default;

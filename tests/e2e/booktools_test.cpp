@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,19 +178,62 @@ uint64_t PeakMemory(pid_t pid) {
   return 0;
 }
 
+// The FEN list text ("W\tD\tB\tFEN\r\n" lines) with every count multiplied.
+std::string MultipliedFenList(const std::string& list, int64_t times) {
+  std::istringstream lines(list);
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    for (int i = 0; i < 3; ++i) {
+      std::string count;
+      std::getline(fields, count, '\t');
+      out += std::to_string(std::stoll(count) * times) + '\t';
+    }
+    std::string rest;  // the FEN and the CR
+    std::getline(fields, rest);
+    out += rest + '\n';
+  }
+  return out;
+}
+
+// The book of many copies: the positions of one copy's, every count times
+// the copies.
+void ExpectBookCounted(const std::string& one, const std::string& many, int copies) {
+  zrbChess::clsBook oneBook, manyBook;
+  ASSERT_TRUE(oneBook.Load(zorbbase::clsString(one.c_str()), 0));
+  ASSERT_TRUE(manyBook.Load(zorbbase::clsString(many.c_str()), 0));
+  ASSERT_EQ(manyBook.count, oneBook.count);
+  for (int i = 0; i < oneBook.count; ++i) {
+    const zrbChess::clsBookEntry* a = oneBook.items[i];
+    const zrbChess::clsBookEntry* b = manyBook.items[i];
+    ASSERT_EQ(b->key, a->key);
+    EXPECT_EQ(b->wins, a->wins * copies);
+    EXPECT_EQ(b->losses, a->losses * copies);
+    EXPECT_EQ(b->draws, a->draws * copies);
+  }
+}
+
 // A collection of several gigabytes, past 2 and 4 GiB (one fixture written
 // many times over), is read game by game: the counts are those of one copy
 // times the copies, and the program's memory stays far below the file's
-// size. Skipped without 10 GB free.
+// size. It is read twice: for the book alone, a few plies a game, and with
+// the FEN list, every knight move, which gives millions of plies but only
+// four positions. Skipped without 10 GB free.
 TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
   struct statvfs disk;
   ASSERT_EQ(statvfs(dir.path().c_str(), &disk), 0);
   if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (uint64_t{10} << 30)) {
     GTEST_SKIP() << "less than 10 GB free in " << dir.path();
   }
-  // The short games and a long one whose bulk, a comment after the plies
-  // read, is cut into games but never parsed.
-  std::string copy = std::string(kGames) + "\n[Event \"long\"]\n[Result \"1/2-1/2\"]\n\n1. d4 Nf6 2. c4 e6 {";
+  constexpr int kKnightMoves = 600;
+  // The short games and a long one: knight moves back and forth, then a
+  // bulk comment after the plies read, which is cut into games but never
+  // parsed.
+  std::string copy = std::string(kGames) + "\n[Event \"long\"]\n[Result \"1/2-1/2\"]\n\n";
+  for (int move = 1; move < kKnightMoves; move += 2) {
+    copy += std::to_string(move) + ". Nf3 Nf6 " + std::to_string(move + 1) + ". Ng1 Ng8\n";
+  }
+  copy += std::to_string(kKnightMoves + 1) + ". Nf3 {";
   for (int i = 0; i < 16; ++i) copy += std::string(65535, 'x') + "\n";
   copy += "} 1/2-1/2\n\n";
   constexpr int kCopies = 4100;  // about 4.3 GB
@@ -201,27 +245,23 @@ TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
     for (int i = 0; i < kCopies; ++i) many.write(copy.data(), static_cast<std::streamsize>(copy.size()));
     ASSERT_TRUE(many.good());
   }
-  auto tavolen = Launch();
-  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\buildbooks one 3"), "# 4 games parsed!").size(), 1u);
-  tavolen->Send("\\buildbooks many 3");
-  constexpr int kReadMs = 15 * 60 * 1000;
-  EXPECT_TRUE(tavolen->ReadUntilPrefix("# " + std::to_string(4 * kCopies) + " games parsed!", kReadMs));
-  const uint64_t peak = PeakMemory(tavolen->id());
-  EXPECT_GT(peak, 0u);
-  EXPECT_LT(peak, uint64_t{1} << 30) << "a quarter of the file";
-  Quit(*tavolen);
-
-  zrbChess::clsBook one, many;
-  ASSERT_TRUE(one.Load(zorbbase::clsString(dir.File("one/games.tbk").c_str()), 0));
-  ASSERT_TRUE(many.Load(zorbbase::clsString(dir.File("many/games.tbk").c_str()), 0));
-  ASSERT_EQ(many.count, one.count);
-  for (int i = 0; i < one.count; ++i) {
-    const zrbChess::clsBookEntry* a = one.items[i];
-    const zrbChess::clsBookEntry* b = many.items[i];
-    ASSERT_EQ(b->key, a->key);
-    EXPECT_EQ(b->wins, a->wins * kCopies);
-    EXPECT_EQ(b->losses, a->losses * kCopies);
-    EXPECT_EQ(b->draws, a->draws * kCopies);
+  for (const std::string& arguments : {std::string("3"), std::to_string(2 * kKnightMoves).append(" 1")}) {
+    const bool fenList = arguments.ends_with(" 1");
+    auto tavolen = Launch();
+    EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\buildbooks one " + arguments), "# 4 games parsed!").size(), 1u);
+    tavolen->Send("\\buildbooks many " + arguments);
+    constexpr int kReadMs = 15 * 60 * 1000;
+    EXPECT_TRUE(tavolen->ReadUntilPrefix("# " + std::to_string(4 * kCopies) + " games parsed!", kReadMs));
+    const uint64_t peak = PeakMemory(tavolen->id());
+    EXPECT_GT(peak, 0u) << arguments;
+    EXPECT_LT(peak, uint64_t{1} << 30) << arguments << ": a quarter of the file";
+    Quit(*tavolen);
+    ExpectBookCounted(dir.File("one/games.tbk"), dir.File("many/games.tbk"), kCopies);
+    if (fenList) {
+      const std::string one = ReadFile(dir.File("one/games.txt"));
+      ASSERT_FALSE(one.empty());
+      EXPECT_EQ(ReadFile(dir.File("many/games.txt")), MultipliedFenList(one, kCopies));
+    }
   }
 }
 

@@ -212,19 +212,29 @@ TEST_F(SaveKillTest, KilledConsoleSaveLeavesWholeArchivesAndBackups) {
       });
 }
 
-TEST_F(SaveKillTest, FileSizeLimitFailsSaveBookWithError27) {
+// A book larger than the file-size limit: "\\savebook" and "\\buildbooks"
+// name the file in the error, the build ends with it instead of its
+// success line, and the old books stay.
+TEST_F(SaveKillTest, FileSizeLimitFailsBookSavesWithError27) {
   const std::string book = BuildBook("pgn", "all", 1000);
   ASSERT_GT(book.size(), 200u * 1024);  // beyond the limit of 100 blocks
   WriteFile(dir.File("out.tbk"), "old book");
   Process tavolen("/bin/sh", {"-c", "ulimit -f 100 && exec \"$0\" memory=1", TAVOLEN_BINARY}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntilPrefix("# xorshift", kWaitMs));
   RunCommand(tavolen, "\\loadbook pgn/all.tbk");
-  const auto lines = RunCommand(tavolen, "\\savebook out.tbk");
-  EXPECT_EQ(LinesWithPrefix(lines, "# error 27: File too large").size(), 1u) << ::testing::PrintToString(lines);
+  auto lines = RunCommand(tavolen, "\\savebook out.tbk");
+  EXPECT_EQ(LinesWithPrefix(lines, "# error 27: out.tbk: File too large").size(), 1u)
+      << ::testing::PrintToString(lines);
   EXPECT_EQ(lines.back(), "# error saving out.tbk");
+  lines = RunCommand(tavolen, "\\buildbooks pgn 40");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "# error 27: pgn/all.tbk: File too large") << ::testing::PrintToString(lines);
+  EXPECT_TRUE(LinesWithPrefix(lines, "# 1000 games parsed!").empty());
   QuitTavolen(tavolen);
   EXPECT_EQ(ReadFile(dir.File("out.tbk")), "old book");
+  EXPECT_EQ(ReadFile(dir.File("pgn/all.tbk")), book);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"out.tbk", "pgn"}));
+  EXPECT_EQ(Names(dir.File("pgn")), (std::set<std::string>{"all.pgn", "all.tbk"}));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(BookFile, FailedSavesReportAndKeepTheOldFile) {
   for (uint64_t k = 1; k <= 2000; ++k) book.AddEntry(new clsBookEntry(k, 1, 0, 0));
   testing::internal::CaptureStdout();
   EXPECT_FALSE(book.Save(clsString("/dev/full"), 0));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("# error 28: "), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# error 28: /dev/full: No space left on device\n");
 
   // A file-size limit makes the write fail half way.
   const std::string path = Path("keep.tbk");

@@ -88,11 +88,11 @@ TEST(PgnRead, PlyLimitAndFenRecords) {
   FenList fens;
   EXPECT_TRUE(game.ParsePGN(ClsText(kReadCases[0].pgn), board, &fens, 3));
   EXPECT_EQ(Bytes(game.moveText), "e2e4 d7d5 e4d5 ");
-  ASSERT_EQ(fens.count, 3);
-  EXPECT_EQ(Bytes(fens.GetKeyText(0)), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-  for (int i = 0; i < fens.count; ++i) {
-    const clsFENResult* r = fens.GetItem(i);
-    EXPECT_EQ(r->whiteWins * 1000 + r->draws * 100 + r->blackWins * 10 + r->aborted, 1000);
+  ASSERT_EQ(fens.Records().size(), 3u);
+  EXPECT_EQ(fens.Added(), 3);
+  EXPECT_EQ(fens.Records().count("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), 1u);
+  for (const auto& [fen, r] : fens.Records()) {
+    EXPECT_EQ(r.whiteWins * 1000 + r.draws * 100 + r.blackWins * 10 + r.aborted, 1000) << fen;
   }
 }
 

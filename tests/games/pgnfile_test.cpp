@@ -105,7 +105,7 @@ TEST_F(PgnFileTest, FilesThatCannotBeReadChangeNothing) {
     EXPECT_EQ(file.Load(ClsText(c.file), board, 0, true), -1) << c.file;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.error + c.file + "\n");
     EXPECT_EQ(file.book.count, 0);
-    EXPECT_EQ(file.fenList.count, 0);
+    EXPECT_TRUE(file.fenList.Records().empty());
   }
   EXPECT_EQ(ReadFile(Path("games.txt")), "old list");
 }
@@ -143,7 +143,7 @@ TEST_F(PgnFileTest, FenListMergesEqualPositionsAndIsReplaced) {
   EXPECT_NE(list.find("2\t1\t0\trnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n"), std::string::npos) << list;
   EXPECT_NE(list.find("1\t0\t0\trnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq "), std::string::npos) << list;
   EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
-  EXPECT_EQ(file.fenList.count, 2);
+  EXPECT_EQ(file.fenList.Records().size(), 2u);
   for (const char* line : {"# pgn file loaded\n", "# sorting FEN(s) book...\n", "# applying limit 0 to 4 fen strings\n",
                            "...->2\n", "# saving FENs book (2)\n", "# saved 2 fens - cleaning up...\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
