@@ -10,13 +10,11 @@ using zorbbase::clsString;
 
 namespace {
 
-int64_t ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
-
 }  // namespace
 
 int64_t ReadBaseTime(const clsString& text) {
-  const int64_t minutes = ReadInt(text.Before(':'));
-  const int64_t seconds = ReadInt(text.After(':'));
+  const int64_t minutes = NumberOr(text.Before(':'), 0);
+  const int64_t seconds = NumberOr(text.After(':'), 0);
   return (minutes * 60 + seconds) * 1000;
 }
 
@@ -27,21 +25,21 @@ int clsTavolen::OnLevel(const clsString& arguments) {
   const clsString moves = arguments.NextToken(' ', pos);
   const clsString base = arguments.NextToken(' ', pos);
   const clsString inc = arguments.NextToken(' ', pos);
-  movesPerControl = ReadInt(moves);
+  movesPerControl = NumberOr(moves, 0);
   baseTime = ReadBaseTime(base);
-  increment = ReadInt(inc) * 1000;
+  increment = int64_t{NumberOr(inc, 0)} * 1000;
   ownClock = opponentClock = baseTime;
   return kCommandDone;
 }
 
 // "time N" and "otim N" give the clocks in centiseconds.
 int clsTavolen::OnTime(const clsString& arguments) {
-  ownClock = ReadInt(arguments) * 10;
+  ownClock = int64_t{NumberOr(arguments, 0)} * 10;
   return kCommandHandled;
 }
 
 int clsTavolen::OnOpponentTime(const clsString& arguments) {
-  opponentClock = ReadInt(arguments) * 10;
+  opponentClock = int64_t{NumberOr(arguments, 0)} * 10;
   return kCommandHandled;
 }
 

@@ -29,8 +29,6 @@ bool IsMoveCommand(const clsString& command) {
   return second >= '1' && second <= '8';
 }
 
-int ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
-
 }  // namespace
 
 // The table is searched in this order; the first equal word wins.
@@ -206,7 +204,7 @@ int clsTavolen::OnBlack(const clsString&) {
 // stopped first (its move is still played).
 int clsTavolen::OnDepth(const clsString& arguments) {
   HaltSearch(false);
-  engine.maxDepth = arguments.HasText() ? std::min(ReadInt(arguments), kPlyCount) : 2;
+  engine.maxDepth = arguments.HasText() ? std::min(NumberOr(arguments, 0), kPlyCount) : 2;
   return kCommandHandled;
 }
 
@@ -306,7 +304,7 @@ int clsTavolen::CountLeaves(const clsString& arguments, bool divide) {
   HaltSearch(false);
   zorbbase::clsTimer timer;
   // -1 (a position where the king can be taken) shows as such.
-  const auto nodes = static_cast<int64_t>(engine.Perft(ReadInt(arguments.Before(' ')), divide));
+  const auto nodes = static_cast<int64_t>(engine.Perft(NumberOr(arguments.Before(' '), 0), divide));
   const int64_t ms = static_cast<int64_t>(timer.Stop());
   const auto perSecond = static_cast<int64_t>(static_cast<zorbbase::Int128>(nodes) * 1000 / (ms + 1));
   Print(clsString("Nodes: ") + clsString(nodes) + ", Time: " + clsString(ms) + " ms, Nodes/s: " +

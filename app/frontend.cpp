@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/spawn.h"
 #include "base/signals.h"
 #include "base/startup.h"
 #include "base/stdin.h"
@@ -16,8 +17,6 @@ namespace zrbChess {
 using zorbbase::clsString;
 
 namespace {
-
-void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 }  // namespace
 
@@ -80,7 +79,7 @@ void clsTavolen::RunProtocol() {
   zorbbase::StdIn().Start();
   while (GetState() == 1) {
     WatchSearch();
-    SleepOneMs();
+    zorbbase::SleepMs(1);
     if (const int signal = zorbbase::CaughtStopSignal()) {
       StopBySignal(signal);
       break;
@@ -118,7 +117,7 @@ void clsTavolen::RunTourneyMode() {
     exitStatus = 1;
     return;
   }
-  while (GetState() == 1 && tourney->IsRunning() && zorbbase::CaughtStopSignal() == 0) SleepOneMs();
+  while (GetState() == 1 && tourney->IsRunning() && zorbbase::CaughtStopSignal() == 0) zorbbase::SleepMs(1);
   const int signal = zorbbase::CaughtStopSignal();
   exitStatus = tourney->ExitStatus();
   if (signal != 0) StopBySignal(signal);

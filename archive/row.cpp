@@ -20,11 +20,6 @@ constexpr unsigned char kRecordEnd = 0xAA;
 
 bool InList(const clsFieldList& list, int col) { return col >= 0 && col < list.count; }
 
-clsString Trimmed(clsString text, bool trim) {
-  if (trim) text.Trim(' ');
-  return text;
-}
-
 // The test of two texts under the text flags.
 bool TextTest(const clsString& a, const clsString& b, unsigned flags) {
   unsigned mode = zorbbase::cmpContains;
@@ -425,7 +420,7 @@ bool clsRow::SetFromTabText(const clsString& line, bool trim, const clsString& t
       if (useMap) h = columnMap && i < columnMap->count && columnMap->items[i] ? *columnMap->items[i] : 0;
       clsField* f = InList(data->fields, h) ? data->fields.items[h] : nullptr;
       if (!f) continue;
-      piece = Trimmed(piece, trim);
+      if (trim) piece.Trim(' ');
       if (h == keyColumn && zorbbase::TextToInt(piece.CharAt(0)) < 1) continue;
       f->SetText(piece, token);
     }
@@ -443,7 +438,7 @@ bool clsRow::DelimitedText(clsString& out, bool trim, int mode, const clsString&
     for (int i = 0; i < data->fields.count; ++i) {
       if (i > 0) out.Append(mode == 0 ? "\t" : ";", 1);
       const clsField* f = data->fields.items[i];
-      if (f) out.Append(Trimmed(f->GetText(token), trim));
+      if (f) out.Append(trim ? f->GetText(token).Trimmed() : f->GetText(token));
     }
     return true;
   } catch (...) {

@@ -19,11 +19,6 @@ constexpr unsigned kCleanAll = zorbbase::cleanLineEnds | zorbbase::cleanTrim | z
 
 bool IsDummyRowId(const clsString& name) { return name.Compare("DummyROWID", zorbbase::cmpEqual) != 0; }
 
-clsString Trimmed(clsString text) {
-  text.Trim(' ');
-  return text;
-}
-
 // The column of the root table that column c of rowset shows (a view
 // maps its columns to its source's); -1 when it shows none.
 int RootColumn(const clsRowSet* rowset, int c) {
@@ -58,9 +53,9 @@ struct clsAssignment {
 };
 
 void AddAssignment(std::vector<clsAssignment>& list, const clsString& piece) {
-  const clsString text = Trimmed(piece);
+  const clsString text = piece.Trimmed();
   if (!text.HasText()) return;
-  list.push_back({Trimmed(text.Before('=')), Trimmed(text.After('=')), -1});
+  list.push_back({text.Before('=').Trimmed(), text.After('=').Trimmed(), -1});
 }
 
 // The assignments of a set clause: pieces between "," outside quotes and
@@ -123,8 +118,8 @@ int clsSqlRowSet::ParseInsert(const clsString& statement) {
 }
 
 int clsSqlRowSet::RunInsertClauses(zorbbase::clsStrings& clauses) {
-  return Insert(Trimmed(clauses.GetValue("insert into ")), Trimmed(clauses.GetValue("(")),
-                Trimmed(clauses.GetValue("values(")));
+  return Insert(clauses.GetValue("insert into ").Trimmed(), clauses.GetValue("(").Trimmed(),
+                clauses.GetValue("values(").Trimmed());
 }
 
 int clsSqlRowSet::Insert(const clsString& table, const clsString& columns, const clsString& values) {
@@ -178,15 +173,15 @@ int clsSqlRowSet::ParseUpdate(const clsString& statement) {
 
 int clsSqlRowSet::Update(zorbbase::clsStrings& clauses) {
   try {
-    const clsString table = Trimmed(clauses.GetValue("update "));
-    const clsString condition = Trimmed(clauses.GetValue("where "));
+    const clsString table = clauses.GetValue("update ").Trimmed();
+    const clsString condition = clauses.GetValue("where ").Trimmed();
     const clsRowSet* t = archive ? archive->FindTable(table) : nullptr;
     clsUser* user = archive ? archive->currentUser : nullptr;
     if (!t || !user || t->definition.odbcName.HasText()) return -1;
     clsString select = clsString("select * from ") + table;
     if (condition.HasText()) select = select + clsString(" where ") + condition;
     if (Select(select, false, false) < 0) return -1;
-    std::vector<clsAssignment> assignments = SplitAssignments(Trimmed(clauses.GetValue("set ")));
+    std::vector<clsAssignment> assignments = SplitAssignments(clauses.GetValue("set ").Trimmed());
     for (clsAssignment& a : assignments) a.column = definition.ColumnIndex(a.name);
     // Every formula of every row is evaluated before any column is
     // written: a formula that fails leaves every row as it was.

@@ -20,8 +20,6 @@ namespace zorbbase {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Moves fd above the standard descriptors (keeping close-on-exec), so that
 // placing the pipe ends on 0-2 in the child can never overwrite another end.
 bool LiftAboveStandard(int& fd) {

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
+#include "base/spawn.h"
 #include "base/startup.h"
 
 namespace zorbbase {
@@ -14,7 +14,6 @@ namespace zorbbase {
 namespace {
 constexpr int kPollMs = 10;
 
-void SleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 }  // namespace
 
 clsStdInThread::clsStdInThread(const clsString& threadName) : clsThread(threadName) {}
@@ -32,7 +31,7 @@ bool clsStdInThread::Run() {
     const int ready = poll(&input, 1, kPollMs);
     if (ready == 0) continue;
     if (ready < 0) {
-      if (errno != EINTR) SleepOneMs();
+      if (errno != EINTR) SleepMs(1);
       continue;
     }
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -77,7 +76,7 @@ void clsStdInThread::SplitLines(clsString& pending, const char* bytes, int count
 clsString clsStdInThread::GetLine(bool wait) {
   clsStdInThread& reader = StdIn();
   for (;;) {
-    if (wait) SleepOneMs();
+    if (wait) SleepMs(1);
     // Read the state first: a reader that has ended queued its lines before.
     const bool ended = !reader.IsRunning();
     clsString line;

@@ -4,6 +4,7 @@
 #include "base/datetime.h"
 #include "base/smallpool.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -112,6 +113,11 @@ clsString::clsString(const char* text) : clsString() { SetBytes(text, MeasureTex
 
 clsString::clsString(const char* buffer, int count) : clsString() {
   SetBytes(buffer, count < 0 ? MeasureText(buffer) : count);
+}
+
+clsString clsString::FromView(std::string_view bytes) {
+  const size_t count = std::min<size_t>(bytes.size(), static_cast<size_t>(INT32_MAX));
+  return clsString(bytes.data(), static_cast<int>(count));
 }
 
 clsString::clsString(const char* text, const clsString& tail) : clsString() {

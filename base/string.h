@@ -4,6 +4,7 @@
 // Case-insensitive operations fold the ASCII letters A-Z only.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <cstdio>
 
 namespace zorbbase {
@@ -77,6 +78,10 @@ class clsString {
   clsString& AssignIfSet(const clsString& other);
   clsString& AssignClean(int count, const char* text, unsigned flags = 0);
   int GetLength() const { return data ? length : 0; }
+  // The bytes held as a view, valid while the text is unchanged; and a text
+  // of a view's bytes (cut at the int range).
+  std::string_view View() const { return {data ? data : "", static_cast<size_t>(GetLength())}; }
+  static clsString FromView(std::string_view bytes);
   bool HasText() const { return data != nullptr && length > 0; }
   // Pointer to the byte at pos (0..length); a static "" otherwise.
   const char* CharAt(int pos) const;
@@ -93,6 +98,8 @@ class clsString {
   clsString& RemoveChar(char c);
   clsString& Trim(char c = ' ', bool bothEnds = true, bool rightOnly = false);
   clsString& TrimRight(char c = ' ');
+  // A copy without leading and trailing spaces.
+  clsString Trimmed() const { return clsString(*this).Trim(' '); }
   clsString& PadRight(char c, int width);
   clsString& PadLeft(char c, int width);
   int CutAtLast(char c, bool release = false);
@@ -190,6 +197,11 @@ inline clsString operator+(const clsString& a, const clsString& b) { return Conc
 // bytes included.
 int CompareNoCase(const char* a, const char* b, int count = -1);
 int CompareBytesNoCase(const char* a, const char* b, int n);
+
+// Blanks within a line (space and tab), and white space (those and the
+// line and page breaks).
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsWhiteSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 // Unsigned integer text with "0x"/"0b" prefixes, no sign; wraps modulo 2^64.
 int64_t ParseInteger(const char* text, const char** end = nullptr);

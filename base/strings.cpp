@@ -16,11 +16,6 @@ int AddCopy(clsStrings& list, const clsVariant* key, const clsString& text) {
   return at;
 }
 
-clsString Trimmed(clsString s, bool trim) {
-  if (trim) s.Trim(' ', true);
-  return s;
-}
-
 }  // namespace
 
 clsStrings::clsStrings(const clsString& text, char separator) { AddSplit(text.data, separator); }
@@ -74,18 +69,19 @@ int clsStrings::Split(const clsString& text, char separator, int mode, bool trim
 }
 
 int clsStrings::AddPiece(const clsString& piece, int mode, bool trim) {
-  const clsString text = Trimmed(piece, trim);
+  const auto cleaned = [trim](const clsString& s) { return trim ? s.Trimmed() : s; };
+  const clsString text = cleaned(piece);
   switch (mode) {
     case kSelfKeyed: {
       const clsVariantString key(text);
       return AddCopy(*this, &key, text);
     }
     case kNameValue: {
-      const clsVariantString key(Trimmed(text.Before('='), trim));
-      return AddCopy(*this, &key, Trimmed(text.After('='), trim));
+      const clsVariantString key(cleaned(text.Before('=')));
+      return AddCopy(*this, &key, cleaned(text.After('=')));
     }
     case kKeyedPiece:
-      return Put(Trimmed(text.Before('='), trim), text, false);
+      return Put(cleaned(text.Before('=')), text, false);
     default:
       return AddCopy(*this, nullptr, text);
   }

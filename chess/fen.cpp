@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
-std::string_view View(const clsString& s) {
-  return {s.data ? s.data : "", static_cast<size_t>(s.GetLength())};
-}
-
-clsString FromStd(std::string_view s) { return clsString(s.data(), static_cast<int>(s.size())); }
-
 std::string_view Trim(std::string_view s) {
   const size_t first = s.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
@@ -188,19 +182,19 @@ void ReadOperations(std::string_view rest, zorbbase::clsStrings& operations) {
     if (piece.empty()) continue;
     const size_t blank = std::min(piece.find_first_of(kBlanks), piece.size());
     const std::string_view value = Trim(piece.substr(blank));
-    operations.Put(FromStd(piece.substr(0, blank)), FromStd(value), false);
+    operations.Put(clsString::FromView(piece.substr(0, blank)), clsString::FromView(value), false);
   }
 }
 
 void PrintError(std::string_view reason, std::string_view text) {
   const std::string line = "# FEN error: " + std::string(reason) + ": " + std::string(text);
-  zorbbase::Console().Print(FromStd(line), true);
+  zorbbase::Console().Print(clsString::FromView(line), true);
 }
 
 }  // namespace
 
 bool clsEngine::LoadFEN(const clsString& text) {
-  std::string_view source = Trim(View(text));
+  std::string_view source = Trim(text.View());
   if (source.empty()) source = kStartPositionFen;
   FieldReader fields(source);
   Position p;
@@ -259,8 +253,8 @@ clsString clsEngine::GetFEN() const {
   if ((c & (kE8 | kA8)) == (kE8 | kA8)) out += 'q';
   if (out.size() == castlingStart) out += '-';
   out += ' ';
-  out += position.epSquare ? std::string(View(SquareName(position.epSquare))) : "-";
-  return FromStd(out);
+  out += position.epSquare ? std::string(SquareName(position.epSquare).View()) : "-";
+  return clsString::FromView(out);
 }
 
 }  // namespace zrbChess

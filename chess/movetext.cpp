@@ -26,12 +26,6 @@ bool IsRank(char c) { return c >= '1' && c <= '8'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 char Lower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view View(const clsString& s) {
-  return {s.data ? s.data : "", static_cast<size_t>(s.GetLength())};
-}
-
-clsString FromStd(const std::string& s) { return clsString(s.data(), static_cast<int>(s.size())); }
-
 // Character at i, or 0 past the end: the pattern steps look beyond short texts.
 char At(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
@@ -73,7 +67,7 @@ std::string CleanMoveText(std::string_view text) {
 
 // Castling text: "O-O" and "O-O-O" (any letter case) become king patterns.
 std::string CastlingPattern(const std::string& s) {
-  const clsString text = FromStd(s);
+  const clsString text = clsString::FromView(s);
   if (text.Compare("O-O", zorbbase::cmpEqual)) return "Ke?-g?";
   if (text.Compare("O-O-O", zorbbase::cmpEqual)) return "Ke?-c?";
   return {};
@@ -135,7 +129,7 @@ clsString CoordinatesOf(std::string_view candidate) {
     if (IsFile(c) || IsRank(c)) out += c;
   }
   if (eq != std::string_view::npos) out += candidate.substr(eq + 1);
-  return FromStd(out);
+  return clsString::FromView(out);
 }
 
 // Regenerates the legal moves of the root position and returns them. A list
@@ -194,19 +188,19 @@ char* WriteMoveText(const MoveRecord& record, bool longForm, char* out) {
 clsString clsEngine::LegalMovesText() {
   std::string text;
   for (const MoveRecord& move : RootMoves(*this)) {
-    text += View(MoveToText(&move, true));
+    text += MoveToText(&move, true).View();
     text += ' ';
   }
-  return FromStd(text);
+  return clsString::FromView(text);
 }
 
 clsString clsEngine::NormalizeMoveText(const clsString& text) {
-  std::string s = CleanMoveText(View(text));
+  std::string s = CleanMoveText(text.View());
   if (s.empty()) return clsString();
-  if (s[0] == 'O') return FromStd(CastlingPattern(s));
+  if (s[0] == 'O') return clsString::FromView(CastlingPattern(s));
   PatternFrom(s);
   PatternTo(s);
-  return FromStd(s);
+  return clsString::FromView(s);
 }
 
 // Only the moves that match are tested for legality, in generation order,
@@ -218,7 +212,7 @@ const MoveRecord* clsEngine::FindMatchingMove(const clsString& pattern) {
   for (MoveRecord* move = rootPly->moves; move < rootPly->moves + count; ++move) {
     char candidate[16];
     const char* end = WriteMoveText(*move, true, candidate);
-    if (!Matches(View(pattern), std::string_view(candidate, static_cast<size_t>(end - candidate)))) continue;
+    if (!Matches(pattern.View(), std::string_view(candidate, static_cast<size_t>(end - candidate)))) continue;
     MakeMove(*move);
     const bool legal = !IsAttacked(position.kings & position.own);
     position = rootPly->saved;
@@ -229,7 +223,7 @@ const MoveRecord* clsEngine::FindMatchingMove(const clsString& pattern) {
 
 clsString clsEngine::MatchMoveText(const clsString& pattern) {
   const MoveRecord* move = FindMatchingMove(pattern);
-  return move ? CoordinatesOf(View(MoveToText(move, true))) : clsString();
+  return move ? CoordinatesOf(MoveToText(move, true).View()) : clsString();
 }
 
 clsString clsEngine::ParseMoveText(const clsString& text) { return MatchMoveText(NormalizeMoveText(text)); }

@@ -27,8 +27,6 @@ namespace {
 
 bool Is(const clsString& word, const char* keyword) { return word.Compare(keyword, zorbbase::cmpEqual) != 0; }
 
-clsString Trimmed(clsString text) { return text.Trim(' '); }
-
 // Index of the first c in text, or -1.
 int IndexOf(const clsString& text, char c) {
   const void* at = text.HasText() ? std::memchr(text.data, c, static_cast<size_t>(text.length)) : nullptr;
@@ -238,11 +236,11 @@ void clsScriptRun::Write(const clsString& keyword, const clsString& name) {
 
 void clsScriptRun::Set(const clsString& rest) {
   const int equals = IndexOf(rest, '=');
-  const clsString target = Trimmed(equals < 0 ? rest : rest.Mid(0, equals));
-  const clsString formula = equals < 0 ? clsString() : Trimmed(rest.Tail(equals + 1));
+  const clsString target = (equals < 0 ? rest : rest.Mid(0, equals)).Trimmed();
+  const clsString formula = equals < 0 ? clsString() : rest.Tail(equals + 1).Trimmed();
   const int dot = IndexOf(target, '.');
-  const clsString name = Trimmed(dot < 0 ? target : target.Mid(0, dot));
-  const clsString column = dot < 0 ? clsString() : Trimmed(target.Tail(dot + 1));
+  const clsString name = (dot < 0 ? target : target.Mid(0, dot)).Trimmed();
+  const clsString column = dot < 0 ? clsString() : target.Tail(dot + 1).Trimmed();
   if (!name.HasText()) return;
   const clsString value = Evaluate(formula, true);
   if (dot < 0) {

@@ -97,7 +97,7 @@ bool IsTokenChar(char c) {
          c == '.' || c == ':' || c == '[' || c == ']' || c == '_';
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 int OperatorPrecedence(char c) {
   switch (c) {
@@ -211,7 +211,7 @@ class clsPostfix {
   }
 
   void SkipBlanks() {
-    while (pos_ < n_ && IsBlank(s_[pos_])) ++pos_;
+    while (pos_ < n_ && IsBlankOrControl(s_[pos_])) ++pos_;
   }
 
   void Pass() {

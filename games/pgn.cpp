@@ -15,23 +15,22 @@
 namespace zrbChess {
 
 using zorbbase::clsString;
+using zorbbase::IsWhiteSpace;
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string_view View(const clsString& s) { return {s.data ? s.data : "", static_cast<size_t>(s.GetLength())}; }
 clsString ToString(std::string_view s) { return clsString(s.data(), static_cast<int>(s.size())); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
-bool EndsWord(char c) { return IsBlank(c) || c == '{' || c == '(' || c == ')' || c == ';'; }
+bool EndsWord(char c) { return IsWhiteSpace(c) || c == '{' || c == '(' || c == ')' || c == ';'; }
 
 std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsWhiteSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsWhiteSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -70,7 +69,7 @@ class MoveTextScanner {
 
   Token Next() {
     for (;;) {
-      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      while (pos < text.size() && IsWhiteSpace(text[pos])) ++pos;
       if (pos >= text.size()) return {};
       const char c = text[pos];
       if (c == '{') return {Kind::kComment, ReadComment()};
@@ -152,7 +151,7 @@ clsString CleanComment(std::string_view raw) {
   clsString out;
   bool blank = false;
   for (char c : s) {
-    if (IsBlank(c)) {
+    if (IsWhiteSpace(c)) {
       blank = true;
       continue;
     }
@@ -168,7 +167,7 @@ clsString CleanComment(std::string_view raw) {
 void ReadTag(std::string_view line, clsString& name, clsString& value) {
   line.remove_prefix(1);
   size_t nameEnd = 0;
-  while (nameEnd < line.size() && !IsBlank(line[nameEnd]) && line[nameEnd] != '"' && line[nameEnd] != ']') ++nameEnd;
+  while (nameEnd < line.size() && !IsWhiteSpace(line[nameEnd]) && line[nameEnd] != '"' && line[nameEnd] != ']') ++nameEnd;
   name = ToString(line.substr(0, nameEnd));
   value = clsString();
   size_t pos = line.find('"', nameEnd);
@@ -229,7 +228,7 @@ bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* 
   }
   ++game.plyCount;
   game.moveText.Append(move).Append(" ", 1);
-  if (fenList) fenList->Add(View(before), game.resultFlags);
+  if (fenList) fenList->Add(before.View(), game.resultFlags);
   return true;
 }
 
@@ -268,7 +267,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
   firstMoveNumber = 0;
   plyCount = 0;
   resultFlags = kResultUnknown;
-  std::string_view all = View(text);
+  std::string_view all = text.View();
   if (all.starts_with(kByteOrderMark)) all.remove_prefix(kByteOrderMark.size());
 
   // Tag pairs up to the first line that is not one.
@@ -325,7 +324,7 @@ clsString clsGame::WritePGN() const {
 
 clsString QuoteTagValue(const clsString& value) {
   clsString out("\"");
-  for (char c : View(value)) {
+  for (char c : value.View()) {
     if (c == '"' || c == '\\') out.Append("\\", 1);
     out.Append(&c, 1);
   }
@@ -333,7 +332,7 @@ clsString QuoteTagValue(const clsString& value) {
 }
 
 clsString TerminationToken(const clsString& resultText) {
-  const std::string_view text = View(resultText);
+  const std::string_view text = resultText.View();
   return text == "1-0" || text == "0-1" || text == "1/2-1/2" ? resultText : clsString("*");
 }
 

@@ -22,6 +22,7 @@
 namespace zrbChess {
 
 using zorbbase::clsString;
+using zorbbase::IsBlank;
 
 namespace {
 
@@ -31,8 +32,6 @@ constexpr int kFenProgressStep = 1000;
 // many, else as many as the book holds, so that adding stays linear in the
 // end and the batch never outgrows the book.
 constexpr size_t kPositionBatch = size_t{1} << 14;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The book counts of a game's result: 2 for the winner, 1 each for a
 // draw, 0 otherwise.
