@@ -1,6 +1,7 @@
 // The two players on their own: an engine program on pipes (line reading,
-// a missing program, the pause after each line) and the in-process engine
-// (a timed search answered as a move, forced moves, no move at all).
+// a missing program, the pause between lines, when a reply came) and the
+// in-process engine (a timed search answered as a move, forced moves, no
+// move at all).
 #include "games/player.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,19 @@ TEST(ExternalEngineTest, LinesOfABurstComeOneByOneAndPartialLinesWait) {
   EXPECT_EQ(Text(NextCommand(engine, 5000)), "resign");
   // "thinking" has no line end yet: nothing to take.
   EXPECT_EQ(Text(NextCommand(engine, 300)), "");
-  const int64_t before = zorbbase::NowMs();
+  // No pause follows a line: the reply to it is timed from its write.
   engine.WriteLine("go");
-  EXPECT_GE(zorbbase::NowMs() - before, clsExternalEngine::kLinePauseMs);
-  EXPECT_GE(engine.pausedMs, clsExternalEngine::kLinePauseMs);
+  EXPECT_EQ(engine.pausedMs, 0);
+  const int64_t goSent = engine.lastLineSentMs;
   int taken = 0;
   EXPECT_EQ(Text(NextCommand(engine, 5000, &taken)), "result 1-0");
   EXPECT_EQ(taken, 2);  // "thinking done", then the claim
+  EXPECT_GE(engine.lastLineArrivedMs, goSent);
+  EXPECT_LE(engine.lastLineArrivedMs, zorbbase::NowMs());
+  // The next line waits out the pause after the one before.
+  engine.WriteLine("quit");
+  EXPECT_GE(engine.lastLineSentMs - goSent, clsExternalEngine::kLinePauseMs);
+  EXPECT_GT(engine.pausedMs, 0);
   EXPECT_TRUE(engine.Close() || engine.ended);
 }
 
