@@ -121,6 +121,7 @@ void clsEngineInterface::Go() {
     SendClocks();
     WriteLine("go");
   }
+  turnSentMs = lastLineSentMs;
 }
 
 void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
@@ -130,6 +131,7 @@ void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
   if (protocol == kXboard) {
     SendClocks();
     WriteLine(move);
+    turnSentMs = lastLineSentMs;
   } else if (protocol == kUci) {
     clsString line("position startpos");
     if (moveList.HasText()) line = line + " moves " + moveList;

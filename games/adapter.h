@@ -89,9 +89,12 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   bool lineTaken = false;
   // Milliseconds spent in the pauses between lines sent (never charged).
   int64_t pausedMs = 0;
-  // When the last line was written to the engine (monotonic ms); the
-  // engine's thinking time is counted from here.
+  // When the last line was written to the engine (monotonic ms).
   int64_t lastLineSentMs = 0;
+  // lastLineSentMs after the last line of the engine's turn ("go", the
+  // opponent's move): its thinking time is counted from here, whatever is
+  // written after it (a "ping" for a late feature line).
+  int64_t turnSentMs = 0;
   // When the line last taken by ReadLine came from the engine (monotonic
   // ms); a move is charged up to here.
   int64_t lastLineArrivedMs = 0;

@@ -90,8 +90,10 @@ void clsExternalEngine::WriteLine(const clsString& line) {
     pausedMs += zorbbase::NowMs() - before;
   }
   Log(clsString("--->\t") + line);
-  if (started) WriteInput(line + "\n");
+  // Taken before the write: however late this thread gets back from it, the
+  // engine cannot have had the line earlier.
   lastLineSentMs = zorbbase::NowMs();
+  if (started) WriteInput(line + "\n");
 }
 
 }  // namespace zrbChess

@@ -169,10 +169,10 @@ bool clsTourneyGame::Run() {
 
 void clsTourneyGame::RestartMoveClock() { moveStart = zorbbase::NowMs(); }
 
-// The engine thinks from the moment its last line was written; the pauses
-// between the lines before it are not its time.
+// The engine thinks from the moment the last line of its turn was written;
+// the pauses between the lines before it are not its time.
 int64_t clsTourneyGame::Elapsed(int64_t untilMs) const {
-  return std::max<int64_t>(untilMs - std::max(moveStart, current->lastLineSentMs), 0);
+  return std::max<int64_t>(untilMs - std::max(moveStart, current->turnSentMs), 0);
 }
 
 void clsTourneyGame::PlayMoves() {

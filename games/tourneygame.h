@@ -87,8 +87,8 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   void PlayMoves();
   bool PollTurn();
   // Charged milliseconds of the side to move up to untilMs: since the last
-  // line was written to its engine (or the move clock started, when that is
-  // later); never below 0.
+  // line of its turn was written to its engine (or the move clock started,
+  // when that is later); never below 0.
   int64_t Elapsed(int64_t untilMs) const;
   // A new period of the clock: the mover gets clockGameMs more once it has
   // played clockMoves moves of the period.
