@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/clock.h"
 #include "base/startup.h"
 
 namespace zorbbase {
@@ -41,7 +42,16 @@ bool clsProtectedString::Set(const clsString& bytes) {
     const void* last = buffer.GetLength() > 0 ? memrchr(buffer.data, '\n', static_cast<size_t>(buffer.GetLength()))
                                               : nullptr;
     linesEnd = last ? static_cast<int>(static_cast<const char*>(last) - buffer.data) + 1 : 0;
+    ResetArrivals(buffer);
   });
+}
+
+void clsProtectedString::ResetArrivals(const clsString& buffer) {
+  arrivals.clear();
+  const int64_t now = NowMs();
+  for (int i = readOffset; i < linesEnd; ++i) {
+    if (buffer.data[i] == '\n') arrivals.push_back(now);
+  }
 }
 
 void clsProtectedString::SetBounds(int lineBytes, int backlogBytes) {
@@ -49,6 +59,10 @@ void clsProtectedString::SetBounds(int lineBytes, int backlogBytes) {
     maxLine = lineBytes;
     maxBacklog = backlogBytes;
   });
+}
+
+void clsProtectedString::SetDroppable(LinePredicate predicate) {
+  With([&](clsString&) { droppable = predicate; });
 }
 
 int64_t clsProtectedString::CutLines() {
@@ -64,11 +78,12 @@ int64_t clsProtectedString::DroppedLines() {
 }
 
 bool clsProtectedString::Append(const char* bytes, int count) {
+  const int64_t now = NowMs();
   return With([&](clsString& buffer) {
     while (count > 0) {
       const void* feed = memchr(bytes, '\n', static_cast<size_t>(count));
       const int piece = feed ? static_cast<int>(static_cast<const char*>(feed) - bytes) + 1 : count;
-      AppendPiece(buffer, bytes, piece, feed != nullptr);
+      if (AppendPiece(buffer, bytes, piece, feed != nullptr)) arrivals.push_back(now);
       bytes += piece;
       count -= piece;
     }
@@ -76,10 +91,10 @@ bool clsProtectedString::Append(const char* bytes, int count) {
   });
 }
 
-void clsProtectedString::AppendPiece(clsString& buffer, const char* bytes, int count, bool endsLine) {
+bool clsProtectedString::AppendPiece(clsString& buffer, const char* bytes, int count, bool endsLine) {
   if (skipping) {
     skipping = !endsLine;
-    return;
+    return false;
   }
   const int held = buffer.GetLength() - linesEnd;  // of the unfinished line
   const int lineBytes = held + count - (endsLine ? 1 : 0);
@@ -90,20 +105,52 @@ void clsProtectedString::AppendPiece(clsString& buffer, const char* bytes, int c
     skipping = !endsLine;
   } else {
     buffer.Append(bytes, count);
-    if (!endsLine) return;
+    if (!endsLine) return false;
   }
   linesEnd = buffer.GetLength();
+  return true;
 }
 
 void clsProtectedString::DropOldLines(clsString& buffer) {
-  if (maxBacklog <= 0) return;
-  while (linesEnd - readOffset > maxBacklog) {
-    const char* start = buffer.data + readOffset;
-    const void* feed = memchr(start, '\n', static_cast<size_t>(linesEnd - readOffset));
-    readOffset += static_cast<int>(static_cast<const char*>(feed) - start) + 1;
-    ++droppedLines;
-  }
+  if (maxBacklog <= 0 || linesEnd - readOffset <= maxBacklog) return;
+  // Droppable lines go down to three quarters of the bound, so that lines
+  // kept in front of them are moved only once per quarter of the bound.
+  if (droppable != nullptr) DropLines(buffer, droppable, maxBacklog - maxBacklog / 4);
+  DropLines(buffer, nullptr, maxBacklog);
   Compact(buffer);
+}
+
+// One pass over the waiting lines: a line dropped before any kept one only
+// moves the read offset; once a line is kept, the lines kept after it are
+// moved up over the dropped ones, and the rest of the buffer once at the end.
+void clsProtectedString::DropLines(clsString& buffer, LinePredicate predicate, int keepBytes) {
+  int excess = linesEnd - readOffset - keepBytes;
+  if (excess <= 0) return;
+  std::deque<int64_t> keptArrivals;
+  int read = readOffset;
+  int write = readOffset;  // end of the lines kept so far
+  while (read < linesEnd && excess > 0) {
+    const char* start = buffer.data + read;
+    const void* feed = memchr(start, '\n', static_cast<size_t>(linesEnd - read));
+    const int size = static_cast<int>(static_cast<const char*>(feed) - start) + 1;
+    if (predicate == nullptr || predicate(start, size - 1)) {
+      excess -= size;
+      ++droppedLines;
+    } else {
+      if (write != read) memmove(buffer.data + write, start, static_cast<size_t>(size));
+      write += size;
+      keptArrivals.push_back(arrivals.front());
+    }
+    arrivals.pop_front();
+    read += size;
+  }
+  arrivals.insert(arrivals.begin(), keptArrivals.begin(), keptArrivals.end());
+  if (write == readOffset) {
+    readOffset = read;
+  } else {
+    buffer.Delete(write, read - write);
+    linesEnd -= read - write;
+  }
 }
 
 namespace {
@@ -128,10 +175,12 @@ bool clsProtectedString::HasLine() {
   return waiting;
 }
 
-clsString clsProtectedString::ReadLine() {
+clsString clsProtectedString::ReadLine(int64_t* arrivedMs) {
   clsString line;
   With([&](clsString& buffer) {
     if (linesEnd <= readOffset) return;
+    if (arrivedMs != nullptr) *arrivedMs = arrivals.front();
+    arrivals.pop_front();
     const char* start = buffer.data + readOffset;
     const void* end = memchr(start, '\n', static_cast<size_t>(linesEnd - readOffset));
     const int size = static_cast<int>(static_cast<const char*>(end) - start);

@@ -1,7 +1,7 @@
 // Refereed games of Debian's fairymax against hoichess (both xboard) at a
 // fixed fast control, colours alternating, one game per iteration. Reports
 // per game: wall time, the time charged to each engine, the runner's pauses
-// after lines sent, plies, and the runner's own cost per ply beyond the
+// between lines sent, plies, and the runner's own cost per ply beyond the
 // engines' thinking, the line pauses and the two launch pauses.
 // Settings from the environment: TAV_BENCH_GAMES (4), TAV_BENCH_BASE_MS
 // (10000), TAV_BENCH_INC_MS (100).

@@ -1,8 +1,8 @@
 // Engine output lines through both protocols' reply parsing: every line of
 // the input goes to a UCI and to an xboard adapter whose sent lines are
 // dropped, as a game would pass them. The same bytes, arriving in small
-// pieces, go through a bounded output buffer: no line read is longer than
-// its bound.
+// pieces and read only now and then, go through a bounded output buffer
+// that drops engine chatter first: no line read is longer than its bound.
 #include <cstddef>
 #include <cstdint>
 
@@ -36,14 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uci.ParseReply(line);
     xboard.ParseReply(line);
     zrbChess::SplitFirstWord(line);
+    zrbChess::IsChatter(line.CharAt(0), line.GetLength());
     start = i + 1;
   }
   constexpr int kLineBound = 64;
   zorbbase::clsProtectedString buffer;
   buffer.SetBounds(kLineBound, 4 * kLineBound);
+  buffer.SetDroppable(zrbChess::IsChatter);
   for (size_t at = 0; at < size; at += 7) {
     buffer.Append(text + at, static_cast<int>(std::min<size_t>(7, size - at)));
-    while (buffer.HasLine()) {
+    // Read after every eighth piece, so that the backlog bound is reached.
+    while (at % 56 == 0 && buffer.HasLine()) {
       if (buffer.ReadLine().GetLength() > kLineBound) __builtin_trap();
     }
   }

@@ -1,5 +1,7 @@
 #include "games/adapter.h"
 
+#include <algorithm>
+
 #include "base/startup.h"
 #include "games/tourneygame.h"
 
@@ -40,6 +42,18 @@ clsString LowerCase(const clsString& text) {
     if (lower.data[i] >= 'A' && lower.data[i] <= 'Z') lower.data[i] = static_cast<char>(lower.data[i] + 32);
   }
   return lower;
+}
+
+bool IsChatter(const char* line, int length) {
+  int start = 0;
+  while (start < length && (line[start] == ' ' || line[start] == '\t' || line[start] == '\r')) ++start;
+  int end = start;
+  while (end < length && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+  const char* word = line + start;
+  const int size = end - start;
+  if (size == 0 || word[0] == '#') return true;
+  if (size == 4 && zorbbase::CompareBytesNoCase(word, "info", 4) == 0) return true;
+  return std::all_of(word, word + size, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 clsString LevelBaseText(int32_t ms) {
@@ -107,6 +121,7 @@ void clsEngineInterface::Go() {
     SendClocks();
     WriteLine("go");
   }
+  turnSentMs = lastLineSentMs;
 }
 
 void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
@@ -116,6 +131,7 @@ void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
   if (protocol == kXboard) {
     SendClocks();
     WriteLine(move);
+    turnSentMs = lastLineSentMs;
   } else if (protocol == kUci) {
     clsString line("position startpos");
     if (moveList.HasText()) line = line + " moves " + moveList;

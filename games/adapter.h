@@ -30,6 +30,12 @@ bool IsWord(const zorbbase::clsString& word, const char* expected);
 // ASCII lower case of a text.
 zorbbase::clsString LowerCase(const zorbbase::clsString& text);
 
+// True for an engine line no game acts on: blank, a comment ("#..."), UCI
+// "info", or xboard thinking output (a first word of digits only, blanks
+// before it allowed). The
+// output bound of an engine drops these before any other line.
+bool IsChatter(const char* line, int length);
+
 // "level" BASE text: whole seconds as minutes, or minutes:ss.
 zorbbase::clsString LevelBaseText(int32_t ms);
 
@@ -44,7 +50,8 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   virtual bool Launch() = 0;
   virtual bool Shutdown() = 0;
   // The next command from the engine, empty when there is none; sets
-  // lineTaken when an engine line was consumed (command or not).
+  // lineTaken when an engine line was consumed (command or not), and
+  // lastLineArrivedMs to when that line came.
   virtual zorbbase::clsString ReadLine() = 0;
   virtual void WriteLine(const zorbbase::clsString& line) = 0;
   // Records one protocol line: into the owning game's log, else on the
@@ -80,13 +87,17 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   int32_t plies = 0;
   // Set by ReadLine when it consumed a line of the engine.
   bool lineTaken = false;
-  // Milliseconds spent in the pauses after lines sent (never charged).
+  // Milliseconds spent in the pauses between lines sent (never charged).
   int64_t pausedMs = 0;
-  // pausedMs as it was when the last line was written (before its pause).
-  int64_t pausedBeforeLastLineMs = 0;
-  // When the last line was written to the engine (monotonic ms, before its
-  // pause); the engine's thinking time is counted from here.
+  // When the last line was written to the engine (monotonic ms).
   int64_t lastLineSentMs = 0;
+  // lastLineSentMs after the last line of the engine's turn ("go", the
+  // opponent's move): its thinking time is counted from here, whatever is
+  // written after it (a "ping" for a late feature line).
+  int64_t turnSentMs = 0;
+  // When the line last taken by ReadLine came from the engine (monotonic
+  // ms); a move is charged up to here.
+  int64_t lastLineArrivedMs = 0;
 
  protected:
   // The "time" and "otim" lines of xboard.

@@ -76,6 +76,7 @@ clsString clsEmbeddedEngine::ReadLine() {
     return clsString();
   }
   lineTaken = true;
+  lastLineArrivedMs = zorbbase::NowMs();
   const clsString line = clsString("move ") + move;
   Log(clsString("<---\t") + line);
   return ParseReply(line);

@@ -22,7 +22,9 @@ int32_t clsPlayer::GetScore() {
 }
 
 clsExternalEngine::clsExternalEngine(const clsString& engineName, clsTourneyGame* owner)
-    : clsEngineInterface(engineName, owner) {}
+    : clsEngineInterface(engineName, owner) {
+  output.SetDroppable(IsChatter);
+}
 
 clsExternalEngine::~clsExternalEngine() {
   Shutdown();
@@ -53,7 +55,7 @@ bool clsExternalEngine::Close() {
 void clsExternalEngine::OnExit() { ended = true; }
 
 clsString clsExternalEngine::ReadLine() {
-  const clsString line = output.ReadLine();
+  const clsString line = output.ReadLine(&lastLineArrivedMs);
   if (!line.HasText()) {
     // An empty line was taken when another one is still waiting behind it.
     lineTaken = output.HasLine();
@@ -77,13 +79,21 @@ void clsExternalEngine::NoteOutputLoss() {
       " lines dropped");
 }
 
+// The pause comes before a line, and only as much of it as has not passed
+// since the line before: the engine's reply to the last line of a turn is
+// never held back by a pause of its own.
 void clsExternalEngine::WriteLine(const clsString& line) {
+  const int64_t pauseEnd = lastLineSentMs + kLinePauseMs;
+  const int64_t before = zorbbase::NowMs();
+  if (before < pauseEnd) {
+    zorbbase::SleepMs(static_cast<int>(pauseEnd - before));
+    pausedMs += zorbbase::NowMs() - before;
+  }
   Log(clsString("--->\t") + line);
-  if (started) WriteInput(line + "\n");
+  // Taken before the write: however late this thread gets back from it, the
+  // engine cannot have had the line earlier.
   lastLineSentMs = zorbbase::NowMs();
-  pausedBeforeLastLineMs = pausedMs;
-  zorbbase::SleepMs(kLinePauseMs);
-  pausedMs += zorbbase::NowMs() - lastLineSentMs;
+  if (started) WriteInput(line + "\n");
 }
 
 }  // namespace zrbChess

@@ -35,7 +35,8 @@ class clsPlayer {
 // An engine program run as a child process on pipes.
 class clsExternalEngine : public clsEngineInterface, public zorbbase::clsRedirectedChild {
  public:
-  // The pause after every line sent: the engine's time to take it in.
+  // The least time between two lines sent: the engine's time to take the
+  // first one in.
   static constexpr int kLinePauseMs = 100;
 
   clsExternalEngine(const zorbbase::clsString& engineName, clsTourneyGame* owner);

@@ -15,8 +15,6 @@ using zorbbase::clsString;
 
 namespace {
 
-// Lines taken in one go before the clock is looked at again.
-constexpr int kDrainCheckLines = 256;
 // Plies without a pawn move or capture after which a draw may be claimed.
 constexpr int32_t kFiftyMovePlies = 100;
 
@@ -64,7 +62,7 @@ void clsTourneyGame::Clear(bool keepTags) {
   finished = false;
   filesSaved = true;
   engineLogBytes = linesNotLogged = 0;
-  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = chargedPauseMs[0] = chargedPauseMs[1] = 0;
+  chargedMs[0] = chargedMs[1] = linePauseMs[0] = linePauseMs[1] = 0;
   sideToMove = 0;
   moveNumber = 0;
 }
@@ -169,15 +167,12 @@ bool clsTourneyGame::Run() {
   return (resultFlags & (kResultUnknown | kResultAborted)) == 0;
 }
 
-void clsTourneyGame::RestartMoveClock() {
-  moveStart = zorbbase::NowMs();
-  pausedAtStart = current->pausedMs;
-}
+void clsTourneyGame::RestartMoveClock() { moveStart = zorbbase::NowMs(); }
 
-// The engine thinks from the moment its last line was written; the pauses
-// after the earlier lines, and after that one, are not its time.
-int64_t clsTourneyGame::Elapsed() const {
-  return zorbbase::NowMs() - std::max(moveStart, current->lastLineSentMs);
+// The engine thinks from the moment the last line of its turn was written;
+// the pauses between the lines before it are not its time.
+int64_t clsTourneyGame::Elapsed(int64_t untilMs) const {
+  return std::max<int64_t>(untilMs - std::max(moveStart, current->turnSentMs), 0);
 }
 
 void clsTourneyGame::PlayMoves() {
@@ -192,18 +187,25 @@ void clsTourneyGame::PlayMoves() {
     if (!PollTurn()) zorbbase::SleepMs(1);
   }
   if (resultFlags == kResultUnknown && abortRequested) EndGame(kResultAborted);
-  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs - chargedPauseMs[s];
+  for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs;
 }
 
-// One pass of the game loop: the clock, then every line the side to move
-// has written. False when nothing happened.
+// One pass of the game loop: every line the side to move has written, then
+// the clock: a line is timed by its arrival, and with no line left, now
+// (as it was before the read) is. False when nothing happened.
 bool clsTourneyGame::PollTurn() {
   const int32_t mover = sideToMove;
   if (abortRequested) {
     EndGame(kResultAborted);
     return true;
   }
-  const int64_t elapsed = Elapsed();
+  // The end is noted before the read: a program that had ended by then has
+  // left everything it wrote in the buffer, so an empty read means that
+  // nothing more will come (a last "move" or "resign" still counts).
+  const bool ended = current->ended;
+  const int64_t now = zorbbase::NowMs();
+  const clsString command = DrainCommand();
+  const int64_t elapsed = Elapsed(current->lineTaken ? current->lastLineArrivedMs : now);
   if (elapsed > current->ownTimeMs) {
     const clsString overrun = clsString(elapsed) + ">" + clsString(current->ownTimeMs);
     tags.Put("Forfeit_ms", overrun, true);
@@ -211,11 +213,6 @@ bool clsTourneyGame::PollTurn() {
     EndGame(SideFlags(kBlackWins | kReasonForfeit, kWhiteWins | kReasonForfeit));
     return true;
   }
-  // The end is noted before the read: a program that had ended by then has
-  // left everything it wrote in the buffer, so an empty read means that
-  // nothing more will come (a last "move" or "resign" still counts).
-  const bool ended = current->ended;
-  const clsString command = DrainCommand();
   if (command.HasText()) {
     HandleCommand(command);
     return true;
@@ -228,12 +225,13 @@ bool clsTourneyGame::PollTurn() {
   return current->lineTaken;
 }
 
-// Takes lines of the side to move until one is a command or none is left.
+// Takes lines of the side to move until one is a command, none is left, or
+// one came after the side's time had run out.
 clsString clsTourneyGame::DrainCommand() {
-  for (int taken = 1;; ++taken) {
+  for (;;) {
     clsString command = current->ReadLine();
     if (command.HasText() || !current->lineTaken) return command;
-    if (taken % kDrainCheckLines == 0 && Elapsed() > current->ownTimeMs) return clsString();
+    if (Elapsed(current->lastLineArrivedMs) > current->ownTimeMs) return clsString();
   }
 }
 
@@ -276,10 +274,8 @@ void clsTourneyGame::HandleClaim(const clsString& rest) {
 }
 
 void clsTourneyGame::HandleMove(const clsString& rest) {
-  const int64_t elapsed = Elapsed();
+  const int64_t elapsed = Elapsed(current->lastLineArrivedMs);
   chargedMs[sideToMove] += elapsed;
-  // The pause after the last line sent fell within the engine's time.
-  chargedPauseMs[sideToMove] += current->pausedMs - std::max(current->pausedBeforeLastLineMs, pausedAtStart);
   current->ownTimeMs = AddMs(current->ownTimeMs, clockIncrementMs - elapsed);
   clsString move = rest.Before(' ');
   move.RemoveChar('=');

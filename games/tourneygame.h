@@ -75,8 +75,8 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   // Set by Stop (or by the tournament) to end the game as aborted.
   std::atomic<bool> abortRequested{false};
   // Per side, once the game has ended: the milliseconds charged to its
-  // clock for its moves, and those the runner spent pausing after the
-  // lines it sent to that engine and did not charge to it.
+  // clock for its moves, and those the runner spent pausing between the
+  // lines it sent to that engine (never charged).
   int64_t chargedMs[2] = {0, 0};
   int64_t linePauseMs[2] = {0, 0};
 
@@ -86,9 +86,10 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   clsEngineInterface* BuildAdapter(clsPlayer& player, int32_t adapterSide);
   void PlayMoves();
   bool PollTurn();
-  // Charged milliseconds of the side to move: since the last line was
-  // written to its engine (or the move clock started, when that is later).
-  int64_t Elapsed() const;
+  // Charged milliseconds of the side to move up to untilMs: since the last
+  // line of its turn was written to its engine (or the move clock started,
+  // when that is later); never below 0.
+  int64_t Elapsed(int64_t untilMs) const;
   // A new period of the clock: the mover gets clockGameMs more once it has
   // played clockMoves moves of the period.
   void StartPeriodIfDue();
@@ -108,8 +109,6 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   clsEngineInterface* adapters[2] = {nullptr, nullptr};
   clsEngineInterface* current = nullptr;
   int64_t moveStart = 0;
-  int64_t pausedAtStart = 0;         // the mover's pausedMs when its clock started
-  int64_t chargedPauseMs[2] = {0, 0};  // pauses that fell within charged time
   int64_t engineLogBytes = 0;   // engine lines kept in gameLog
   int64_t linesNotLogged = 0;   // engine lines left out since the last note
   clsRepetitionKey startKey;  // the start position, for draw claims

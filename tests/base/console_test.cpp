@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/spawn.h"
 #include "base/startup.h"
 
 namespace {
@@ -23,6 +25,8 @@ using zorbbase::clsProtectedString;
 using zorbbase::clsProtectedStrings;
 using zorbbase::clsString;
 using zorbbase::clsTSafeOutput;
+using zorbbase::NowMs;
+using zorbbase::SleepMs;
 
 using zorbbase::testsupport::Bytes;
 
@@ -190,6 +194,38 @@ TEST(ProtectedString, BoundsCutLongLinesAndDropOldOnes) {
   buffer.Append("en\n", 3);
   EXPECT_TRUE(buffer.HasLine());
   EXPECT_EQ(Bytes(buffer.ReadLine()), "seven");
+}
+
+// Past the backlog bound the lines the owner calls droppable go first,
+// oldest first, down to three quarters of the bound; the others keep their
+// order and the moment they arrived. With nothing droppable left, the
+// oldest lines go.
+TEST(ProtectedString, BacklogBoundDropsDroppableLinesFirst) {
+  clsProtectedString buffer;
+  buffer.SetBounds(0, 40);
+  buffer.SetDroppable([](const char* line, int length) { return length > 0 && line[0] == '#'; });
+  const int64_t firstSent = NowMs();
+  const std::string first = "#a\nkeep1\n#b\n";
+  buffer.Append(first.data(), static_cast<int>(first.size()));
+  SleepMs(20);
+  const int64_t secondSent = NowMs();
+  const std::string second = "#c\nmove e2e4\n#d\n#e\n#f\n#g\n#h\n#i\n";  // 43 bytes waiting now
+  buffer.Append(second.data(), static_cast<int>(second.size()));
+  EXPECT_EQ(buffer.DroppedLines(), 5);  // #a to #e: 28 bytes left
+  int64_t arrived = 0;
+  EXPECT_EQ(Bytes(buffer.ReadLine(&arrived)), "keep1");
+  EXPECT_GE(arrived, firstSent);
+  EXPECT_LT(arrived, secondSent);
+  EXPECT_EQ(Bytes(buffer.ReadLine(&arrived)), "move e2e4");
+  EXPECT_GE(arrived, secondSent);
+  EXPECT_LE(arrived, NowMs());
+  for (const char* line : {"#f", "#g", "#h", "#i"}) EXPECT_EQ(Bytes(buffer.ReadLine()), line);
+  EXPECT_FALSE(buffer.HasLine());
+
+  const std::string kept = "keep_1\nkeep_2\nkeep_3\nkeep_4\nkeep_5\nkeep_6\n";  // 42 bytes
+  buffer.Append(kept.data(), static_cast<int>(kept.size()));
+  EXPECT_EQ(buffer.DroppedLines(), 6);
+  for (const char* line : {"keep_2", "keep_3", "keep_4", "keep_5", "keep_6"}) EXPECT_EQ(Bytes(buffer.ReadLine()), line);
 }
 
 TEST(ProtectedStrings, PopsBothEnds) {

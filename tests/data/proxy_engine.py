@@ -3,13 +3,14 @@
 # every line is passed on both ways, and on request
 #   --record FILE   appends each line received from the tournament to FILE,
 #                   and "thought <ms>" for each move: the time from the last
-#                   line received to the move written back;
+#                   line that asked for one ("go", "go ...", a move) to the
+#                   move written back;
 #   --delay MS      holds each move ("move ...", "bestmove ...") MS ms;
 #   --flood N       writes N comment lines a second for as long as it runs;
 #   --long-line MB  writes MB megabytes without a line feed (then one line
 #                   feed) before its first move.
 # The real engine and its arguments follow "--".
-import subprocess, sys, threading, time
+import re, subprocess, sys, threading, time
 
 args = sys.argv[1:]
 split = args.index("--")
@@ -23,7 +24,8 @@ long_line = int(settings["--long-line"])
 record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
 
 out_lock = threading.Lock()
-last_received = time.monotonic()
+last_asked = time.monotonic()
+ASKS = re.compile(r"go( .*)?|[a-h][1-8][a-h][1-8][qrbn]?")
 
 
 def write(text):
@@ -46,7 +48,7 @@ def from_engine(child):
                 long_line = 0
             write((line + "\n").encode("latin-1"))
             if record:
-                record.write("thought %d\n" % round((time.monotonic() - last_received) * 1000))
+                record.write("thought %d\n" % round((time.monotonic() - last_asked) * 1000))
         else:
             write((line + "\n").encode("latin-1"))
 
@@ -66,8 +68,9 @@ threading.Thread(target=from_engine, args=(child,), daemon=True).start()
 if flood:
     threading.Thread(target=flooding, daemon=True).start()
 for raw in sys.stdin:
-    last_received = time.monotonic()
     line = raw.rstrip("\r\n")
+    if ASKS.fullmatch(line):
+        last_asked = time.monotonic()
     if record:
         record.write(line + "\n")
     try:

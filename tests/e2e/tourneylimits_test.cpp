@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <regex>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "chess/engine.h"
+#include "tests/e2e/chess_support.h"
 #include "tests/e2e/process_support.h"
 
 namespace tavtest {
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int kStopMs = 15000;
 const std::string kProxy = std::string(TAVOLEN_DATA_DIR) + "/proxy_engine.py";
+const std::string kScripted = std::string(TAVOLEN_DATA_DIR) + "/scripted_engine.py";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -244,6 +248,121 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
     EXPECT_GE(turns[k].thoughtMs, 300);
     // 20 ms, and 10 ms for the centiseconds of the "time" lines.
     EXPECT_NEAR(chargedMs, turns[k].thoughtMs, 30) << "move " << k + 1;
+  }
+}
+
+// A game of the given plies that no rule ends early: each ply is the legal
+// move that captures nothing (all material stays), leaves the other side a
+// move that captures nothing, and leads to the position seen least so far
+// (the first among equals); no position comes more than twice.
+std::vector<std::string> LongGame(int plies) {
+  zrbChess::clsEngine board;
+  board.LoadFEN(zorbbase::clsString());
+  // The placement, side, castling and en passant fields of a FEN.
+  const auto position = [&board] {
+    const std::string fen = board.GetFEN().CharAt(0);
+    size_t end = 0;
+    for (int field = 0; field < 4 && end != std::string::npos; ++field) end = fen.find(' ', end + 1);
+    return fen.substr(0, end);
+  };
+  const auto material = [&position] {
+    const std::string p = position();
+    return std::count_if(p.begin(), p.begin() + static_cast<long>(p.find(' ')),
+                         [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  };
+  const long pieces = material();
+  // The legal moves that capture nothing, each with the position it leads to.
+  const auto quietMoves = [&] {
+    std::vector<std::pair<std::string, std::string>> quiet;
+    const zrbChess::Position before = board.position;
+    for (const std::string& move : tavtest::LegalMoves(board)) {
+      if (board.PlayMove(move.c_str()) && material() == pieces) quiet.emplace_back(move, position());
+      board.position = before;
+    }
+    return quiet;
+  };
+  std::vector<std::string> moves, seen{position()};
+  while (static_cast<int>(moves.size()) < plies) {
+    const zrbChess::Position before = board.position;
+    std::string best;
+    long bestSeen = 2;
+    for (const auto& [move, after] : quietMoves()) {
+      const long timesSeen = std::count(seen.begin(), seen.end(), after);
+      if (timesSeen >= bestSeen || !board.PlayMove(move.c_str())) continue;
+      if (!quietMoves().empty()) {
+        bestSeen = timesSeen;
+        best = move;
+      }
+      board.position = before;
+    }
+    if (best.empty() || !board.PlayMove(best.c_str())) break;
+    seen.push_back(position());
+    moves.push_back(best);
+  }
+  return moves;
+}
+
+// The charges of one engine's moves against the thinking times it (or
+// its proxy) saw: each within 20 ms of its time and no less than delayMs,
+// with 10 ms for the centiseconds of a "time" line; and the same over all
+// moves, where the centiseconds count only once. (On a busy machine the
+// thinking time of a move held 30 ms may itself be longer than 50 ms.)
+void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
+  int thoughtMs = 0;
+  for (size_t k = 0; k + 1 < turns.size(); ++k) {
+    const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
+    EXPECT_NEAR(chargedMs, turns[k].thoughtMs, 20 + 10) << "move " << k + 1;
+    EXPECT_GE(chargedMs, delayMs - 10) << "move " << k + 1;
+    thoughtMs += turns[k].thoughtMs;
+  }
+  const int moves = static_cast<int>(turns.size()) - 1;
+  const int totalMs = (turns.front().timeCs - turns.back().timeCs) * 10;
+  EXPECT_NEAR(totalMs, thoughtMs, moves * 20 + 10);
+  EXPECT_GE(totalMs, moves * delayMs - 10);
+  std::cout << "charged " << totalMs << " ms for " << moves << " moves held " << delayMs << " ms; thinking seen "
+            << thoughtMs << " ms\n";
+}
+
+// Engines that answer at once play a whole scripted game of 70 moves (the
+// side to move after it resigns). White records its thinking time, and in
+// the second game a proxy holds each of its moves 30 ms and records the
+// time it saw. With no pause after the last line of a turn, a move is
+// charged within 20 ms of that time: on a 1 s clock the whole game fits,
+// and a move held 30 ms costs 30 to 50 ms. A charge is seen as the fall of
+// White's "time" lines, each in centiseconds (so within 10 ms), and over
+// the game as their total fall.
+TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
+  const std::vector<std::string> game = LongGame(140);
+  ASSERT_EQ(game.size(), 140u);
+  std::string gameText;
+  for (const std::string& move : game) gameText += move + "\n";
+  const std::string movesFile = Write("game.txt", gameText);
+  for (const int delayMs : {0, 30}) {
+    SCOPED_TRACE(delayMs);
+    const std::string name = "held" + std::to_string(delayMs);
+    const std::string record = dir.File(name + ".txt");
+    const std::string white =
+        delayMs == 0
+            ? EngineXml("White", "xboard", kScripted, "--record " + record + " " + movesFile)
+            : EngineXml("White", "xboard", kProxy,
+                        ProxyParameters("--record " + record + " --delay " + std::to_string(delayMs),
+                                        kScripted + " " + movesFile));
+    const std::string clock = delayMs == 0 ? "game_ms=\"1000\" increment_ms=\"0\"" : "game_ms=\"20000\" increment_ms=\"0\"";
+    const std::string description = Write(
+        name + ".xml", TourneyXml(name, "", "<threads>1</threads><logfolder>logs</logfolder>", clock,
+                                  {white, EngineXml("Black", "xboard", kScripted, movesFile)}));
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+    EXPECT_EQ(tavolen.WaitExit(300000), 0);
+    // Two games, one after the other: White's engine plays Black in the second.
+    const std::vector<Turn> turns = TurnsOf(ReadFile(record));
+    ASSERT_EQ(turns.size(), 140u);
+    for (int g = 0; g < 2; ++g) {
+      const std::string pgn = ReadFile(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g + 1) + ".pgn"));
+      EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
+      EXPECT_TRUE(Contains(pgn, "70. " + game[138] + " " + game[139])) << pgn;
+      EXPECT_FALSE(Contains(pgn, "Forfeit_ms")) << pgn;
+      ExpectCharges(std::vector<Turn>(turns.begin() + 70 * g, turns.begin() + 70 * (g + 1)), delayMs);
+    }
   }
 }
 

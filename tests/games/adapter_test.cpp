@@ -246,5 +246,37 @@ TEST(AdapterTest, SyncWithoutPingIsReadyAtOnce) {
   EXPECT_EQ(uci.Take(), (Lines{"isready"}));
 }
 
+// The lines an engine's output bound may drop first: chatter no game acts
+// on, never a move, result, claim or answer.
+TEST(AdapterTest, ChatterIsOnlyCommentsInfoThinkingAndBlankLines) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", true},
+      {"  \r", true},
+      {"# a comment", true},
+      {"#", true},
+      {"info depth 12 pv e2e4", true},
+      {"INFO string x", true},
+      {"12 34 5 678 e2e4 e7e5", true},
+      {"  3\t-20 1 2 d2d4", true},
+      {"move e2e4", false},
+      {"bestmove e2e4 ponder e7e5", false},
+      {"1-0 {White mates}", false},
+      {"0-1", false},
+      {"1/2-1/2 {repetition}", false},
+      {"resign", false},
+      {"pong 3", false},
+      {"readyok", false},
+      {"uciok", false},
+      {"feature ping=1 done=1", false},
+      {"Error (unknown command): foo", false},
+      {"Illegal move: e2e5", false},
+      {"information", false},
+      {"12a 3", false},
+  };
+  for (const auto& [line, chatter] : cases) {
+    EXPECT_EQ(IsChatter(line.data(), static_cast<int>(line.size())), chatter) << line;
+  }
+}
+
 }  // namespace
 }  // namespace zrbChess

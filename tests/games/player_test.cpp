@@ -1,6 +1,7 @@
 // The two players on their own: an engine program on pipes (line reading,
-// a missing program, the pause after each line) and the in-process engine
-// (a timed search answered as a move, forced moves, no move at all).
+// a missing program, the pause between lines, when a reply came, a move
+// amid a flood of chatter) and the in-process engine (a timed search answered as a move, forced moves, no
+// move at all).
 #include "games/player.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,19 @@ TEST(ExternalEngineTest, LinesOfABurstComeOneByOneAndPartialLinesWait) {
   EXPECT_EQ(Bytes(NextCommand(engine, 5000)), "resign");
   // "thinking" has no line end yet: nothing to take.
   EXPECT_EQ(Bytes(NextCommand(engine, 300)), "");
-  const int64_t before = zorbbase::NowMs();
+  // No pause follows a line: the reply to it is timed from its write.
   engine.WriteLine("go");
-  EXPECT_GE(zorbbase::NowMs() - before, clsExternalEngine::kLinePauseMs);
-  EXPECT_GE(engine.pausedMs, clsExternalEngine::kLinePauseMs);
+  EXPECT_EQ(engine.pausedMs, 0);
+  const int64_t goSent = engine.lastLineSentMs;
   int taken = 0;
   EXPECT_EQ(Bytes(NextCommand(engine, 5000, &taken)), "result 1-0");
   EXPECT_EQ(taken, 2);  // "thinking done", then the claim
+  EXPECT_GE(engine.lastLineArrivedMs, goSent);
+  EXPECT_LE(engine.lastLineArrivedMs, zorbbase::NowMs());
+  // The next line waits out the pause after the one before.
+  engine.WriteLine("quit");
+  EXPECT_GE(engine.lastLineSentMs - goSent, clsExternalEngine::kLinePauseMs);
+  EXPECT_GT(engine.pausedMs, 0);
   EXPECT_TRUE(engine.Close() || engine.ended);
 }
 
@@ -64,6 +71,31 @@ TEST(ExternalEngineTest, MissingProgramEndsAndDropsLines) {
   const int64_t start = zorbbase::NowMs();
   engine.Shutdown();
   EXPECT_LT(zorbbase::NowMs() - start, 3000);
+}
+
+class ExternalEngineFloodTest : public testsupport::TempDirTest {};
+
+// The engine floods chatter at full speed before and after its move, four
+// times past a backlog bound of 1 MB, and all of it arrives before anything
+// is read: each time the chatter is what was dropped, and the move is the
+// first command read.
+TEST_F(ExternalEngineFloodTest, MoveInsideAFloodOfChatterIsNeverDropped) {
+  const std::string moves = Write("moves.txt", "e2e4\n");
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    clsExternalEngine engine("flood", nullptr);
+    engine.programPath = TAVOLEN_DATA_DIR "/scripted_engine.py";
+    engine.parameters = ("--flood 2 " + moves).c_str();
+    engine.output.SetBounds(zorbbase::clsRedirectedChild::kMaxLineBytes, 1 << 20);
+    ASSERT_TRUE(engine.Launch());
+    ASSERT_TRUE(::testsupport::WaitUntil([&] { return engine.started.load(); }));
+    engine.WriteLine("go");
+    engine.WriteLine("ping 1");  // answered after the flood
+    ASSERT_TRUE(::testsupport::WaitUntil([&] { return Bytes(engine.output.Get()).ends_with("pong 1\n"); }, 120000, 20));
+    EXPECT_GT(engine.output.DroppedLines(), 0);
+    EXPECT_EQ(Bytes(NextCommand(engine, 5000)), "move e2e4");
+    EXPECT_TRUE(engine.Close() || engine.ended);
+  }
 }
 
 TEST(EmbeddedEngineTest, AnswersWithTimedSearchesAndFollowsTheGame) {

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+# An xboard engine for tests that plays a game given in advance: the file
+# named by its last argument holds the game's moves in coordinates, one a
+# line, both sides' in order. "go", or a move of the opponent, is answered
+# at once with the game's next move; past the end of the game it resigns.
+# Options before the file:
+#   --record FILE  appends each "time" line received to FILE, and "thought
+#                  <ms>" for each move: the time from the line that asked
+#                  for it to the move written;
+#   --flood MB     writes MB megabytes of chatter (comments, thinking lines,
+#                  blank lines) before each move and as much after it.
+import sys, time
+
+args = sys.argv[1:]
+settings = {"--record": None, "--flood": "0"}
+while args[0] in settings:
+    settings[args[0]], args = args[1], args[2:]
+flood = int(settings["--flood"])
+record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
+with open(args[0]) as game:
+    moves = [line.strip() for line in game if line.strip()]
+played = 0
+chatter = "".join("# chatter %d\n%d 0 0 %d e2e4\n\n" % (i, i % 30 + 1, i) for i in range(2000)).encode()
+
+
+def out(text):
+    sys.stdout.buffer.write(text)
+    sys.stdout.buffer.flush()
+
+
+def flooding():
+    for _ in range(flood * (1 << 20) // len(chatter) + 1):
+        out(chatter)
+
+
+def play(asked):
+    global played
+    if played >= len(moves):
+        out(b"resign\n")
+        return
+    flooding()
+    out(("move %s\n" % moves[played]).encode())
+    if record:
+        record.write("thought %d\n" % round((time.monotonic() - asked) * 1000))
+    flooding()
+    played += 1
+
+
+for raw in sys.stdin:
+    asked = time.monotonic()
+    line = raw.strip()
+    if record and line.startswith("time "):
+        record.write(line + "\n")
+    if line == "quit":
+        break
+    if line.startswith("protover"):
+        out(b"feature ping=1 done=1\n")
+    elif line.startswith("ping"):
+        out(("pong %s\n" % line.split()[1]).encode())
+    elif line == "new":
+        played = 0
+    elif line == "go":
+        play(asked)
+    elif played < len(moves) and line == moves[played]:
+        played += 1
+        play(asked)
