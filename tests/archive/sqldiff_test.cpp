@@ -439,5 +439,35 @@ TEST_F(SqlDiffCases, ThreeTableWheresKeepSqlitesRows) {
   });
 }
 
+// Three tables of 1,000 rows, 20 rows a key: A and B alone join into
+// 20,000 rows, over the join limit, lowered here to 10,000 (the archive's
+// own is 10,000,000, which 1,000,000-row tables pass the same way). A
+// where on A keeps 20 of them at the first join; one on C alone cannot.
+TEST(SqlDiffLarge, ThreeTableJoinKeepsItsWhereAtEachJoin) {
+  const Table a{"A", {{"Id", 'L'}, {"K", 'L'}}};
+  const Table b{"B", {{"Id", 'L'}, {"K", 'L'}}};
+  const Table c{"C", {{"BId", 'L'}, {"W", 'L'}}};
+  Databases both;
+  for (const Table* t : {&a, &b, &c}) both.Create(*t);
+  both.Sqlite("begin");
+  for (int id = 1; id <= 1000; ++id) {
+    const std::string text = std::to_string(id);
+    const std::string key = std::to_string(id % 50);
+    both.Insert(a, {text, key});
+    both.Insert(b, {text, key});
+    both.Insert(c, {text, std::to_string(id % 7)});
+  }
+  both.Sqlite("commit");
+  both.Archive().settings.joinRowLimit = 10000;
+  const std::string join = "select * from A inner join B on A.K=B.K inner join C on B.Id=C.BId where ";
+  const std::string kept = join + "A.Id=123 order by B.Id";
+  const auto theirs = both.Theirs(kept, "LLLLLL");
+  ASSERT_EQ(theirs.size(), 20u);
+  std::string difference;
+  EXPECT_TRUE(SameRows(both.Ours(kept), theirs, "LLLLLL", difference)) << difference;
+  EXPECT_EQ(both.Ours(join + "C.W=1"), (std::vector<std::vector<std::string>>{{"ERR"}}));
+  EXPECT_EQ(std::string(both.Archive().lastError.CharAt(0)), "join result larger than 10000 rows");
+}
+
 }  // namespace
 }  // namespace kelvora
