@@ -88,6 +88,14 @@ class clsSqlRowSet : public clsRowSet {
            const clsString& rightKeys, const clsString& table, const clsString& where);
 };
 
+// One of the conditions a where is split into by Factors: all of them must
+// hold for the where to hold.
+struct clsWhereFactor {
+  clsString text;                        // the condition as written
+  std::vector<clsString> names;          // the names it reads outside braces
+  bool hasFormula = false;               // it holds a {formula} literal
+};
+
 // A where clause compiled against the columns of a rowset, testing rows
 // one at a time: the rows of a scan, or the rows a join would make before
 // they are made.
@@ -102,12 +110,18 @@ class clsWhereFilter {
   // False for a where that does not compile against tested's columns.
   bool Compile(const clsRowSet& tested, const clsString& where);
   // A {formula} literal then reads the columns of row k of rows (a scan
-  // binds each row it tests; the rows a join makes are bound to none).
-  void Bind(const clsRowSet* rows, int k);
+  // binds each row it tests, a join each pair of rows).
+  void Bind(const clsBoundRows* rows, int k);
   // True when row, whose columns are those of the tested rowset, passes.
   bool Passes(const clsRow& row) const;
   // The columns the where reads, each once.
   const std::vector<int>& Columns() const;
+
+  // The where as conditions that must all hold: connectives are read left
+  // to right, so each "and" after the last "or" or "xor" ends one. A
+  // condition that opens with no name stays with the one before it, so
+  // that its literals take the same column's type as in the whole where.
+  static std::vector<clsWhereFactor> Factors(const clsString& where);
 
  private:
   struct clsState;

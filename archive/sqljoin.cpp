@@ -289,8 +289,9 @@ bool OnlyViews(const zorbbase::clsPCollection<clsRow>& rows) {
 
 // A joined row not yet made: the fields of left row i and right row j,
 // those of a new row for a side given as -1. The where is tested on it,
-// so that only the rows the where keeps are made.
-class clsPairRow : public clsRow {
+// so that only the rows the where keeps are made; a {formula} literal of
+// the where reads its columns by their prefixed names ("A.Id", "B.V").
+class clsPairRow : public clsRow, public clsBoundRows {
  public:
   clsPairRow(clsRowSet& owner, const clsJoinSide& left, const clsJoinSide& right)
       : clsRow(&owner), left_(left), right_(right), blank_(&owner) {}
@@ -306,6 +307,17 @@ class clsPairRow : public clsRow {
     return f ? f : blank_.GetField(col);
   }
   void Clear() override {}
+
+  // No table name: every column name already carries its table's.
+  clsString BoundTableName() const override { return clsString(); }
+  int BoundColumnIndex(const clsString& name) const override { return rowset->definition.ColumnIndex(name); }
+  int BoundColumnCount() const override { return rowset->definition.ColumnCount(); }
+  clsString BoundColumnName(int column) const override { return rowset->definition.ColumnName(column); }
+  // The pair shown: a scope bound to it reads no other row.
+  clsString BoundText(int column, int) const override {
+    const clsField* f = GetField(column);
+    return f ? f->AsString(0) : clsString();
+  }
 
  private:
   const clsJoinSide& left_;
@@ -366,6 +378,7 @@ bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& c
   merge.Run(type, [&](int i, int j) {
     if (where.HasText()) {
       pair.Show(i, j);
+      filter.Bind(&pair, 0);
       if (!filter.Passes(pair)) return;
     }
     if (static_cast<int64_t>(kept.size()) >= limit) throw clsJoinTooLarge{limit};

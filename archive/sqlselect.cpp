@@ -2,6 +2,7 @@
 // the rowset a view of that table (its rows write through); a from clause
 // with join clauses selects the first table, prefixes its column names and
 // replaces the rows by each join's copies, then filters and sorts them.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -107,6 +108,45 @@ bool MapColumns(clsSqlRowSet& rowset, const clsString& tableName, clsString colu
   return true;
 }
 
+// True when every name is a column name prefixed with one of tables.
+bool NamesOnly(const std::vector<clsString>& names, const std::vector<clsString>& tables) {
+  for (const clsString& name : names) {
+    auto prefixes = [&name](const clsString& table) { return name.Compare(table + ".", zorbbase::cmpBegins) != 0; };
+    if (std::none_of(tables.begin(), tables.end(), prefixes)) return false;
+  }
+  return true;
+}
+
+// The where each join keeps its rows by: a condition of the where that
+// must hold (see clsWhereFilter::Factors) and names only the tables
+// joined so far is tested at that join, so that the rows it would drop
+// are never made; the rest at the last join. A {formula} literal may read
+// any table: its condition waits for the last join. No condition goes
+// before a right join, which brings the rows of its table without a
+// partner back with the other tables' columns blank.
+std::vector<clsString> JoinWheres(const clsString& where, const clsString& first,
+                                  const std::vector<clsJoinClause>& joins) {
+  std::vector<clsString> wheres(joins.size());
+  if (joins.empty()) return wheres;
+  size_t from = 0;
+  for (size_t k = 0; k < joins.size(); ++k) {
+    if (joins[k].type == clsSqlRowSet::joinRight) from = k;
+  }
+  std::vector<clsString> tables{first};
+  for (size_t k = 0; k < from; ++k) tables.push_back(joins[k].table);
+  std::vector<clsWhereFactor> factors = clsWhereFilter::Factors(where);
+  for (size_t k = from; k < joins.size(); ++k) {
+    tables.push_back(joins[k].table);
+    const bool last = k + 1 == joins.size();
+    for (clsWhereFactor& factor : factors) {
+      if (!factor.text.HasText() || (!last && (factor.hasFormula || !NamesOnly(factor.names, tables)))) continue;
+      wheres[k] = wheres[k].HasText() ? wheres[k] + " and " + factor.text : factor.text;
+      factor.text = clsString();
+    }
+  }
+  return wheres;
+}
+
 // The select of a from clause with join clauses: the first table as a view
 // (its columns prefixed with its name), each join in turn, then the where
 // and the order on the joined rows.
@@ -125,12 +165,12 @@ int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsS
   if (selected < 0 && firstExists) return -1;
   if (selected <= 0) return rowset.rows.count;
   rowset.definition.ApplyPrefix(first + ".");
-  // The where reads the columns of every table: the last join applies it
-  // as it merges, so that only the rows it keeps are made.
+  // The joins apply the where as they merge, so that only the rows it
+  // keeps are made.
+  const std::vector<clsString> wheres = JoinWheres(where, first, joins);
   for (size_t k = 0; k < joins.size(); ++k) {
     const clsJoinClause& join = joins[k];
-    const clsString& kept = k + 1 == joins.size() ? where : zorbbase::GlobalEmptyString;
-    if (rowset.Join(join.type, columns, join.leftKeys, join.rightKeys, join.table, kept) < 0) {
+    if (rowset.Join(join.type, columns, join.leftKeys, join.rightKeys, join.table, wheres[k]) < 0) {
       rowset.Clear();
       return -1;
     }

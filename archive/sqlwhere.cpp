@@ -89,6 +89,8 @@ int WordConnective(const clsString& token) {
   return 0;
 }
 
+bool IsChar(const clsString& token, char c) { return token.GetLength() == 1 && token.data[0] == c; }
+
 bool StartsName(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@' || c == '_';
 }
@@ -162,11 +164,19 @@ class clsWhereCompiler {
     if (first == '{') return FormulaLiteral();
     clsString text = token;
     if (first == '\'' || first == '"') text.Unquote();
-    const char letter = lastColumn_ >= 0 ? tested_.ColumnType(lastColumn_) : 'T';
-    clsField* field = scratch_.NewField(letter, zorbbase::GlobalEmptyString);
+    clsField* field = scratch_.NewField(LiteralLetter(), zorbbase::GlobalEmptyString);
     if (!field) return false;
     field->SetString(text, 0);
     return AddLiteral(field);
+  }
+
+  // The letter of a plain literal: that of the column before it, so that
+  // it compares by the column's rule. A computed column ("=") compares its
+  // result as text: the literal is a text field, where a formula field
+  // would compute its own empty formula.
+  char LiteralLetter() const {
+    const char letter = lastColumn_ >= 0 ? tested_.ColumnType(lastColumn_) : 'T';
+    return letter == '=' ? 'T' : letter;
   }
 
   // The tokens up to the next "}", joined as written; an unclosed brace
@@ -175,7 +185,7 @@ class clsWhereCompiler {
     clsString formula;
     for (; next_ < tokens_.count; ++next_) {
       const clsString* piece = tokens_.items[next_];
-      if (piece && piece->GetLength() == 1 && piece->data[0] == '}') {
+      if (piece && IsChar(*piece, '}')) {
         ++next_;
         clsField* field = scratch_.NewField('=', formula);
         out_.hasFormula = true;
@@ -227,7 +237,7 @@ class clsLiteralScope {
     if (user_) user_->PopScope();
   }
   // The literal's formula then reads the columns of row k of rows.
-  void Bind(const clsRowSet* rows, int k) {
+  void Bind(const clsBoundRows* rows, int k) {
     if (user_) user_->InnermostScope().Bind(rows, k);
   }
   clsLiteralScope(const clsLiteralScope&) = delete;
@@ -279,13 +289,57 @@ bool clsWhereFilter::Compile(const clsRowSet& tested, const clsString& where) {
   return true;
 }
 
-void clsWhereFilter::Bind(const clsRowSet* rows, int k) {
+void clsWhereFilter::Bind(const clsBoundRows* rows, int k) {
   if (state_->scope) state_->scope->Bind(rows, k);
 }
 
 bool clsWhereFilter::Passes(const clsRow& row) const { return state_->condition.Test(row); }
 
 const std::vector<int>& clsWhereFilter::Columns() const { return state_->columns; }
+
+std::vector<clsWhereFactor> clsWhereFilter::Factors(const clsString& where) {
+  zorbbase::clsCStrings tokens;
+  where.Tokenize(kWhereDelimiters, tokens, true, '\'', zorbbase::GlobalEmptyString, zorbbase::GlobalEmptyString);
+  std::vector<clsWhereFactor> factors(1);
+  std::vector<bool> named(1, false);  // factor k opens with a name
+  size_t held = 0;                    // factors 0 to held go together: an "or" or "xor" follows them
+  bool inBraces = false;
+  for (int i = 0; i < tokens.count; ++i) {
+    if (!tokens.items[i]) continue;
+    clsString token = *tokens.items[i];
+    token.Trim(' ');
+    clsWhereFactor& factor = factors.back();
+    if (inBraces) {
+      inBraces = !IsChar(token, '}');
+    } else if (WordConnective(token) == joinAnd) {
+      factors.emplace_back();
+      named.push_back(false);
+      continue;
+    } else if (WordConnective(token) || RepeatConnective(token) > joinAnd) {
+      held = factors.size() - 1;
+    } else if (IsChar(token, '{')) {
+      inBraces = factor.hasFormula = true;
+    } else if (token.HasText() && StartsName(token.data[0])) {
+      if (!factor.text.HasText()) named.back() = true;
+      factor.names.push_back(token);
+    }
+    if (token.HasText() || factor.text.HasText()) factor.text.Append(*tokens.items[i]);
+  }
+  std::vector<clsWhereFactor> merged;
+  for (size_t k = 0; k < factors.size(); ++k) {
+    clsWhereFactor& factor = factors[k];
+    factor.text.Trim(' ');
+    if (merged.empty() || (k > held && named[k] && merged.back().text.HasText())) {
+      merged.push_back(std::move(factor));
+      continue;
+    }
+    clsWhereFactor& last = merged.back();
+    last.text = last.text + " and " + factor.text;
+    last.names.insert(last.names.end(), factor.names.begin(), factor.names.end());
+    last.hasFormula = last.hasFormula || factor.hasFormula;
+  }
+  return merged;
+}
 
 bool clsSqlRowSet::Fetch(const clsString& whereText, bool deleteFlag, bool firstMatch,
                          bool inPlace) {

@@ -22,7 +22,9 @@ namespace {
 
 struct Column {
   const char* name;
-  char type;  // L, T or F
+  char type;                      // L, T, F, or = for a computed column
+  const char* formula = nullptr;  // a computed column's formula here
+  const char* theirs = nullptr;   // and SQLite's expression of it
 };
 
 struct Table {
@@ -166,7 +168,8 @@ Statement Joined(std::mt19937& random) {
   return s;
 }
 
-// Texts equal, or for a floating column the same number.
+// Texts equal, or for a floating column the same number; a column typed
+// "-" is not compared.
 bool SameRows(const std::vector<std::vector<std::string>>& ours, const std::vector<std::vector<std::string>>& theirs,
               const std::string& types, std::string& difference) {
   if (ours.size() != theirs.size()) {
@@ -175,6 +178,7 @@ bool SameRows(const std::vector<std::vector<std::string>>& ours, const std::vect
   }
   for (size_t r = 0; r < ours.size(); ++r) {
     for (size_t c = 0; c < ours[r].size() && c < theirs[r].size(); ++c) {
+      if (c < types.size() && types[c] == '-') continue;
       const bool same = c < types.size() && types[c] == 'F'
                             ? std::strtod(ours[r][c].c_str(), nullptr) == std::strtod(theirs[r][c].c_str(), nullptr)
                             : ours[r][c] == theirs[r][c];
@@ -201,44 +205,64 @@ class Databases {
     ASSERT_EQ(sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error), SQLITE_OK) << text << ": " << error;
   }
 
+  // The table in both; a computed column is a generated column there.
+  void Create(const Table& t) {
+    std::string names, types, sqlColumns;
+    for (const Column& c : t.columns) {
+      names += std::string(names.empty() ? "" : ",") + c.name;
+      types += c.type;
+      sqlColumns += std::string(sqlColumns.empty() ? "" : ",") + c.name +
+                    (c.type == 'L' ? " integer" : c.type == 'F' ? " real" : " text");
+      if (c.theirs) sqlColumns += std::string(" generated always as (") + c.theirs + ")";
+    }
+    ASSERT_TRUE(archive_.CreateTable(
+        clsTableDef(t.name, names.c_str(), types.c_str(), "", "", clsString(), 1, -1, 0, clsString(), "")));
+    for (const Column& c : t.columns) {
+      if (c.formula) archive_.FindTable(t.name)->definition.enumerations.Put(c.name, c.formula, false);
+    }
+    Sqlite(std::string("create table ") + t.name + "(" + sqlColumns + ")");
+  }
+
+  // One row in both: a text for each column that is not computed.
+  void Insert(const Table& t, const std::vector<std::string>& texts) {
+    clsRowSet* table = archive_.FindTable(t.name);
+    const int at = table->NewRow();
+    std::string names, values;
+    for (size_t c = 0, k = 0; c < t.columns.size() && k < texts.size(); ++c) {
+      if (t.columns[c].formula) continue;
+      const std::string& text = texts[k++];
+      table->rows.items[at]->SetString(static_cast<int>(c), text.c_str(), 0);
+      names += std::string(names.empty() ? "" : ",") + t.columns[c].name;
+      values += (values.empty() ? "" : ",") + (t.columns[c].type == 'T' ? "'" + text + "'" : text);
+    }
+    Sqlite(std::string("insert into ") + t.name + "(" + names + ") values(" + values + ")");
+  }
+
   // The same random rows in both: Seq numbers the rows from 1; keys run
   // from 1 to 6, so that every key has a few rows on each side.
   void Fill(std::mt19937& random) {
     for (const Table& t : kTables) {
-      std::string names, types, sqlColumns;
-      for (const Column& c : t.columns) {
-        names += std::string(names.empty() ? "" : ",") + c.name;
-        types += c.type;
-        sqlColumns += std::string(sqlColumns.empty() ? "" : ",") + c.name +
-                      (c.type == 'L' ? " integer" : c.type == 'F' ? " real" : " text");
-      }
-      ASSERT_TRUE(archive_.CreateTable(
-          clsTableDef(t.name, names.c_str(), types.c_str(), "", "", clsString(), 1, -1, 0, clsString(), "")));
-      Sqlite(std::string("create table ") + t.name + "(" + sqlColumns + ")");
-      clsRowSet* table = archive_.FindTable(t.name);
+      Create(t);
       // A join whose first table has no rows gives none, whatever its type:
       // every table has rows.
       const int rows = std::uniform_int_distribution<int>(1, 14)(random);
       for (int r = 1; r <= rows; ++r) {
-        const int at = table->NewRow();
-        std::string values;
-        for (size_t c = 0; c < t.columns.size(); ++c) {
-          const std::string name = t.columns[c].name;
-          std::string text;
-          if (name == "Seq") text = std::to_string(r);
-          else if (name == "Id") text = std::to_string(Pick(random, 6) + 1);
-          else if (name == "Code") text = kCodes[Pick(random, std::size(kCodes))];
-          else if (name == "Val") text = std::to_string(Pick(random, 6) + 1);
-          else if (name == "Score") text = kScores[Pick(random, std::size(kScores))];
-          else text = kWords[Pick(random, std::size(kWords))];
-          table->rows.items[at]->SetString(static_cast<int>(c), text.c_str(), 0);
-          if (c) values += ',';
-          values += t.columns[c].type == 'T' ? "'" + text + "'" : text;
+        std::vector<std::string> texts;
+        for (const Column& c : t.columns) {
+          const std::string name = c.name;
+          if (name == "Seq") texts.push_back(std::to_string(r));
+          else if (name == "Id") texts.push_back(std::to_string(Pick(random, 6) + 1));
+          else if (name == "Code") texts.push_back(kCodes[Pick(random, std::size(kCodes))]);
+          else if (name == "Val") texts.push_back(std::to_string(Pick(random, 6) + 1));
+          else if (name == "Score") texts.push_back(kScores[Pick(random, std::size(kScores))]);
+          else texts.push_back(kWords[Pick(random, std::size(kWords))]);
         }
-        Sqlite(std::string("insert into ") + t.name + " values(" + values + ")");
+        Insert(t, texts);
       }
     }
   }
+
+  clsArchivio& Archive() { return archive_; }
 
   static int Pick(std::mt19937& random, size_t n) {
     return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random);
@@ -304,6 +328,145 @@ TEST(SqlDiff, SelectsAndJoinsGiveSqlitesRows) {
   }
   // Most statements give rows: the comparison is not of empty results.
   EXPECT_GT(compared, 1000);
+}
+
+// Small fixed tables for the cases below. P and A have a computed column
+// (P.F, A.G: the row's Id times 6, a text there and here); B pairs with A
+// on AId, C with B on BId (C's BId 9 has no B).
+const Table kP{"P", {{"Id", 'L'}, {"F", '=', "P.Id*6", "cast(Id*6 as text)"}}};
+const Table kA{"A", {{"Id", 'L'}, {"G", '=', "A.Id*6", "cast(Id*6 as text)"}}};
+const Table kB{"B", {{"Id", 'L'}, {"AId", 'L'}, {"V", 'L'}}};
+const Table kC{"C", {{"BId", 'L'}, {"W", 'L'}}};
+
+class SqlDiffCases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const Table* t : {&kP, &kA, &kB, &kC}) both.Create(*t);
+    for (int id = 1; id <= 7; ++id) both.Insert(kP, {std::to_string(id)});
+    for (int id = 1; id <= 5; ++id) both.Insert(kA, {std::to_string(id)});
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "1", "3"}, {"2", "1", "10"}, {"3", "2", "20"}, {"4", "2", "5"},
+             {"5", "3", "19"}, {"6", "4", "30"}, {"7", "5", "31"}, {"8", "5", "2"}}) {
+      both.Insert(kB, row);
+    }
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "1"}, {"2", "2"}, {"3", "3"}, {"3", "4"}, {"6", "5"}, {"9", "6"}}) {
+      both.Insert(kC, row);
+    }
+  }
+
+  // Each statement against SQLite's reading of it (the same text when
+  // theirs is empty); the tables are listed for the result's column types.
+  struct Case {
+    std::string ours;
+    std::string theirs;
+    std::vector<const Table*> tables;
+  };
+
+  void Compare(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.ours);
+      std::string types;
+      // A join's rows hold copies of the computed columns; what a copy
+      // computes is no part of these cases, which read those columns in
+      // their wheres only.
+      for (const Table* t : c.tables) {
+        for (const Column& column : t->columns) types += column.type == '=' && c.tables.size() > 1 ? '-' : column.type;
+      }
+      const auto theirs = both.Theirs(c.theirs.empty() ? c.ours : c.theirs, types);
+      ASSERT_NE(theirs, (std::vector<std::vector<std::string>>{{"ERR"}}));
+      std::string difference;
+      EXPECT_TRUE(SameRows(both.Ours(c.ours), theirs, types, difference)) << difference;
+    }
+  }
+
+  Databases both;
+};
+
+// A plain literal after a computed column is the text the column's result
+// is compared with; a braced literal is still a formula of the row.
+TEST_F(SqlDiffCases, LiteralsAfterAComputedColumnAreTexts) {
+  Compare({
+      {"select * from P where F='36' order by Id", "", {&kP}},
+      {"select * from P where F=36 order by Id", "", {&kP}},
+      {"select * from P where F<'36' order by Id", "", {&kP}},
+      {"select * from P where F>'40' order by Id", "", {&kP}},
+      {"select * from P where F!='36' order by Id", "", {&kP}},
+      {"select * from P where F#'36' order by Id", "select * from P where instr(F,'36')>0 order by Id", {&kP}},
+      {"select * from P where F={P.Id*6} order by Id", "select * from P where F=cast(Id*6 as text) order by Id",
+       {&kP}},
+      {"select * from P inner join A on P.Id=A.Id where P.F>'40' order by P.Id", "", {&kP, &kA}},
+      {"select * from A inner join P on A.G=P.F where A.G<'20' order by A.Id", "", {&kA, &kP}},
+  });
+}
+
+// A braced literal in a join's where reads the pair under test, by the
+// names of both tables, also where a table has a computed column.
+TEST_F(SqlDiffCases, JoinWhereFormulasReadEachPair) {
+  Compare({
+      {"select * from A inner join B on A.Id=B.AId where B.V>{A.Id*6} order by B.Id",
+       "select * from A inner join B on A.Id=B.AId where B.V>A.Id*6 order by B.Id", {&kA, &kB}},
+      {"select * from A inner join B on A.Id=B.AId where A.Id<{B.V-18} order by B.Id",
+       "select * from A inner join B on A.Id=B.AId where A.Id<B.V-18 order by B.Id", {&kA, &kB}},
+      {"select * from A left join B on A.Id=B.AId where B.V>{A.Id*6} order by B.Id",
+       "select * from A left join B on A.Id=B.AId where ifnull(B.V,0)>A.Id*6 order by B.Id", {&kA, &kB}},
+      {"select * from B inner join P on B.AId=P.Id where B.V>{P.F-1} order by B.Id",
+       "select * from B inner join P on B.AId=P.Id where B.V>P.F-1 order by B.Id", {&kB, &kP}},
+      {"select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where C.W<{B.AId*2} order by C.W",
+       "select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where C.W<B.AId*2 order by C.W",
+       {&kA, &kB, &kC}},
+  });
+}
+
+// Conditions that name only the tables joined so far are tested at that
+// join; those held by an "or", and any before a right join, wait.
+TEST_F(SqlDiffCases, ThreeTableWheresKeepSqlitesRows) {
+  const std::string inner = "select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where ";
+  const std::string right = "select * from A inner join B on A.Id=B.AId right join C on B.Id=C.BId where ";
+  const std::vector<const Table*> abc{&kA, &kB, &kC};
+  Compare({
+      {inner + "A.Id=2 order by C.W", "", abc},
+      {inner + "C.W>1 and A.Id<3 and B.V>3 order by C.W", "", abc},
+      {inner + "A.Id=2 or C.W=1 order by C.W", "", abc},
+      {inner + "A.Id=1 and B.V=3 or C.W=5 order by C.W", "", abc},
+      {inner + "A.Id>1 and C.W=3;4 order by C.W", inner + "(A.Id>1 and C.W=3) or C.W=4 order by C.W", abc},
+      {inner + "A.Id>1 and B.V=20;5 and C.W>3 order by C.W",
+       inner + "((A.Id>1 and B.V=20) or B.V=5) and C.W>3 order by C.W", abc},
+      // C's rows without a partner come back with A and B blank: the
+      // condition on A is tested then, not before the right join.
+      {right + "A.Id<2 order by C.W", right + "ifnull(A.Id,0)<2 order by C.W", abc},
+      {right + "B.V>3 and A.Id>1 order by C.W", "", abc},
+  });
+}
+
+// Three tables of 1,000 rows, 20 rows a key: A and B alone join into
+// 20,000 rows, over the join limit, lowered here to 10,000 (the archive's
+// own is 10,000,000, which 1,000,000-row tables pass the same way). A
+// where on A keeps 20 of them at the first join; one on C alone cannot.
+TEST(SqlDiffLarge, ThreeTableJoinKeepsItsWhereAtEachJoin) {
+  const Table a{"A", {{"Id", 'L'}, {"K", 'L'}}};
+  const Table b{"B", {{"Id", 'L'}, {"K", 'L'}}};
+  const Table c{"C", {{"BId", 'L'}, {"W", 'L'}}};
+  Databases both;
+  for (const Table* t : {&a, &b, &c}) both.Create(*t);
+  both.Sqlite("begin");
+  for (int id = 1; id <= 1000; ++id) {
+    const std::string text = std::to_string(id);
+    const std::string key = std::to_string(id % 50);
+    both.Insert(a, {text, key});
+    both.Insert(b, {text, key});
+    both.Insert(c, {text, std::to_string(id % 7)});
+  }
+  both.Sqlite("commit");
+  both.Archive().settings.joinRowLimit = 10000;
+  const std::string join = "select * from A inner join B on A.K=B.K inner join C on B.Id=C.BId where ";
+  const std::string kept = join + "A.Id=123 order by B.Id";
+  const auto theirs = both.Theirs(kept, "LLLLLL");
+  ASSERT_EQ(theirs.size(), 20u);
+  std::string difference;
+  EXPECT_TRUE(SameRows(both.Ours(kept), theirs, "LLLLLL", difference)) << difference;
+  EXPECT_EQ(both.Ours(join + "C.W=1"), (std::vector<std::vector<std::string>>{{"ERR"}}));
+  EXPECT_EQ(std::string(both.Archive().lastError.CharAt(0)), "join result larger than 10000 rows");
 }
 
 }  // namespace

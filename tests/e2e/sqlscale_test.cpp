@@ -1,6 +1,7 @@
 // Joins at scale: a million rows on each side, twenty of each key on both,
 // give 20,000,000 pairs, above the archive's join limit; a selective where,
-// tested as the merge makes each pair, keeps ten of them.
+// tested as the merge makes each pair, keeps ten of them, and in a join of
+// three such tables keeps the first join's rows down to twenty.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,29 @@ TEST(SqlScale, MillionRowTablesJoinWithASelectiveWhere) {
   archive.CloseQuery(some);
   EXPECT_EQ(archive.Query("select * from A left join B on A.Id=B.Id", "", false), -1);
   EXPECT_EQ(Bytes(archive.lastError), "join result larger than 10000000 rows");
+
+  // A third table, a row for each row of B: the where on A is tested at
+  // the first join, which keeps 20 rows, not the 20,000,000 pairs of A and B.
+  ASSERT_TRUE(archive.CreateTable(clsTableDef("C", "BSeq,W", "LL", "", "", clsString(), 1, -1, 0, clsString(), "")));
+  clsRowSet* c = archive.FindTable("C");
+  ASSERT_TRUE(c->rows.SetCapacity(kRows));
+  for (int i = 0; i < kRows; ++i) {
+    clsRow* row = c->rows.items[c->NewRow()];
+    row->SetInt(0, i, 0);
+    row->SetInt(1, i % 7, 0);
+  }
+  const int three = archive.Query(
+      "select * from A inner join B on A.Id=B.Id inner join C on B.Seq=C.BSeq where A.Seq=123456 order by C.BSeq", "",
+      false);
+  ASSERT_GE(three, 0);
+  std::string bseqs;
+  for (archive.MoveFirst(three); !archive.IsEof(three); archive.MoveNext(three)) {
+    bseqs += Bytes(archive.GetValueByName(three, "C.BSeq")) + " ";
+  }
+  std::string expected;
+  for (int k = 0; k < 20; ++k) expected += std::to_string(23456 + k * kKeys) + " ";
+  EXPECT_EQ(bseqs, expected);
+  archive.CloseQuery(three);
 }
 
 }  // namespace
