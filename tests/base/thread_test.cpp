@@ -162,16 +162,38 @@ TEST(Thread, JoiningItselfFailsInsteadOfDeadlocking) {
   EXPECT_EQ(thread.result, 1);
 }
 
-TEST(Mutex, RelockOnSameThreadFailsAndSkips) {
+// A relock by the holder is a programming error: debug builds stop at it,
+// release builds skip the guarded step instead of deadlocking.
+TEST(Mutex, RelockOnSameThreadStopsDebugBuildsAndSkipsInRelease) {
   clsMutex mutex;
   clsMutexGuard outer(mutex);
   ASSERT_TRUE(outer);
   bool stepRan = false;
-  {
-    clsMutexGuard inner(mutex);
-    if (inner) stepRan = true;
-  }
+  EXPECT_DEBUG_DEATH(
+      {
+        clsMutexGuard inner(mutex);
+        if (inner) stepRan = true;
+      },
+      "relocked");
   EXPECT_FALSE(stepRan);
+}
+
+// A subclass that leaves its running thread to the base destructor is
+// stopped there in debug builds; release builds still stop and join it.
+TEST(Thread, SubclassThatDoesNotJoinStopsDebugBuilds) {
+  class Forgetful : public clsThread {
+   public:
+    bool Run() override {
+      while (GetState() == 1) std::this_thread::yield();
+      return true;
+    }
+  };
+  EXPECT_DEBUG_DEATH(
+      {
+        Forgetful thread;
+        thread.Start();
+      },
+      "must Stop and Join");
 }
 
 TEST(Mutex, GuardReleasesAtScopeEnd) {
