@@ -183,7 +183,9 @@ TEST(Mutex, RelockOnSameThreadStopsDebugBuildsAndSkipsInRelease) {
 TEST(Thread, SubclassThatDoesNotJoinStopsDebugBuilds) {
   class Forgetful : public clsThread {
    public:
+    std::atomic<bool> running{false};
     bool Run() override {
+      running = true;
       while (GetState() == 1) std::this_thread::yield();
       return true;
     }
@@ -192,6 +194,8 @@ TEST(Thread, SubclassThatDoesNotJoinStopsDebugBuilds) {
       {
         Forgetful thread;
         thread.Start();
+        // Destroyed once in its body: its Run is not called on a base.
+        while (!thread.running) std::this_thread::yield();
       },
       "must Stop and Join");
 }

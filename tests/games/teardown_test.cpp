@@ -71,7 +71,8 @@ TEST_F(TeardownTest, ReaderOfAFloodingChild) {
 TEST_F(TeardownTest, Game) {
   auto white = Fairymax("White");
   auto black = Fairymax("Black");
-  auto game = std::make_unique<clsTourneyGame>(1, 0, 600000, 0, white.get(), black.get(),
+  // A minute a side: moves come quickly, and the game lasts far longer than the test waits.
+  auto game = std::make_unique<clsTourneyGame>(1, 0, 60000, 0, white.get(), black.get(),
                                                clsString(Path("game.pgn").c_str()));
   ASSERT_TRUE(game->Start());
   DestroyWhenBusy<clsTourneyGame>(std::move(game), [](clsTourneyGame& g) { return g.moveNumber.load() >= 2; });
