@@ -165,6 +165,9 @@ TEST(Thread, JoiningItselfFailsInsteadOfDeadlocking) {
 // A relock by the holder is a programming error: debug builds stop at it,
 // release builds skip the guarded step instead of deadlocking.
 TEST(Mutex, RelockOnSameThreadStopsDebugBuildsAndSkipsInRelease) {
+  // A forked copy of a process holding a lock hangs under ThreadSanitizer:
+  // the death runs in a fresh process instead.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   clsMutex mutex;
   clsMutexGuard outer(mutex);
   ASSERT_TRUE(outer);
@@ -181,6 +184,7 @@ TEST(Mutex, RelockOnSameThreadStopsDebugBuildsAndSkipsInRelease) {
 // A subclass that leaves its running thread to the base destructor is
 // stopped there in debug builds; release builds still stop and join it.
 TEST(Thread, SubclassThatDoesNotJoinStopsDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // see the relock test
   class Forgetful : public clsThread {
    public:
     std::atomic<bool> running{false};
