@@ -53,7 +53,7 @@ int clsTavolen::OnEpd(const clsString& arguments) {
 // Loads the line and starts its search; false, with nothing started, for a
 // line the position reader refuses or a position without a legal move.
 bool clsTavolen::TestPosition(const clsString& line) {
-  engine.StopSearch(true);
+  engine.StopSearch();
   Print(clsString("# testing: ") + line);
   if (!SetBoard(line) || !engine.LegalMovesText().HasText()) return false;
   return StartThinking();
@@ -90,7 +90,7 @@ void clsTavolen::ScoreTestMove() {
   int32_t score = 0;
   engine.BestMoveText(move, true, score);
   if (!move.HasText()) return;
-  engine.StopSearch(true);  // joins the ended search before the board changes
+  engine.StopSearch();  // joins the ended search before the board changes
   if (AnswersTest(engine, move)) {
     ++epdSolved;
     Print(clsString("# move ") + move + " ok ---> score : " + clsString(static_cast<int64_t>(epdSolved)));

@@ -34,7 +34,7 @@ clsTavolen::~clsTavolen() {
   Stop();  // the loop ends at its next pass; then nothing starts a search
   Join();
   tourneys.Clear(true);  // each tournament stops and joins its games first
-  engine.StopSearch(true);
+  engine.StopSearch();
   StopReader();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Print("# bye bye");
@@ -135,7 +135,7 @@ void clsTavolen::WatchSearch() {
     FinishSearch(now);
   } else if (hasDeadline && now > deadline) {
     Print("# time has expired");
-    engine.StopSearch(true);
+    engine.StopSearch();
   } else if (now - lastThinking >= kThinkingIntervalMs) {
     lastThinking = now;
     PrintThinking();
@@ -160,7 +160,7 @@ void clsTavolen::PlayEngineMove(int64_t now) {
   int32_t score = 0;
   engine.BestMoveText(text, true, score);
   if (!text.HasText()) return;
-  engine.StopSearch(true);  // joins the ended search thread before the board changes
+  engine.StopSearch();  // joins the ended search thread before the board changes
   const int64_t elapsed = now - startTime + 1;
   const clsString before = GetCurrentFen();
   if (!engine.PlayMove(text)) {
@@ -176,7 +176,7 @@ void clsTavolen::PlayEngineMove(int64_t now) {
 }
 
 void clsTavolen::HaltSearch(bool discard) {
-  engine.StopSearch(true);
+  engine.StopSearch();
   if (discard) engine.SetBestMove(nullptr);
 }
 

@@ -26,7 +26,7 @@ void clsTavolen::TrySouls() {
     vector.SaveSoul(soulFile);
     {
       clsTourney tourney(1, tourneyFile);
-      if (tourney.Start() && tourney.IsRunning()) tourney.Join();
+      if (tourney.Start()) tourney.Join();
       vector.total += tourney.FirstPlayerScore();
     }
     Print(clsString("#=================> ") + Number(k) + " = " + Number(vector.total));

@@ -30,14 +30,14 @@ bool RepeatsThrice(const std::vector<uint64_t>& hashes) {
 // The mover's search for msPerMove, or less when it ends by itself (a
 // depth limit, a mate or a forced move), then its best move (empty: none).
 clsString SearchMove(clsEngine& mover, int msPerMove, int32_t& score) {
-  mover.StopSearch(true);
+  mover.StopSearch();
   mover.SetBestMove(nullptr);
   mover.Start();
   const int64_t deadline = zorbbase::NowMs() + msPerMove;
   while (mover.IsRunning() && zorbbase::NowMs() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  mover.StopSearch(true);
+  mover.StopSearch();
   clsString move;
   mover.BestMoveText(move, true, score);
   return move;

@@ -1,10 +1,8 @@
 #include "base/thread.h"
 
-namespace zorbbase {
+#include <cassert>
 
-namespace {
-constexpr uint64_t kThreadMagic = 0x5A6F72625468724EULL;
-}
+namespace zorbbase {
 
 // The attributes are only needed while the mutex is built. Without the
 // error-checking type the mutex is not used at all: a relock would deadlock.
@@ -24,23 +22,29 @@ bool clsMutex::Lock() { return initialised && pthread_mutex_lock(&mutex) == 0; }
 
 bool clsMutex::Unlock() { return initialised && pthread_mutex_unlock(&mutex) == 0; }
 
-clsMutexGuard::clsMutexGuard(clsMutex& m) : mutex(m), locked(m.Lock()) {}
+clsMutexGuard::clsMutexGuard(clsMutex& m) : mutex(m), locked(m.Lock()) { assert(locked && "mutex relocked by its holder"); }
 
 clsMutexGuard::~clsMutexGuard() {
   if (locked) mutex.Unlock();
 }
 
-clsThread::clsThread(const clsString& threadName) : magic(kThreadMagic), name(threadName) {}
+clsThread::clsThread(const clsString& threadName) : name(threadName) {}
 
+// The subclass's destructor has joined already: by now its members are gone,
+// and a body still running would use them. Release builds still wait here
+// rather than leave a thread behind.
 clsThread::~clsThread() {
+  assert(Joined() && "a thread subclass must Stop and Join in its destructor");
   clsThread::Stop();
   clsThread::Join();
 }
 
+// The state alone cannot answer: a body may have ended before
+// pthread_create returned, and that thread was started all the same.
 bool clsThread::Start() {
   clsMutexGuard guard(mutex);
-  if (guard && state.load() == 0) CreateThread();
-  return IsRunning();
+  if (!guard) return false;
+  return state.load() != 0 || CreateThread();
 }
 
 bool clsThread::Stop() {
@@ -69,6 +73,11 @@ bool clsThread::CreateThread() {
   return joinable;
 }
 
+bool clsThread::Joined() {
+  clsMutexGuard guard(mutex);
+  return !joinable;
+}
+
 // Under the mutex: waits for the created thread. A thread cannot join itself.
 bool clsThread::JoinThread() {
   if (pthread_equal(thread, pthread_self())) return true;
@@ -78,11 +87,12 @@ bool clsThread::JoinThread() {
   return failed;
 }
 
+// The object outlives its thread (every destructor joins first), so it is
+// used up to OnExit and not after.
 void* clsThread::ThreadEntry(void* object) {
   auto* self = static_cast<clsThread*>(object);
-  if (self == nullptr || self->magic != kThreadMagic) return nullptr;
+  if (self == nullptr) return nullptr;
   self->Run();
-  if (self->magic != kThreadMagic) return nullptr;
   self->state.store(0);
   self->OnExit();
   return nullptr;

@@ -12,8 +12,7 @@
 namespace zorbbase {
 
 // An error-checking POSIX mutex. Lock fails (instead of deadlocking) when the
-// calling thread already holds it, and on a mutex that could not be built;
-// the caller then skips the guarded step silently.
+// calling thread already holds it, and on a mutex that could not be built.
 class clsMutex {
  public:
   clsMutex();
@@ -31,9 +30,11 @@ class clsMutex {
   pthread_mutex_t mutex;
 };
 
-// Holds a clsMutex for one scope; test it before the guarded step:
+// Holds a clsMutex for one scope. A lock that fails is a programming error
+// (a relock by the holder), which debug builds stop at; release builds skip
+// the guarded step, so test the guard before it:
 //   clsMutexGuard guard(mutex);
-//   if (!guard) return;  // the lock failed: skip the step
+//   if (!guard) return;
 class clsMutexGuard {
  public:
   explicit clsMutexGuard(clsMutex& mutex);
@@ -51,9 +52,9 @@ class clsMutexGuard {
 // Base of every thread of the program; a subclass supplies Run. Stopping is
 // cooperative: Stop only sets the state to 0, and the body polls GetState()
 // and returns once it is no longer 1. A started thread is joined exactly
-// once: by Join, by the next Start, or by the destructor.
-// A subclass whose body uses members of its own must call Stop() and Join()
-// first in its destructor, so that the body has ended before they die.
+// once: by Join, by the next Start, or by a destructor.
+// Every subclass stops and joins in its own destructor, while the members its
+// body uses still exist; debug builds check that none is left to the base.
 class clsThread {
  public:
   explicit clsThread(const clsString& name = GlobalEmptyString);
@@ -64,7 +65,8 @@ class clsThread {
   // The thread body; its result is ignored.
   virtual bool Run() = 0;
   // Creates the thread unless it is running (joining a previous, ended or
-  // stopped one first); returns IsRunning().
+  // stopped one first). True when a thread was created or was running, even
+  // if its body has ended since: the caller joins it all the same.
   virtual bool Start();
   // Asks the body to end (state 0); does not wait. Always true.
   virtual bool Stop();
@@ -75,7 +77,8 @@ class clsThread {
   virtual bool IsRunning() const { return GetState() != 0; }
   // 1 while running, 0 when not running or asked to stop.
   int GetState() const { return state.load(); }
-  // Runs on the thread after the body has returned by itself.
+  // Runs on the thread after the body has returned by itself; the last use
+  // of the object by its thread.
   virtual void OnExit() {}
 
   const clsString& GetName() const { return name; }
@@ -86,8 +89,8 @@ class clsThread {
  private:
   bool CreateThread();
   bool JoinThread();
+  bool Joined();
 
-  uint64_t magic;
   clsString name;
   clsMutex mutex;  // serialises Start and Join
   std::atomic<int> state{0};

@@ -65,8 +65,8 @@ bool clsEngine::Stop() {
   return clsThread::Stop();
 }
 
-bool clsEngine::StopSearch(bool force) {
-  if (force || debugLevel < 2) stopFlag = true;
+bool clsEngine::StopSearch() {
+  stopFlag = true;
   return !Join();
 }
 

@@ -91,9 +91,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   bool Start() override;
   // Raises the stop flag as well, so the search ends at its next test.
   bool Stop() override;
-  // Raises the stop flag (below debug level 2, or always with force) and
-  // joins the search thread; false only when the join failed.
-  virtual bool StopSearch(bool force = false);
+  // Raises the stop flag and joins the search thread (whatever the debug
+  // level, which only adds output); false only when the join failed.
+  virtual bool StopSearch();
   // Stores a copy of record as the best move (null: no move); 0, or 1 when
   // the result lock could not be taken.
   int SetBestMove(const MoveRecord* record);

@@ -1,6 +1,7 @@
 // Making moves: the incremental MakeMove (undone by restoring the ply's
 // saved position), PlayMove for coordinate text, and the ply stack.
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "chess/engine.h"
@@ -69,6 +70,7 @@ void clsEngine::MakeMove(const MoveRecord& m) {
   }
   p.occupied = p.opp | p.own;
   p.material += m.Gain();
+  assert(PositionIsSound(p));
 }
 
 void clsEngine::SwapSides() {

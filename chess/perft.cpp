@@ -3,6 +3,7 @@
 // the last level is counted in bulk from pins and checks, without making
 // the moves, which gives the same counts far faster.
 #include <array>
+#include <cassert>
 
 #include "chess/engine.h"
 #include "chess/movetext.h"
@@ -46,6 +47,7 @@ int64_t clsEngine::PerftCount(int remaining) {
       ++sum;
     }
     position = ply.saved;
+    assert(PositionIsSound(position));
   }
   return sum;
 }

@@ -4,6 +4,7 @@
 //
 // Square n is rank * 8 + (7 - file): bit 0 is h1, bit 7 is a1, bit 63 is a8.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 namespace zrbChess {
@@ -64,6 +65,21 @@ struct Position {
       &Position::own,     &Position::opp,   &Position::pawns,  &Position::knights,
       &Position::bishops, &Position::rooks, &Position::queens, &Position::kings};
 };
+
+// The boards agree with each other: the colours do not overlap and make up
+// the occupancy, the piece boards cover it without overlapping, and each
+// side has one king. Checked by assertions where moves are made and undone.
+inline bool PositionIsSound(const Position& p) {
+  int pieces = 0;
+  uint64_t covered = 0;
+  for (int type = kPawn; type <= kKing; ++type) {
+    pieces += std::popcount(p.Board(type));
+    covered |= p.Board(type);
+  }
+  return (p.own & p.opp) == 0 && p.occupied == (p.own | p.opp) && covered == p.occupied &&
+         pieces == std::popcount(p.occupied) && std::popcount(p.kings & p.own) == 1 &&
+         std::popcount(p.kings & p.opp) == 1;
+}
 
 // Bits of MoveRecord::flags.
 constexpr uint64_t kMovingCodeMask = 0x3FF;   // bits 0..9: moving piece code

@@ -2,6 +2,7 @@
 // search that walks the engine's explicit ply stack, generates moves in
 // stages and evaluates only at its frontier.
 #include <algorithm>
+#include <cassert>
 
 #include "base/clock.h"
 #include "base/console.h"
@@ -249,6 +250,7 @@ bool clsEngine::UpdateBest(PlyRecord& ply) {
     if (v >= kWinning) return true;
   }
   position = ply.saved;
+  assert(PositionIsSound(position));
   ++ply.current;
   return false;
 }

@@ -26,7 +26,7 @@ bool clsEmbeddedEngine::Launch() {
 }
 
 bool clsEmbeddedEngine::Shutdown() {
-  engine.StopSearch(true);
+  engine.StopSearch();
   searching = false;
   ended = true;
   return true;
@@ -38,7 +38,7 @@ int64_t clsEmbeddedEngine::SearchTimeMs() const {
 }
 
 void clsEmbeddedEngine::StartSearch() {
-  engine.StopSearch(true);
+  engine.StopSearch();
   engine.SetBestMove(nullptr);
   deadline = zorbbase::NowMs() + SearchTimeMs();
   // A search may end before Start returns (a book or forced move); one that
@@ -51,7 +51,7 @@ void clsEmbeddedEngine::WriteLine(const clsString& line) {
   Log(clsString("--->\t") + line);
   if (ended) return;
   if (IsWord(line, "new")) {
-    engine.StopSearch(true);
+    engine.StopSearch();
     searching = false;
     engine.LoadFEN(clsString());
   } else if (IsWord(line, "go")) {
@@ -64,7 +64,7 @@ void clsEmbeddedEngine::WriteLine(const clsString& line) {
 clsString clsEmbeddedEngine::ReadLine() {
   lineTaken = false;
   if (!searching || (engine.IsRunning() && zorbbase::NowMs() < deadline)) return clsString();
-  engine.StopSearch(true);
+  engine.StopSearch();
   searching = false;
   clsString move;
   int32_t score = 0;

@@ -162,16 +162,46 @@ TEST(Thread, JoiningItselfFailsInsteadOfDeadlocking) {
   EXPECT_EQ(thread.result, 1);
 }
 
-TEST(Mutex, RelockOnSameThreadFailsAndSkips) {
+// A relock by the holder is a programming error: debug builds stop at it,
+// release builds skip the guarded step instead of deadlocking.
+TEST(Mutex, RelockOnSameThreadStopsDebugBuildsAndSkipsInRelease) {
+  // A forked copy of a process holding a lock hangs under ThreadSanitizer:
+  // the death runs in a fresh process instead.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   clsMutex mutex;
   clsMutexGuard outer(mutex);
   ASSERT_TRUE(outer);
   bool stepRan = false;
-  {
-    clsMutexGuard inner(mutex);
-    if (inner) stepRan = true;
-  }
+  EXPECT_DEBUG_DEATH(
+      {
+        clsMutexGuard inner(mutex);
+        if (inner) stepRan = true;
+      },
+      "relocked");
   EXPECT_FALSE(stepRan);
+}
+
+// A subclass that leaves its running thread to the base destructor is
+// stopped there in debug builds; release builds still stop and join it.
+TEST(Thread, SubclassThatDoesNotJoinStopsDebugBuilds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // see the relock test
+  class Forgetful : public clsThread {
+   public:
+    std::atomic<bool> running{false};
+    bool Run() override {
+      running = true;
+      while (GetState() == 1) std::this_thread::yield();
+      return true;
+    }
+  };
+  EXPECT_DEBUG_DEATH(
+      {
+        Forgetful thread;
+        thread.Start();
+        // Destroyed once in its body: its Run is not called on a base.
+        while (!thread.running) std::this_thread::yield();
+      },
+      "must Stop and Join");
 }
 
 TEST(Mutex, GuardReleasesAtScopeEnd) {

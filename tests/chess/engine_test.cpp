@@ -47,7 +47,7 @@ TEST(EngineTest, BestMoveIsHandedOutOnce) {
 TEST(EngineTest, StopSearchWithoutSearchReturnsAtOnce) {
   auto engine = std::make_unique<clsEngine>();
   EXPECT_TRUE(engine->StopSearch());
-  EXPECT_TRUE(engine->StopSearch(true));
+  EXPECT_TRUE(engine->StopSearch());
   EXPECT_FALSE(engine->IsRunning());
 }
 

@@ -243,17 +243,13 @@ TEST(SearchTest, StatisticsAndThinkingLines) {
   EXPECT_NE(status.find(std::to_string(engine->nodeCount.load()) + " "), std::string::npos) << status;
 }
 
-TEST(SearchTest, DebugLevelTwoWaitsForTheSearchUnlessForced) {
+TEST(SearchTest, DebugLevelTwoStillStopsTheSearch) {
   auto engine = EngineAt(kPositions[0]);
-  engine->maxDepth = 4;
   engine->debugLevel = 2;
+  engine->maxDepth = 126;  // would run for ever unless the stop is heard
   engine->Start();
   EXPECT_TRUE(engine->StopSearch());
-  EXPECT_EQ(engine->iterationDepth.load(), 6);  // finished its own iterations
-
-  engine->maxDepth = 126;
-  engine->Start();
-  EXPECT_TRUE(engine->StopSearch(true));  // raises the flag all the same
+  EXPECT_FALSE(engine->IsRunning());
   EXPECT_NE(BestMove(*engine), "");
 }
 
@@ -293,7 +289,7 @@ TEST(SearchTest, OwnerMayTakeTheMoveWhileTheSearchRuns) {
     taken.insert(BestMove(*engine, true));
     (void)engine->StatusText();
   }
-  ASSERT_TRUE(engine->StopSearch(true));
+  ASSERT_TRUE(engine->StopSearch());
   taken.erase("");
   EXPECT_FALSE(taken.empty());
   for (const std::string& move : taken) EXPECT_EQ(move.size(), 4u) << move;

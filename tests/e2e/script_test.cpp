@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,15 +27,28 @@ class ScriptTest : public ::testing::Test {
  protected:
   // tavolen fed the whole script at once; with endOfInput its input is then
   // closed, else it stays open, so that only the script's "quit" can end
-  // it. The transcript once the program has ended with status 0.
-  std::vector<std::string> Pipe(const std::string& script, bool endOfInput, int waitMs = kWaitMs) {
-    Process tavolen(TAVOLEN_BINARY, {"memory=1"}, dir.path());
+  // it. The transcript once the program has ended with status 0. With
+  // lateStart it runs with a pthread_create that returns late.
+  std::vector<std::string> Pipe(const std::string& script, bool endOfInput, int waitMs = kWaitMs,
+                                bool lateStart = false) {
+    Process tavolen(lateStart ? "/usr/bin/env" : TAVOLEN_BINARY,
+                    lateStart ? LateStartArguments() : std::vector<std::string>{"memory=1"}, dir.path());
     EXPECT_TRUE(tavolen.started());
     EXPECT_TRUE(tavolen.SendRaw(script));
     if (endOfInput) tavolen.CloseInput();
     EXPECT_EQ(tavolen.WaitExit(waitMs), 0) << script;
     EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
     return tavolen.transcript();
+  }
+
+  // env's arguments for tavolen with the late pthread_create preloaded. An
+  // AddressSanitizer runtime would refuse to come after a preloaded library.
+  static std::vector<std::string> LateStartArguments() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {std::string("LD_PRELOAD=") + TAVOLEN_LATE_START,
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0",
+            TAVOLEN_BINARY, "memory=1"};
   }
 
   // The book of the one game 1. e4 e5, built by the program itself.
@@ -110,6 +124,31 @@ TEST_F(ScriptTest, EpdTestRunsToItsResultsWhenTheInputEnds) {
   lines = Pipe(run + "quit\n", false);
   EXPECT_EQ(LinesWithPrefix(lines, "# testing: ").size(), 1u);
   EXPECT_TRUE(LinesWithPrefix(lines, "# test results: ").empty());
+}
+
+// Every search of a test may end before its start is reported (a mate in
+// one is found at once, and here pthread_create returns late): each is
+// still scored.
+TEST_F(ScriptTest, EpdMatesInOneAllScoreWhenThreadsStartLate) {
+  const std::string run = std::string("\\epd 0:01 ") + TAVOLEN_DATA_DIR + "/mate-in-one.epd\n";
+  const std::vector<std::string> lines = Pipe(run, true, kWaitMs, true);
+  EXPECT_EQ(LinesWithPrefix(lines, "# test results: "), std::vector<std::string>{"# test results: 10/10 100%"})
+      << ::testing::PrintToString(lines);
+}
+
+// At debug level 2 a move-now (which plays the move found so far) or a
+// second go (which replaces the search) still stops the search, so the
+// queued quit is read and the program ends.
+TEST_F(ScriptTest, DebugLevelTwoLetsMoveNowAndGoStopTheSearch) {
+  const struct {
+    const char* stop;
+    std::vector<std::string> expected;
+  } cases[] = {{"?", {"move ", "# bye bye"}}, {"go", {"# bye bye"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stop);
+    const std::vector<std::string> lines = Pipe(std::string("\\dbg 2\nnew\ngo\n") + c.stop + "\nquit\n", false);
+    EXPECT_TRUE(HasInOrder(lines, c.expected)) << ::testing::PrintToString(lines);
+  }
 }
 
 TEST_F(ScriptTest, QuitAfterALongCountWaitsForTheCount) {
