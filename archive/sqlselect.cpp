@@ -28,11 +28,6 @@ int JoinType(const clsString& word) {
   return 0;
 }
 
-clsString Trimmed(clsString text) {
-  text.Trim(' ');
-  return text;
-}
-
 // The key pairs of a join condition: each pair runs from the current place
 // to the next "=" (left key) and on to the next blank (right key).
 void ReadKeyPairs(const clsString& condition, clsJoinClause& join) {
@@ -45,8 +40,8 @@ void ReadKeyPairs(const clsString& condition, clsJoinClause& join) {
     if (eq >= n) break;
     int end = eq + 1;
     while (end < n && condition.data[end] != ' ') ++end;
-    const clsString left = Trimmed(condition.Mid(pos, eq - pos));
-    const clsString right = Trimmed(condition.Mid(eq + 1, end - eq - 1));
+    const clsString left = condition.Mid(pos, eq - pos).Trimmed();
+    const clsString right = condition.Mid(eq + 1, end - eq - 1).Trimmed();
     if (!left.HasText() || !right.HasText()) break;
     lefts.Add(left);
     rights.Add(right);
@@ -88,7 +83,7 @@ bool MapColumns(clsSqlRowSet& rowset, const clsString& tableName, clsString colu
   columns.ReplaceAll(tableName + ".", clsString());
   const zorbbase::clsCStrings items(columns, ',');
   for (int i = 0; i < items.count; ++i) {
-    clsString item = Trimmed(items.GetAt(i));
+    clsString item = items.GetAt(i).Trimmed();
     if (item.GetLength() > 11 && zorbbase::CompareNoCase(item.data, "count(*)as ", 11) == 0) {
       item = item.After(' ');
     }
@@ -153,10 +148,10 @@ std::vector<clsString> JoinWheres(const clsString& where, const clsString& first
 int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsString& first,
                  bool firstExists, const std::vector<clsJoinClause>& joins) {
   clauses.PutByText("from ", first, true);
-  const clsString columns = Trimmed(clauses.GetValue("select "));
-  const clsString where = Trimmed(clauses.ExtractValue("where "));
-  const clsString having = Trimmed(clauses.ExtractValue("having "));
-  const clsString order = Trimmed(clauses.ExtractValue("order by "));
+  const clsString columns = clauses.GetValue("select ").Trimmed();
+  const clsString where = clauses.ExtractValue("where ").Trimmed();
+  const clsString having = clauses.ExtractValue("having ").Trimmed();
+  const clsString order = clauses.ExtractValue("order by ").Trimmed();
   if (having.HasText()) clauses.PutByText("where ", having, true);
   // The first-match rule is for one table: it would keep one row before
   // the joins. Only a first table that does not exist gives an empty
@@ -212,12 +207,12 @@ int clsSqlRowSet::Select(const clsString& text, bool deleteFlag, bool firstMatch
 
 int clsSqlRowSet::SelectTable(zorbbase::clsStrings& clauses, bool deleteFlag, bool firstMatch) {
   Clear();
-  const clsString tableName = Trimmed(clauses.GetValue("from ")).Before(' ');
-  const clsString where = Trimmed(clauses.GetValue("where "));
-  const clsString order = Trimmed(clauses.GetValue("order by "));
+  const clsString tableName = clauses.GetValue("from ").Trimmed().Before(' ');
+  const clsString where = clauses.GetValue("where ").Trimmed();
+  const clsString order = clauses.GetValue("order by ").Trimmed();
   if (order.HasText()) firstMatch = false;
   source = archive ? archive->FindTable(tableName) : nullptr;
-  if (!source || !MapColumns(*this, tableName, Trimmed(clauses.GetValue("select ")))) return -1;
+  if (!source || !MapColumns(*this, tableName, clauses.GetValue("select ").Trimmed())) return -1;
   definition.folderCode = 0;
   definition.order = order;
   definition.widths.DeleteAll();
@@ -237,7 +232,7 @@ bool clsSqlRowSet::OrderBy(const clsString& sortList) {
   zorbbase::clsCStrings pieces;
   sortList.Tokenize(",", pieces, true, '\'', zorbbase::GlobalEmptyString, zorbbase::GlobalEmptyString);
   for (int i = 0; i < pieces.count; ++i) {
-    const clsString piece = Trimmed(pieces.GetAt(i));
+    const clsString piece = pieces.GetAt(i).Trimmed();
     if (piece.GetLength() == 1 && piece.data[0] == ',') continue;
     const clsString name = piece.Before(' ');
     if (!name.HasText()) continue;
