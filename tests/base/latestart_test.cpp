@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "base/thread.h"
-#include "tests/data/late_start.cpp"
+#include "tests/base/late_start.cpp"
 
 namespace {
 
