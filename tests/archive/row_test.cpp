@@ -67,16 +67,17 @@ TEST_F(RowTest, FormulaColumnsCompute) {
   EXPECT_EQ(Str(archive.currentUser->Evaluate("FT('T',1)", false)), "2x");
 }
 
-// A formula that reads its own column again nests until the state limit
-// ends the cycle: the reading formula fails with code 1 and the next one
-// runs normally.
+// A formula that reads its own column again reads it as the empty text
+// there: the cycle ends at its first turn and the outer read gives the
+// value computed around that empty text.
 TEST_F(RowTest, SelfReadingFormulaColumnEnds) {
   clsRowSet* t = KeyedTable("X,C", "L=");
-  t->definition.enumerations.Put("C", "FT('T',1)", false);
+  t->definition.enumerations.Put("C", "FS('<', FT('T',1), '>')", false);
   AddRow(*t, {"1"});
   clsString result;
   archive.currentUser->Evaluate("FSETOPT('FT_FIELD','C')", false);
-  EXPECT_EQ(archive.currentUser->Compute("FT('T',1)", result, false), 1);
+  EXPECT_EQ(archive.currentUser->Compute("FT('T',1)", result, false), 0);
+  EXPECT_EQ(Str(result), "<>");
   EXPECT_EQ(archive.currentUser->StateIndex(), 0);
   EXPECT_EQ(archive.currentUser->Compute("1+1", result, false), 0);
   EXPECT_EQ(Str(result), "2");
