@@ -18,6 +18,13 @@ class RowTest : public ::testing::Test {
   clsArchivio archive;
   clsRowData& Row(clsRowSet* t, int i) { return *static_cast<clsRowData*>(t->rows.items[i]); }
   // A table T of the archive's tables, keyed by its first column X.
+  // The scope's list, as the archive's user builds it.
+  std::string Listed(const clsVariabili& scope, const char* separator, const char* filter, bool withValues,
+                     bool all) {
+    clsTextBuilder out(*archive.currentUser);
+    EXPECT_TRUE(scope.List(out, separator, filter, withValues, all));
+    return Str(out.Text());
+  }
   clsRowSet* KeyedTable(const char* columns, const char* types) {
     const clsTableDef definition("T", columns, types, "X", "", clsString(), 0, -1, 0, clsString(), "");
     return archive.CreateTable(definition) ? archive.FindTable("T") : nullptr;
@@ -101,15 +108,15 @@ TEST_F(RowTest, ScopeBoundToARow) {
   EXPECT_EQ(Str(scope.GetByIndex(2).ToString()), "2");
   EXPECT_EQ(Str(scope.GetByIndex(4).ToString()), "");
   EXPECT_EQ(Str(scope.Lookup(clsNameRef("t.a", 3))->ToString()), "2");
-  EXPECT_EQ(Str(scope.List(";", "", true, true)), "B=hidden;x=2.5;A=2;B=two");
-  EXPECT_EQ(Str(scope.List(",", "a", false, false)), "A");
+  EXPECT_EQ(Listed(scope, ";", "", true, true), "B=hidden;x=2.5;A=2;B=two");
+  EXPECT_EQ(Listed(scope, ",", "a", false, false), "A");
   scope.Bind(t, -1);  // the current row
   t->SetCurrentRow(0);
   EXPECT_EQ(Str(scope.GetByIndex(3).ToString()), "one");
   scope.Bind(nullptr, -1);
   EXPECT_EQ(scope.Find("T.B"), -1);
   EXPECT_EQ(Str(scope.GetByIndex(scope.Find("B")).ToString()), "hidden");
-  EXPECT_EQ(Str(scope.List(";", "", false, true)), "B;x");
+  EXPECT_EQ(Listed(scope, ";", "", false, true), "B;x");
 }
 
 TEST_F(RowTest, RecordBytes) {
