@@ -240,6 +240,29 @@ class Databases {
     }
   }
 
+  // Table name in both with the given rows of the columns it stores:
+  // columns and types as the archive reads them, sqlColumns as SQLite
+  // does. A formula column F holds formula here and is a generated column
+  // in SQLite.
+  void AddTable(const std::string& name, const char* columns, const char* types, const char* formula,
+                const std::string& sqlColumns, const std::string& stored,
+                const std::vector<std::vector<std::string>>& rows) {
+    ASSERT_TRUE(archive_.CreateTable(
+        clsTableDef(name.c_str(), columns, types, "", "", clsString(), 1, -1, 0, clsString(), "")));
+    clsRowSet* table = archive_.FindTable(name.c_str());
+    if (formula) table->definition.enumerations.Put("F", formula, false);
+    Sqlite("create table " + name + "(" + sqlColumns + ")");
+    for (const std::vector<std::string>& row : rows) {
+      const int at = table->NewRow();
+      std::string values;
+      for (size_t c = 0; c < row.size(); ++c) {
+        table->rows.items[at]->SetString(static_cast<int>(c), row[c].c_str(), 0);
+        values += (c ? ",'" : "'") + row[c] + "'";
+      }
+      Sqlite("insert into " + name + "(" + stored + ") values(" + values + ")");
+    }
+  }
+
   static int Pick(std::mt19937& random, size_t n) {
     return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random);
   }
@@ -304,6 +327,26 @@ TEST(SqlDiff, SelectsAndJoinsGiveSqlitesRows) {
   }
   // Most statements give rows: the comparison is not of empty results.
   EXPECT_GT(compared, 1000);
+}
+
+// A formula column keeps its computed value in every joined row, as a
+// generated column does in SQLite.
+TEST(SqlDiff, FormulaColumnInAJoinGivesSqlitesRows) {
+  Databases both;
+  both.AddTable("P", "Id,Score,F", "LL=", "FS('s', FV('P.Score'))",
+                "Id integer, Score integer, F text generated always as ('s' || Score)", "Id,Score",
+                {{"1", "10"}, {"2", "20"}, {"3", "30"}});
+  both.AddTable("Q", "PId,Note", "LT", nullptr, "PId integer, Note text", "PId,Note",
+                {{"2", "b"}, {"1", "a"}, {"2", "c"}, {"4", "d"}});
+  for (const char* kind : {"inner", "left"}) {
+    const std::string statement =
+        std::string("select * from P ") + kind + " join Q on P.Id=Q.PId order by P.Id,Q.Note";
+    SCOPED_TRACE(statement);
+    const auto theirs = both.Theirs(statement, "LL=LT");
+    std::string difference;
+    EXPECT_TRUE(SameRows(both.Ours(statement), theirs, "LL=LT", difference)) << difference;
+    EXPECT_GE(theirs.size(), 3u);
+  }
 }
 
 }  // namespace
