@@ -373,7 +373,7 @@ bool clsRow::CopyFrom(const clsRow* source, int first, bool copyId) {
       data->fields.items[k]->SetString(clsString(), 0);
       continue;
     }
-    clsField* copy = from->Clone();
+    clsField* copy = from->Clone(data);
     delete data->fields.items[k];
     data->fields.items[k] = copy;
   }

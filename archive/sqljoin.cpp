@@ -269,7 +269,7 @@ clsRowData* NewCopiedRow(clsRowSet& self, const clsJoinSide& left, int i, const 
       row->NewField(letter, letter == '=' ? d.enumerations.GetValue(d.ColumnName(c)) : clsString());
       continue;
     }
-    std::unique_ptr<clsField> copy(from->Clone());
+    std::unique_ptr<clsField> copy(from->Clone(row.get()));
     if (row->fields.Push(copy.get()) < 0) OutOfMemory();
     copy.release();
   }

@@ -44,9 +44,15 @@ class clsListReader {
   int pos_ = 0;
 };
 
-// The items with the separator character between them.
-clsString Joined(const std::vector<clsString>& items, char separator) {
-  const clsString joint(separator);
+// Every item of a list, in order; the empty text is one empty item.
+std::vector<clsString> Items(const clsString& text, char separator) {
+  std::vector<clsString> items;
+  for (clsListReader list(text, separator); !list.Ended();) items.push_back(list.Next());
+  return items;
+}
+
+// The items with joint between them.
+clsString Joined(const std::vector<clsString>& items, const clsString& joint) {
   clsString out;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out.Append(joint);
@@ -80,11 +86,10 @@ clsString TokenPiece(int code, const clsString& text, char separator, int index,
 // equal keep their order.
 clsString Sorted(const clsString& text, char separator) {
   if (!text.HasText()) return clsString();
-  std::vector<clsString> items;
-  for (clsListReader list(text, separator); !list.Ended();) items.push_back(list.Next());
+  std::vector<clsString> items = Items(text, separator);
   std::stable_sort(items.begin(), items.end(),
                    [](const clsString& a, const clsString& b) { return a.CompareText(b) < 0; });
-  return Joined(items, separator);
+  return Joined(items, clsString(separator));
 }
 
 struct clsKeyLess {
@@ -117,7 +122,7 @@ clsString WithoutRepeats(const clsString& text, char separator, char countSepara
     firstOfKey.emplace(clsString(), entries.size());
     entries.push_back(clsString());
   }
-  return Joined(entries, separator);
+  return Joined(entries, clsString(separator));
 }
 
 // FONLYONE: every run of repeated pieces becomes one piece.
@@ -156,11 +161,10 @@ clsString Total(bool product, const clsString& text, char separator) {
   return NumberText(total);
 }
 
-// FMUL/FSUM with a joiner: item-by-item products or sums of the lists,
-// positions fixed by the first; an empty item anywhere empties its
-// position.
-clsString ItemByItem(bool product, const std::vector<clsString>& lists, char separator,
-                     const clsString& joiner) {
+// FMUL/FSUM with a joiner: the texts of the item-by-item products or sums
+// of the lists, positions fixed by the first; an empty item anywhere
+// empties its position.
+std::vector<clsString> ItemByItem(bool product, const std::vector<clsString>& lists, char separator) {
   std::vector<std::optional<double>> positions;
   for (clsListReader list(lists[0], separator); !list.Ended();) positions.push_back(ItemValue(list.Next()));
   for (size_t k = 1; k < lists.size(); ++k) {
@@ -171,28 +175,42 @@ clsString ItemByItem(bool product, const std::vector<clsString>& lists, char sep
       position = value ? std::optional<double>(Combine(product, *position, *value)) : std::nullopt;
     }
   }
-  clsString out;
-  for (size_t i = 0; i < positions.size(); ++i) {
-    if (i > 0) out.Append(joiner);
-    if (positions[i]) out.Append(NumberText(*positions[i]));
+  std::vector<clsString> texts;
+  for (const std::optional<double>& position : positions) {
+    texts.push_back(position ? NumberText(*position) : clsString());
   }
-  return out;
+  return texts;
 }
 
-// FMIX: the items of both lists paired by position.
-clsString Mixed(const clsString& first, char separator1, const clsString& second, char separator2,
-                const clsString& middle, const clsString& joiner) {
-  if (!first.HasText() && !second.HasText()) return clsString();
-  clsListReader a(first, separator1);
-  clsListReader b(second, separator2);
-  clsString out;
-  for (bool firstPair = true; firstPair || !a.Ended() || !b.Ended(); firstPair = false) {
-    if (!firstPair) out.Append(joiner);
-    out.Append(a.Next());
+// The bytes of the items, plus joint between each two.
+int64_t JoinedLength(const std::vector<clsString>& items, const clsString& joint) {
+  int64_t length = int64_t{joint.GetLength()} * (items.empty() ? 0 : static_cast<int64_t>(items.size()) - 1);
+  for (const clsString& item : items) length += item.GetLength();
+  return length;
+}
+
+// FMIX: the items of both lists paired by position, the shorter list
+// padded with empty items, middle inside each pair and joiner between
+// pairs; false (the formula's fault set) when the text would pass the
+// size limit, counted before it is built: the middle repeats per pair.
+bool Mixed(clsParser& parser, const clsString& first, char separator1, const clsString& second, char separator2,
+           const clsString& middle, const clsString& joiner, clsString& out) {
+  if (!first.HasText() && !second.HasText()) return true;
+  std::vector<clsString> a = Items(first, separator1);
+  std::vector<clsString> b = Items(second, separator2);
+  const size_t pairs = std::max(a.size(), b.size());
+  a.resize(pairs);
+  b.resize(pairs);
+  const int64_t length = JoinedLength(a, joiner) + JoinedLength(b, clsString()) +
+                         int64_t{middle.GetLength()} * static_cast<int64_t>(pairs);
+  if (!parser.TextFits(length)) return false;
+  for (size_t i = 0; i < pairs; ++i) {
+    if (i > 0) out.Append(joiner);
+    out.Append(a[i]);
     out.Append(middle);
-    out.Append(b.Next());
+    out.Append(b[i]);
   }
-  return out;
+  return true;
 }
 
 clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
@@ -202,26 +220,28 @@ clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
 // FANY: the template (every "|" a double quote) evaluated once per item
 // with "#ANY#" replaced by the item's raw text, each in a nested state;
 // the results joined. A failing evaluation fails FANY with its code, an
-// exception (-1) as code 1.
+// exception (-1) as code 1; so does a text that would pass the size limit.
 int FnAny(clsCall& call) {
+  clsParser& parser = call.parser;
   const clsString separator = call.Arg(1).ToString();
   if (!IsOneCharacter(separator)) return call.Fail(errParameterCount);
   const clsString list = call.Arg(0).ToString();
   const clsString formula = call.Arg(2).ToString().Replace("|", "\"");
   const clsString joiner = call.Arg(3).ToString();
-  clsString out;
+  static const clsString kItem("#ANY#");
+  clsTextBuilder out(parser);
   if (list.HasText()) {
     clsString value;
     bool first = true;
     for (clsListReader items(list, separator.data[0]); !items.Ended(); first = false) {
-      const int code =
-          call.parser.ComputeInState(formula.Replace("#ANY#", items.Next()), value, call.translate, true);
+      const clsString item = items.Next();
+      if (!parser.ReplacedFits(formula, kItem, item)) return call.Fail(errGeneric);
+      const int code = parser.ComputeInState(formula.Replace(kItem, item), value, call.translate, true);
       if (code != 0) return call.Fail(code < 0 ? errGeneric : code);
-      if (!first) out.Append(joiner);
-      out.Append(value);
+      if (!out.Append(first ? zorbbase::GlobalEmptyString : joiner, value)) return call.Fail(errGeneric);
     }
   }
-  call.Result().SetText(out);
+  call.Result().SetText(out.Text());
   return call.Done();
 }
 
@@ -279,7 +299,10 @@ int FnTotal(clsCall& call) {
   } else if (n == 2) {
     result.SetText(Total(product, lists[0], separator));
   } else {
-    result.SetText(ItemByItem(product, lists, separator, Text(call, 1)));
+    const std::vector<clsString> texts = ItemByItem(product, lists, separator);
+    const clsString joiner = Text(call, 1);
+    if (!call.parser.TextFits(JoinedLength(texts, joiner))) return call.Fail(errGeneric);
+    result.SetText(Joined(texts, joiner));
   }
   return call.Done();
 }
@@ -288,8 +311,12 @@ int FnMix(clsCall& call) {
   const clsString separator1 = Text(call, 1);
   const clsString separator2 = Text(call, 3);
   if (!IsOneCharacter(separator1) || !IsOneCharacter(separator2)) return call.Fail(errParameterCount);
-  call.Result().SetText(
-      Mixed(Text(call, 0), separator1.data[0], Text(call, 2), separator2.data[0], Text(call, 4), Text(call, 5)));
+  clsString mixed;
+  if (!Mixed(call.parser, Text(call, 0), separator1.data[0], Text(call, 2), separator2.data[0], Text(call, 4),
+             Text(call, 5), mixed)) {
+    return call.Fail(errGeneric);
+  }
+  call.Result().SetText(mixed);
   return call.Done();
 }
 

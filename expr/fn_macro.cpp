@@ -42,10 +42,14 @@ zorbbase::clsCStrings ScriptLines(const clsString& script) {
 }
 
 // FEXECUTE's patch: the rows of statement, by their Tipo, replace (0),
-// restore (1) or extend (2) the block. False when the statement fails.
-bool Patch(clsArchiveLink& archive, const clsString& statement, clsString& block) {
+// restore (1) or extend (2) the block. False when the statement fails or
+// an extension would take the block past the size limit (the formula's
+// fault set).
+bool Patch(clsParser& parser, const clsString& statement, clsString& block) {
+  clsArchiveLink& archive = *parser.Archive();
   const clsQueryHandle handle(archive, archive.Query(statement, zorbbase::GlobalEmptyString, false));
   if (!handle.Valid()) return false;
+  static const clsString kMark("\xA6");
   clsString working = block;
   for (; !archive.IsEof(handle.get()); archive.MoveNext(handle.get())) {
     const int kind = archive.GetIntByName(handle.get(), "Tipo");
@@ -54,8 +58,10 @@ bool Patch(clsArchiveLink& archive, const clsString& statement, clsString& block
     } else if (kind == 1) {
       working = block;
     } else if (kind == 2) {
-      working.Append("\xA6", 1);
-      working.Append(archive.GetValueByName(handle.get(), "Testo"));
+      const clsString text = archive.GetValueByName(handle.get(), "Testo");
+      if (!parser.TextFits(int64_t{working.GetLength()} + kMark.GetLength() + text.GetLength())) return false;
+      working.Append(kMark);
+      working.Append(text);
     }
   }
   block = working;
@@ -71,16 +77,17 @@ int MacroRefused(clsCall& call) {
 
 // FEXECUTE's block: each line between line feeds evaluated in the current
 // state; the results of the lines that succeed joined by line feeds. The
-// code of the last line.
-int ExecuteLines(clsParser& parser, const clsString& lines, bool translate, clsString& block) {
+// code of the last line; a result that would take the block past the size
+// limit ends the block with the formula's fault set.
+int ExecuteLines(clsParser& parser, const clsString& lines, bool translate, clsTextBuilder& block) {
+  static const clsString kLineFeed("\n");
   bool first = true;
   int last = 0;
   for (int pos = 0; pos >= 0 && !parser.NestingFault();) {
     clsString value;
     last = parser.ComputeInState(lines.NextToken('\n', pos), value, translate, false);
     if (last != 0) continue;
-    if (!first) block.Append("\n", 1);
-    block.Append(value);
+    if (!block.Append(first ? zorbbase::GlobalEmptyString : kLineFeed, value)) return errGeneric;
     first = false;
   }
   return last;
@@ -137,15 +144,16 @@ int FnExecute(clsCall& call) {
   clsParser& parser = call.parser;
   const clsString lines = Text(call, 0);
   if (!lines.HasText()) return call.Done();
-  clsString block;
+  clsTextBuilder lineResults(parser);
   int last = 0;
   {
     const clsPushedState nested(parser);
     if (!nested.Pushed()) return MacroRefused(call);
-    last = ExecuteLines(parser, lines, call.translate, block);
+    last = ExecuteLines(parser, lines, call.translate, lineResults);
   }
+  clsString block = lineResults.Text();
   if (call.n == 3 && Text(call, 1).Compare("PATCH", zorbbase::cmpEqual) &&
-      Patch(*parser.Archive(), Text(call, 2), block)) {
+      Patch(parser, Text(call, 2), block)) {
     last = 0;
   }
   if (last != 0) return call.Fail(errMacro);

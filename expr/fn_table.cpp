@@ -205,8 +205,9 @@ bool InSomeRange(clsArchiveLink& archive, int range, const clsString& key) {
 
 // FLIST over the rows of handle: the listed columns joined by the
 // separator; with seven arguments rows whose key lies in no range of the
-// range table are left out.
-clsString ListRows(clsCall& call, clsArchiveLink& archive, int handle) {
+// range table are left out. False (the formula's fault set) when the list
+// would pass the size limit.
+bool ListRows(clsCall& call, clsArchiveLink& archive, int handle, clsTextBuilder& out) {
   const clsString separator = call.Arg(3).ToString();
   zorbbase::clsCInts kept;
   const clsString columns = call.Arg(1).ToString();
@@ -225,7 +226,6 @@ clsString ListRows(clsCall& call, clsArchiveLink& archive, int handle) {
     range = archive.Query(sql, zorbbase::GlobalEmptyString, false);
   }
   const clsQueryHandle rangeGuard(archive, range);
-  clsString out;
   bool first = true;
   do {
     if (range >= 0) {
@@ -233,12 +233,12 @@ clsString ListRows(clsCall& call, clsArchiveLink& archive, int handle) {
       if (key.HasText() && !InSomeRange(archive, range, key)) continue;
     }
     for (int i = 0; i < kept.count; ++i) {
-      if (!first) out.Append(separator);
-      out.Append(archive.GetValue(handle, kept.GetAt(i)));
+      const clsString value = archive.GetValue(handle, kept.GetAt(i));
+      if (!out.Append(first ? zorbbase::GlobalEmptyString : separator, value)) return false;
       first = false;
     }
   } while (archive.MoveNext(handle) >= 0);
-  return out;
+  return true;
 }
 
 // FT, FTY, FMIN, FMAX, FGET, FGETX, FGETF, FGETV and FLIST. Their failures
@@ -281,7 +281,9 @@ int Lookup(clsCall& call, clsArchiveLink& archive) {
   const clsQueryHandle handle(archive, archive.Query(sql, zorbbase::GlobalEmptyString, firstMatch));
   if (!handle.Valid() || archive.RowCount(handle.get()) <= 0) return fail();
   if (code == clsParser::fnFLIST) {
-    result.SetText(ListRows(call, archive, handle.get()));
+    clsTextBuilder list(call.parser);
+    if (!ListRows(call, archive, handle.get(), list)) return call.Fail(errGeneric);
+    result.SetText(list.Text());
   } else {
     result.SetText(byName ? archive.GetValueByName(handle.get(), column) : archive.GetValue(handle.get(), 0));
   }

@@ -1,6 +1,7 @@
 // Text functions (FLEN, FCASE, FMID, FHEX, FFILL, ...): handlers of the function table.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -117,18 +118,28 @@ int FnPick(clsCall& call) {
   return call.Done();
 }
 
+// FQ: the text in single quotes, each quote inside doubled.
 int FnQuote(clsCall& call) {
-  call.Result().SetText(Text(call, 0).Quoted('\''));
+  const clsString text = Text(call, 0);
+  const char* begin = text.CharAt(0);
+  const int64_t quotes = std::count(begin, begin + text.GetLength(), '\'');
+  if (!call.parser.TextFits(text.GetLength() + quotes + 2)) return call.Fail(errGeneric);
+  call.Result().SetText(text.Quoted('\''));
   return 0;
 }
 
-// FS joins its arguments; FSS joins the second and later ones with the first.
+// FS joins its arguments; FSS joins the second and later ones with the
+// first. The length is added up from the arguments before anything is built.
 int FnJoin(clsCall& call) {
   const bool joined = call.code == clsParser::fnFSS;
   const clsString separator = joined ? Text(call, 0) : clsString();
+  const int first = joined ? 1 : 0;
+  int64_t length = int64_t{separator.GetLength()} * std::max(call.n - first - 1, 0);
+  for (int i = first; i < call.n; ++i) length += call.Arg(i).Length();
+  if (!call.parser.TextFits(length)) return call.Fail(errGeneric);
   clsString all;
-  for (int i = joined ? 1 : 0; i < call.n; ++i) {
-    if (joined && i > 1) all.Append(separator);
+  for (int i = first; i < call.n; ++i) {
+    if (i > first) all.Append(separator);
     all.Append(Text(call, i));
   }
   call.Result().SetText(all);

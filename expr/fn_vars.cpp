@@ -27,15 +27,15 @@ bool AnyNota(clsCall& call) {
 
 // FVARNAMES: the names (or name=value entries) of every scope from scope 0
 // inward that contain filter; before each further scope's list, the
-// separator when something was gathered already.
-clsString VariableNames(clsParser& parser, const clsString& filter, const clsString& separator,
-                        bool withValues) {
-  clsString names;
+// separator when something was gathered already. False when the list
+// would pass the text limit.
+bool VariableNames(clsParser& parser, const clsString& filter, const clsString& separator, bool withValues,
+                   clsTextBuilder& names) {
   for (int i = 0; i <= parser.ScopeIndex(); ++i) {
-    if (i > 0 && names.HasText()) names.Append(separator);
-    names.Append(parser.Scope(i).List(separator, filter, withValues, false));
+    if (i > 0 && names.Text().HasText() && !names.Append(separator)) return false;
+    if (!parser.Scope(i).List(names, separator, filter, withValues, false)) return false;
   }
-  return names;
+  return true;
 }
 
 // FSETVARS: name=value pieces up to each separator set as texts in the
@@ -91,8 +91,11 @@ int FnVariableExists(clsCall& call) {
 int FnVariableNames(clsCall& call) {
   const clsString given = call.n == 2 ? Text(call, 1) : clsString();
   const bool withValues = given.HasText();
-  call.Result().SetText(
-      VariableNames(call.parser, Text(call, 0), withValues ? given : clsString(","), withValues));
+  clsTextBuilder names(call.parser);
+  if (!VariableNames(call.parser, Text(call, 0), withValues ? given : clsString(","), withValues, names)) {
+    return call.Fail(errGeneric);
+  }
+  call.Result().SetText(names.Text());
   return call.Done();
 }
 

@@ -117,6 +117,8 @@ bool clsParser::TextFits(int64_t n) {
   return false;
 }
 
+bool clsTextBuilder::Fits(int64_t length) { return parser_.TextFits(length); }
+
 bool clsParser::ReplacedFits(const clsString& text, const clsString& find, const clsString& with) {
   const int64_t length = text.GetLength();
   const int flen = find.GetLength();

@@ -91,6 +91,30 @@ class clsPushedState {
   bool pushed_;
 };
 
+// A text a function builds from pieces it only learns one at a time
+// (results of nested evaluations, rows of a query, variables): each
+// addition is checked against the parser's text limit before it is made
+// (clsParser::TextFits), so the text never passes the limit. A refused
+// addition leaves the text as it was and the formula's fault set (code 1).
+class clsTextBuilder {
+ public:
+  explicit clsTextBuilder(clsParser& parser) : parser_(parser) {}
+  // Appends the texts in order; false when together they would take the
+  // text past the limit.
+  template <typename... Texts>
+  bool Append(const Texts&... texts) {
+    if (!Fits((int64_t{text_.GetLength()} + ... + texts.GetLength()))) return false;
+    (text_.Append(texts), ...);
+    return true;
+  }
+  const zorbbase::clsString& Text() const { return text_; }
+
+ private:
+  bool Fits(int64_t length);
+  clsParser& parser_;
+  zorbbase::clsString text_;
+};
+
 // One application of a function entry to the value stack: its arguments
 // are the n operands from slot `first` up to the top.
 struct clsCall {

@@ -73,28 +73,30 @@ const clsStackValue* clsVariabili::Lookup(clsNameRef name) const {
   return at == variables_.end() ? nullptr : &at->second;
 }
 
-clsString clsVariabili::List(const clsString& separator, const clsString& filter, bool withValues,
-                             bool all) const {
-  clsString out;
-  bool first = true;
-  auto item = [&](const clsString& name, const clsStackValue& value) {
-    if (!name.HasText()) return;
-    if (!all && filter.HasText() && !name.Compare(filter, zorbbase::cmpContains)) return;
-    if (!first) out.Append(separator);
-    first = false;
-    out.Append(name);
-    if (withValues) {
-      out.Append("=", 1);
-      out.Append(value.ToString());
-    }
+bool clsVariabili::List(clsTextBuilder& out, const clsString& separator, const clsString& filter,
+                        bool withValues, bool all) const {
+  static const clsString kEquals("=");
+  auto listed = [&](const clsString& name) {
+    return name.HasText() && (all || !filter.HasText() || name.Compare(filter, zorbbase::cmpContains));
   };
-  for (const auto& [name, value] : variables_) item(name, value);
+  bool first = true;
+  auto add = [&](const clsString& name, const clsStackValue& value) {
+    const clsString& joint = first ? zorbbase::GlobalEmptyString : separator;
+    first = false;
+    return withValues ? out.Append(joint, name, kEquals, value.ToString()) : out.Append(joint, name);
+  };
+  for (const auto& [name, value] : variables_) {
+    if (listed(name) && !add(name, value)) return false;
+  }
   const int columns = rows_ ? rows_->BoundColumnCount() : 0;
   for (int c = 0; c < columns; ++c) {
+    const clsString name = rows_->BoundColumnName(c);
+    if (!listed(name)) continue;
     // A column's value is read only when it is listed.
-    item(rows_->BoundColumnName(c), withValues ? GetByIndex(static_cast<int>(variables_.size()) + c) : clsStackValue());
+    const clsStackValue value = withValues ? GetByIndex(static_cast<int>(variables_.size()) + c) : clsStackValue();
+    if (!add(name, value)) return false;
   }
-  return out;
+  return true;
 }
 
 }  // namespace kelvora

@@ -25,6 +25,8 @@ struct clsNameLess {
   bool operator()(clsNameRef a, clsNameRef b) const;
 };
 
+class clsTextBuilder;
+
 // The rows a scope can be bound to: a table name, its columns and the text
 // of a column in a row (kCurrentBoundRow: the rows' current row). The
 // archive's rowsets provide it.
@@ -62,11 +64,12 @@ class clsVariabili {
   // The value stored under name, or null: the evaluator's direct lookup.
   // A bound column's value lives until the next lookup in this scope.
   const clsStackValue* Lookup(clsNameRef name) const;
-  // Items name (or name=value) in name order, then the bound columns in
-  // column order, separator between them; unless all, only names
-  // containing filter (case-insensitive).
-  zorbbase::clsString List(const zorbbase::clsString& separator, const zorbbase::clsString& filter,
-                           bool withValues, bool all) const;
+  // Appends to out the items name (or name=value) in name order, then the
+  // bound columns in column order, separator between them; unless all,
+  // only names containing filter (case-insensitive). False when out
+  // refused an item: the list would pass the text limit.
+  bool List(clsTextBuilder& out, const zorbbase::clsString& separator, const zorbbase::clsString& filter,
+            bool withValues, bool all) const;
   uint64_t Count() const { return variables_.size(); }
   void Clear() { variables_.clear(); }
   // Binds the scope to row of rows (null unbinds); a row below 0 reads the

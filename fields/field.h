@@ -44,8 +44,9 @@ class clsField : public zorbbase::clsSmallObject {
   virtual ~clsField() = default;
 
   // A new field of the same class holding a copy of the value; the caller
-  // owns it.
-  virtual clsField* Clone() const = 0;
+  // owns it. A formula field's copy keeps the formula and computes from
+  // owner, the row the copy is put in; the other kinds ignore owner.
+  virtual clsField* Clone(clsFieldOwner* owner) const = 0;
 
   // Setters; index is the element of a collection, ignored by scalars.
   virtual void SetString(const clsString& text, int index) = 0;

@@ -21,7 +21,7 @@ class clsFieldCollection : public clsField {
 
   // Copies every element; throws "not enough memory" when the list cannot
   // be made.
-  clsField* Clone() const override {
+  clsField* Clone(clsFieldOwner*) const override {
     auto* copy = new clsFieldCollection;
     if (!copy->items.SetCapacity(items.count)) {
       delete copy;

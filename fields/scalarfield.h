@@ -21,8 +21,7 @@ class clsTField : public clsField {
   clsTField() = default;
   explicit clsTField(const Stored& v) : value(v) {}
 
-  // A copy of the stored value (of a formula field: its stored text).
-  clsField* Clone() const override { return new clsTField(value); }
+  clsField* Clone(clsFieldOwner*) const override { return new clsTField(value); }
 
   void SetString(const clsString& text, int) override { value = Rules::FromText(text); }
   void SetInt(int32_t v, int) override { SetValue(Rules::FromInt(v)); }

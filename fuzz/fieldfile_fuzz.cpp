@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       delete field->NewVariant(i);
     }
     field->GetText(",");
-    std::unique_ptr<kelvora::clsField> copy(field->Clone());
+    std::unique_ptr<kelvora::clsField> copy(field->Clone(nullptr));
     field->Compare(copy.get());
     FILE* out = fopen("/dev/null", "wb");
     if (out) {

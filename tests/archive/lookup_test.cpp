@@ -218,6 +218,23 @@ TEST(MacroFunctions, ExecuteBlocksAndPatches) {
   });
 }
 
+// FLIST's rows and FEXECUTE's patch rows are checked against the text
+// limit as they are added: at the limit the text is built, past it the
+// formula fails with code 1.
+TEST(MacroFunctions, ListsAndPatchesStopAtTheTextLimit) {
+  clsLookupArchive db;
+  const char* list = "FLIST('R','Valore,Valore','X>10','|')";  // 15 bytes
+  const char* patch = "FEXECUTE('1+1','PATCH','select * from P')";  // 12 bytes
+  db.User().maxTextBytes = 15;
+  RunCases(db, {{list, "200|200|450|450"}, {patch, "first\xA6second"}});
+  db.User().maxTextBytes = 14;
+  EXPECT_EQ(db.Run(list), std::string("Generic error: ") + list);
+  db.User().maxTextBytes = 11;
+  EXPECT_EQ(db.Run(patch), std::string("Generic error: ") + patch);
+  db.User().maxTextBytes = clsParser::kDefaultMaxTextBytes;
+  RunCases(db, {{list, "200|200|450|450"}});
+}
+
 // A function that reaches itself ends with its code after 64 nested
 // states, all of them popped, and the next formula runs normally.
 TEST(NestingGuards, SelfReachingFormulasEnd) {

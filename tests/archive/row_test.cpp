@@ -18,6 +18,13 @@ class RowTest : public ::testing::Test {
   clsArchivio archive;
   clsRowData& Row(clsRowSet* t, int i) { return *static_cast<clsRowData*>(t->rows.items[i]); }
   // A table T of the archive's tables, keyed by its first column X.
+  // The scope's list, as the archive's user builds it.
+  std::string Listed(const clsVariabili& scope, const char* separator, const char* filter, bool withValues,
+                     bool all) {
+    clsTextBuilder out(*archive.currentUser);
+    EXPECT_TRUE(scope.List(out, separator, filter, withValues, all));
+    return Bytes(out.Text());
+  }
   clsRowSet* KeyedTable(const char* columns, const char* types) {
     const clsTableDef definition("T", columns, types, "X", "", clsString(), 0, -1, 0, clsString(), "");
     return archive.CreateTable(definition) ? archive.FindTable("T") : nullptr;
@@ -67,16 +74,17 @@ TEST_F(RowTest, FormulaColumnsCompute) {
   EXPECT_EQ(Bytes(archive.currentUser->Evaluate("FT('T',1)", false)), "2x");
 }
 
-// A formula that reads its own column again nests until the state limit
-// ends the cycle: the reading formula fails with code 1 and the next one
-// runs normally.
+// A formula that reads its own column again reads it as the empty text
+// there: the cycle ends at its first turn and the outer read gives the
+// value computed around that empty text.
 TEST_F(RowTest, SelfReadingFormulaColumnEnds) {
   clsRowSet* t = KeyedTable("X,C", "L=");
-  t->definition.enumerations.Put("C", "FT('T',1)", false);
+  t->definition.enumerations.Put("C", "FS('<', FT('T',1), '>')", false);
   AddRow(*t, {"1"});
   clsString result;
   archive.currentUser->Evaluate("FSETOPT('FT_FIELD','C')", false);
-  EXPECT_EQ(archive.currentUser->Compute("FT('T',1)", result, false), 1);
+  EXPECT_EQ(archive.currentUser->Compute("FT('T',1)", result, false), 0);
+  EXPECT_EQ(Bytes(result), "<>");
   EXPECT_EQ(archive.currentUser->StateIndex(), 0);
   EXPECT_EQ(archive.currentUser->Compute("1+1", result, false), 0);
   EXPECT_EQ(Bytes(result), "2");
@@ -100,15 +108,15 @@ TEST_F(RowTest, ScopeBoundToARow) {
   EXPECT_EQ(Bytes(scope.GetByIndex(2).ToString()), "2");
   EXPECT_EQ(Bytes(scope.GetByIndex(4).ToString()), "");
   EXPECT_EQ(Bytes(scope.Lookup(clsNameRef("t.a", 3))->ToString()), "2");
-  EXPECT_EQ(Bytes(scope.List(";", "", true, true)), "B=hidden;x=2.5;A=2;B=two");
-  EXPECT_EQ(Bytes(scope.List(",", "a", false, false)), "A");
+  EXPECT_EQ(Listed(scope, ";", "", true, true), "B=hidden;x=2.5;A=2;B=two");
+  EXPECT_EQ(Listed(scope, ",", "a", false, false), "A");
   scope.Bind(t, -1);  // the current row
   t->SetCurrentRow(0);
   EXPECT_EQ(Bytes(scope.GetByIndex(3).ToString()), "one");
   scope.Bind(nullptr, -1);
   EXPECT_EQ(scope.Find("T.B"), -1);
   EXPECT_EQ(Bytes(scope.GetByIndex(scope.Find("B")).ToString()), "hidden");
-  EXPECT_EQ(Bytes(scope.List(";", "", false, true)), "B;x");
+  EXPECT_EQ(Listed(scope, ";", "", false, true), "B;x");
 }
 
 TEST_F(RowTest, RecordBytes) {

@@ -168,8 +168,7 @@ Statement Joined(std::mt19937& random) {
   return s;
 }
 
-// Texts equal, or for a floating column the same number; a column typed
-// "-" is not compared.
+// Texts equal, or for a floating column the same number.
 bool SameRows(const std::vector<std::vector<std::string>>& ours, const std::vector<std::vector<std::string>>& theirs,
               const std::string& types, std::string& difference) {
   if (ours.size() != theirs.size()) {
@@ -178,7 +177,6 @@ bool SameRows(const std::vector<std::vector<std::string>>& ours, const std::vect
   }
   for (size_t r = 0; r < ours.size(); ++r) {
     for (size_t c = 0; c < ours[r].size() && c < theirs[r].size(); ++c) {
-      if (c < types.size() && types[c] == '-') continue;
       const bool same = c < types.size() && types[c] == 'F'
                             ? std::strtod(ours[r][c].c_str(), nullptr) == std::strtod(theirs[r][c].c_str(), nullptr)
                             : ours[r][c] == theirs[r][c];
@@ -367,11 +365,8 @@ class SqlDiffCases : public ::testing::Test {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.ours);
       std::string types;
-      // A join's rows hold copies of the computed columns; what a copy
-      // computes is no part of these cases, which read those columns in
-      // their wheres only.
       for (const Table* t : c.tables) {
-        for (const Column& column : t->columns) types += column.type == '=' && c.tables.size() > 1 ? '-' : column.type;
+        for (const Column& column : t->columns) types += column.type;
       }
       const auto theirs = both.Theirs(c.theirs.empty() ? c.ours : c.theirs, types);
       ASSERT_NE(theirs, (std::vector<std::vector<std::string>>{{"ERR"}}));
@@ -415,6 +410,16 @@ TEST_F(SqlDiffCases, JoinWhereFormulasReadEachPair) {
       {"select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where C.W<{B.AId*2} order by C.W",
        "select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where C.W<B.AId*2 order by C.W",
        {&kA, &kB, &kC}},
+  });
+}
+
+// A computed column keeps its value in every joined row, as a generated
+// column does in SQLite.
+TEST_F(SqlDiffCases, ComputedColumnInAJoinGivesSqlitesRows) {
+  Compare({
+      {"select * from P inner join B on P.Id=B.AId order by B.Id", "", {&kP, &kB}},
+      {"select * from P left join B on P.Id=B.AId order by P.Id,B.Id", "", {&kP, &kB}},
+      {"select * from B inner join A on B.AId=A.Id inner join C on B.Id=C.BId order by C.W", "", {&kB, &kA, &kC}},
   });
 }
 

@@ -77,6 +77,70 @@ TEST(Hostile, TextsAreBounded) {
   EXPECT_EQ(result, "2");
 }
 
+// Every function that builds a text counts it against the limit before it
+// is made: at the limit it is built, one byte past it the formula ends
+// with code 1 and an empty result. F(n) is a text of n bytes.
+TEST(Hostile, TextBuildersStopAtTheLimit) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  parser.maxTextBytes = 100;
+  auto F = [](int n, char c = 'a') {
+    return "FFILL(\"" + std::string(1, c) + "\"," + std::to_string(n) + ",\"" + std::string(1, c) + "\")";
+  };
+  const struct {
+    const char* function;
+    std::string fits;     // a result of 100 bytes
+    std::string passes;   // a result of more than 100 bytes
+  } cases[] = {
+      {"FS", "FS(" + F(50) + "," + F(50) + ")", "FS(" + F(50) + "," + F(51) + ")"},
+      {"FSS", "FSS(" + F(32, '-') + ",1,2,3,4)", "FSS(" + F(33, '-') + ",1,2,3,4)"},
+      {"FQ", "FQ(" + F(49, '\'') + ")", "FQ(" + F(50, '\'') + ")"},
+      {"FMIX", "FMIX(\"a,b,c\",\",\",\"1;2\",\";\"," + F(31, '=') + ",\"&\")",
+       "FMIX(\"a,b,c\",\",\",\"1;2\",\";\"," + F(32, '=') + ",\"&\")"},
+      {"FSUM", "FSUM(\",\"," + F(48, '&') + ",\"1,2,3\",\"1,2,30\")",
+       "FSUM(\",\"," + F(48, '&') + ",\"1,2,3\",\"1,2,300\")"},
+      {"FANY", "FANY(\"1,2\",\",\",\"FFILL(|x|,49,|a|)\"," + F(2, '-') + ")",
+       "FANY(\"1,2\",\",\",\"FFILL(|x|,49,|a|)\"," + F(3, '-') + ")"},
+      // The template with the item put in is the text built: 99 and 101 bytes.
+      {"FANY template", "FANY(" + F(41) + ",\",\",\"FLEN(|#ANY#|)+FLEN(|#ANY#|)\",\"\")",
+       "FANY(" + F(42) + ",\",\",\"FLEN(|#ANY#|)+FLEN(|#ANY#|)\",\"\")"},
+      {"FEXECUTE", "FEXECUTE('" + F(50) + "'&LF&'" + F(49) + "')", "FEXECUTE('" + F(50) + "'&LF&'" + F(50) + "')"},
+      {"FVARNAMES", "FP(2,FSET('v1'," + F(97) + "),FVARNAMES('v1',';'))",
+       "FP(2,FSET('v1'," + F(98) + "),FVARNAMES('v1',';'))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    std::string result;
+    EXPECT_EQ(Code(parser, c.fits, &result), 0) << c.fits;
+    if (std::string(c.function) != "FANY template") {
+      EXPECT_EQ(result.size(), 100u) << c.fits;
+    }
+    result = "unchanged";
+    EXPECT_EQ(Code(parser, "IF(1," + c.passes + ",0)", &result), 1) << c.passes;
+    EXPECT_EQ(result, "") << c.passes;
+  }
+  EXPECT_EQ(Code(parser, "1+1"), 0);
+}
+
+// At the default limit the repeated parts are counted before anything is
+// built: a megabyte of input that would make some 300 MB ends at once.
+TEST(Hostile, RepeatedTextsAreCountedFirst) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  const std::string mega = "FFILL(\"m\",1000000,\"m\")";
+  const std::string items = Repeat(",1", 299, "1");
+  const std::string formulas[] = {
+      "FMIX(\"" + items + "\",\",\",\"\",\";\"," + mega + ",\"\")",
+      "FSS(" + mega + Repeat(",1", 300) + ")",
+      "FSUM(\",\"," + mega + ",\"" + items + "\",\"" + items + "\")",
+  };
+  for (const std::string& formula : formulas) {
+    std::string result = "unchanged";
+    EXPECT_EQ(Code(parser, formula, &result), 1) << formula.substr(0, 20);
+    EXPECT_EQ(result, "");
+  }
+}
+
 // Digits alone past the double range read as inf, as with a point.
 TEST(Hostile, HugeDigitRunsReadAsInf) {
   kelvora::clsPlainArchive archive;

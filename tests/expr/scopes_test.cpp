@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "expr/parser.h"
 
 namespace {
@@ -11,6 +14,18 @@ using kelvora::clsStackValue;
 using kelvora::clsVariabili;
 using zorbbase::clsString;
 
+// The scope's list as List appends it to an empty text; "refused" when the
+// text limit refused it.
+std::string Listed(const clsVariabili& scope, const char* separator, const char* filter, bool withValues,
+                   bool all, int64_t limit = clsParser::kDefaultMaxTextBytes) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  parser.maxTextBytes = limit;
+  kelvora::clsTextBuilder out(parser);
+  if (!scope.List(out, separator, filter, withValues, all)) return "refused";
+  return out.Text().HasText() ? out.Text().data : "";
+}
+
 TEST(Variabili, NamesIgnoreCaseAndKeepFirstSpelling) {
   clsVariabili scope;
   EXPECT_EQ(scope.Set("x", clsStackValue(1.0)), 0);
@@ -18,7 +33,7 @@ TEST(Variabili, NamesIgnoreCaseAndKeepFirstSpelling) {
   EXPECT_EQ(scope.Count(), 1u);
   EXPECT_EQ(scope.Find("x"), 0);
   EXPECT_EQ(scope.GetByIndex(0).number, 2.0);
-  EXPECT_STREQ(scope.List(";", "", false, true).data, "x");
+  EXPECT_EQ(Listed(scope, ";", "", false, true), "x");
   // A new name that sorts first gets index 0 (the index is counted after
   // the insertion, whatever order a compiler evaluates arguments in).
   EXPECT_EQ(scope.Set("abc", clsStackValue("long")), 0);
@@ -34,9 +49,12 @@ TEST(Variabili, ListsWithValuesAndFilter) {
   clsVariabili scope;
   scope.Set("x", clsStackValue(2.5));
   scope.Set("s", clsStackValue("abc"));
-  EXPECT_STREQ(scope.List(";", "", true, true).data, "s=abc;x=2.5");
-  EXPECT_STREQ(scope.List(";", "X", true, false).data, "x=2.5");
-  EXPECT_STREQ(scope.List(";", "q", true, false).data ? scope.List(";", "q", true, false).data : "", "");
+  EXPECT_EQ(Listed(scope, ";", "", true, true), "s=abc;x=2.5");
+  EXPECT_EQ(Listed(scope, ";", "X", true, false), "x=2.5");
+  EXPECT_EQ(Listed(scope, ";", "q", true, false), "");
+  // The list stops at the text limit: 11 bytes fit, 10 do not.
+  EXPECT_EQ(Listed(scope, ";", "", true, true, 11), "s=abc;x=2.5");
+  EXPECT_EQ(Listed(scope, ";", "", true, true, 10), "refused");
 }
 
 TEST(ParserScopes, InnerHidesOuterAndPopStopsAtZero) {

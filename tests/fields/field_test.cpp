@@ -348,11 +348,12 @@ TEST(FieldCompare, CloneAndCompareAcrossEveryLetter) {
     for (char a : std::string(kAllLetters)) {
       SCOPED_TRACE(std::string(1, a) + " <" + text + ">");
       FieldPtr f = MakeWith(a, text);
-      FieldPtr copy(f->Clone());
+      FieldPtr copy(f->Clone(nullptr));
       const std::string form = Bytes(f->AsString(0));
       if (a == '=') {
-        EXPECT_EQ(ClassOf(*copy), typeid(clsTField<clsString>));
-        EXPECT_EQ(Bytes(copy->AsString(0)), text);
+        // A formula field without a row computes the empty text, and so does its copy.
+        EXPECT_EQ(ClassOf(*copy), ClassOf(*f));
+        EXPECT_EQ(Bytes(copy->AsString(0)), "");
       } else {
         EXPECT_EQ(ClassOf(*copy), ClassOf(*f));
         EXPECT_EQ(f->Compare(copy.get()), 0);

@@ -137,7 +137,7 @@ TEST(FieldCollection, ElementOrder) {
   big->SetDouble(1e308, 0);
   EXPECT_EQ(nan->Compare(big.get()), 1);
   EXPECT_EQ(big->Compare(nan.get()), -1);
-  FieldPtr nan2(nan->Clone());
+  FieldPtr nan2(nan->Clone(nullptr));
   EXPECT_EQ(nan->Compare(nan2.get()), 0);
 }
 
@@ -174,12 +174,12 @@ TEST(FieldCollection, SaveAndLoad) {
 
 TEST(FieldCollection, CloneIsIndependent) {
   FieldPtr t = List('t', "a,b,c");
-  FieldPtr copy(t->Clone());
+  FieldPtr copy(t->Clone(nullptr));
   EXPECT_EQ(copy->Compare(t.get()), 0);
   t->SetString("z", 0);
   t.reset();
   EXPECT_EQ(Bytes(copy->GetText(",")), "a,b,c");
-  FieldPtr again(copy->Clone());
+  FieldPtr again(copy->Clone(nullptr));
   copy.reset();
   EXPECT_EQ(Bytes(again->GetText(",")), "a,b,c");
 }

@@ -164,7 +164,7 @@ TEST(FieldOrder, NanEqualsNanAndSortsAboveNumbers) {
     inf->SetDouble(INFINITY, 0);
     zero->SetDouble(0.0, 0);
     negZero->SetDouble(-0.0, 0);
-    FieldPtr nan2(nan->Clone());
+    FieldPtr nan2(nan->Clone(nullptr));
     EXPECT_EQ(nan->Compare(nan2.get()), 0) << letter;
     EXPECT_EQ(nan->Compare(inf.get()), 1) << letter;
     EXPECT_EQ(inf->Compare(nan.get()), -1) << letter;

@@ -1,6 +1,7 @@
 // The delimited-text form of text fields and the formula field.
 #include "fields/textfields.h"
 
+#include <string>
 #include <vector>
 
 #include "tests/fields/field_support.h"
@@ -103,9 +104,7 @@ TEST(FormulaField, SetterMatrix) {
     FieldPtr f(NewField('=', "A+B", &row));
     f->SetString("old", 0);
     s.set(*f);
-    FieldPtr copy(f->Clone());  // the stored text, as a plain text field
-    EXPECT_EQ(ClassOf(*copy), typeid(clsTField<clsString>));
-    const std::string stored = Bytes(copy->AsString(0));
+    const std::string stored = Bytes(static_cast<clsTField<clsString>&>(*f).value);
     if (s.storesText) {
       EXPECT_NE(stored, "old");
     } else {
@@ -120,6 +119,53 @@ TEST(FormulaField, SetterMatrix) {
     // The file keeps the formula, never the stored text.
     EXPECT_EQ(ToHex(Saved(*f, 0)), "03 41 2B 42");
   }
+}
+
+// A copy is a formula field of the same formula that computes from the
+// row it is given, never from the row of the original.
+TEST(FormulaField, CopyComputesFromItsOwnRow) {
+  RecordingRow original, other;
+  FieldPtr f(NewField('=', "A+B", &original));
+  FieldPtr copy(f->Clone(&other));
+  ASSERT_EQ(ClassOf(*copy), typeid(clsTFormulaField<clsString>));
+  EXPECT_EQ(Bytes(static_cast<clsTFormulaField<clsString>&>(*copy).Formula()), "A+B");
+  EXPECT_EQ(Bytes(copy->AsString(0)), "7");
+  EXPECT_EQ(other.computes, 1);
+  EXPECT_EQ(original.computes, 0);
+}
+
+// A row whose formula reads the field again while it is being computed
+// (as a formula querying its own table does); the first computation may
+// throw.
+class SelfReadingRow : public clsFieldOwner {
+ public:
+  clsString ComputeFormula(const clsString&) override {
+    ++computes;
+    inner = Bytes(field->AsString(0));
+    if (throwOnce) {
+      throwOnce = false;
+      throw "failed";
+    }
+    return clsString("done");
+  }
+  clsField* field = nullptr;
+  std::string inner = "unset";
+  int computes = 0;
+  bool throwOnce = false;
+};
+
+// The read inside its own computation answers the empty text at once; the
+// next read computes again, also after a computation that threw.
+TEST(FormulaField, ReadDuringItsComputationIsEmpty) {
+  SelfReadingRow row;
+  FieldPtr f(NewField('=', "F", &row));
+  row.field = f.get();
+  row.throwOnce = true;
+  EXPECT_THROW(f->AsString(0), const char*);
+  EXPECT_EQ(row.inner, "");
+  EXPECT_EQ(Bytes(f->AsString(0)), "done");
+  EXPECT_EQ(row.inner, "");
+  EXPECT_EQ(row.computes, 2);
 }
 
 TEST(FormulaField, LoadReplacesTheFormulaAndComparesCachedResults) {
