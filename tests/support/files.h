@@ -15,6 +15,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 inline std::string ReadWholeFile(const std::string& path) { return ReadFile(path); }
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) { WriteFile(path, bytes); }
 
+// The names in the folder, sorted, joined with blanks.
+std::string Listing(const std::string& folder);
+
 // The bytes write puts into a real temporary file.
 std::string Written(const std::function<void(FILE*)>& write);
 // A real temporary file holding bytes, rewound; the caller closes it. Null
