@@ -4,8 +4,11 @@
 // input line with the archive user's parser until "exit", keeping the last
 // result in the variables S, H and DP for the next line.
 //
+// A save that fails is reported and the console runs on.
+//
 // The road of one console line: GetLine -> clsParser::Evaluate of the
 // archive's current user -> result and GetError printed -> S, H, DP set.
+#include <cerrno>
 #include <cstdint>
 
 #include "app/frontend.h"
@@ -117,7 +120,7 @@ void Calculate(kelvora::clsParser& parser) {
 void clsTavolen::Console() {
   kelvora::clsArchivio archive;
   archive.CreateSystemTables();
-  archive.Save(kArchiveFile, clsString());
+  if (!archive.Save(kArchiveFile, clsString())) zorbbase::Say(zorbbase::FileErrorText(errno, kArchiveFile));
   if (archive.currentUser) Calculate(*archive.currentUser);
   zorbbase::Say("# back to xboard mode");
 }

@@ -4,6 +4,7 @@
 #include "app/frontend.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "base/clock.h"
@@ -207,7 +208,15 @@ void clsTavolen::PrintThinking() {
   if (status.HasText()) Print(status);
 }
 
+// A tool command's arguments become paths, and the system takes a path
+// only up to a NUL byte: a file of another name would be read or written.
+// A tool command line holding one is refused before any command sees it.
 int clsTavolen::ExecuteLine(const clsString& line) {
+  const bool toolCommand = *line.CharAt(0) == '\\';
+  if (toolCommand && std::memchr(line.CharAt(0), 0, static_cast<size_t>(line.GetLength())) != nullptr) {
+    Print(clsString("# error: ") + line.Before(' ') + " refused: its line holds a NUL byte");
+    return kCommandDone;
+  }
   return ExecuteCommand(line.Before(' '), line.After(' '));
 }
 

@@ -155,6 +155,8 @@ class clsArchivio : public clsArchiveLink {
   kvodbc::clsOdbcDatabase* FindOdbcDatabase(const clsString& name) const;
 
   // --- the archive file (archive/archivefile.cpp) -----------------------------------------------
+  // Writes the archive to name (empty: the file it was last saved to),
+  // keeping the older file as a numbered backup; false with errno set.
   bool Save(const clsString& name, const clsString& text);
   bool WriteFile(FILE* file, const clsString& text);
 

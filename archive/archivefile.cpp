@@ -1,5 +1,6 @@
 #include "archive/archivefile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -189,13 +190,23 @@ bool clsArchivio::Save(const clsString& name, const clsString& text) {
       fileName = name;
       revision = 0;
     }
-    if (!fileName.HasText()) return false;
-    // The older file is always kept under its first free backup name.
+    if (!fileName.HasText()) {
+      errno = ENOENT;
+      return false;
+    }
+    // The older file is always kept under its first free backup name,
+    // beside the file itself when the name is a link.
     zorbbase::clsReplaceOptions options;
-    options.backupName = [&](int counter) { return BackupName(fileName, backupGeneration, counter); };
+    options.backupName = [&](const clsString& target, int counter) {
+      return BackupName(target, backupGeneration, counter);
+    };
     int error = 0;
-    return zorbbase::ReplaceFile(fileName, [&](FILE* file) { return WriteFile(file, text); }, options, error);
+    const auto write = [&](FILE* file) { return WriteFile(file, text); };
+    if (zorbbase::ReplaceFile(fileName, write, options, error)) return true;
+    errno = error;
+    return false;
   } catch (...) {
+    errno = ENOMEM;
     return false;
   }
 }

@@ -196,15 +196,16 @@ bool WriteInPlace(const std::string& path, const std::function<bool(FILE*)>& wri
 // name. A hard link leaves the old name in place until the new file is
 // renamed over it; a file system without links moves the file, refusing to
 // replace.
-bool KeepBackup(const std::string& path, const std::function<clsString(int)>& backupName, int& error) {
+bool KeepBackup(const std::string& path, const clsReplaceOptions::BackupNamer& backupName, int& error) {
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return true;  // nothing to keep
     error = errno;
     return false;
   }
+  const clsString target(path.data(), static_cast<int>(path.size()));
   for (int n = 1; n <= kMaxBackups; ++n) {
-    const clsString backup = CombinePath(clsString(), backupName(n));
+    const clsString backup = CombinePath(clsString(), backupName(target, n));
     if (link(path.c_str(), backup.data) == 0) return true;
     if (errno == EEXIST) continue;
     if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.data, RENAME_NOREPLACE) == 0) return true;
@@ -269,6 +270,22 @@ bool Resolve(const clsString& name, const clsReplaceOptions& options, Target& ta
   return true;
 }
 
+// An existing file that the user may not write is left as it is, as
+// opening it for writing would leave it: replacing it by a rename needs
+// only the folder's permission. A file with no write bit for anyone is
+// protected even from a user the system lets write every file (root).
+bool MayReplace(const Target& target, int& error) {
+  if ((target.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    error = EACCES;
+    return false;
+  }
+  if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
 // Names the complete temporary file and moves it over the target, the old
 // file first kept as a backup when asked; false with error.
 bool PutInPlace(const Folder& folder, int fd, std::string& temp, const Target& target,
@@ -293,6 +310,7 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     error = S_ISDIR(target.mode) ? EISDIR : EINVAL;
     return false;
   }
+  if (target.exists && !MayReplace(target, error)) return false;
   const Folder folder(target.parts.folder);
   if (folder.fd < 0) {
     error = errno;

@@ -8,7 +8,10 @@
 // leaves that file under its temporary name; the first save of a later run
 // in that folder removes the temporary files of savers that no longer run.
 // A symbolic link is followed: the file it ends in is replaced and the link
-// stays. On request the old file is first kept under the first free
+// stays; the temporary file is made in that file's folder, so a link to
+// another file system is saved too. An existing file that the user may not
+// write, or that has no write bit for anyone, is refused (EACCES) and left
+// as it is. On request the old file is first kept under the first free
 // numbered backup name, never overwriting a file of that name; backup and
 // replacement then hold a lock on the folder, so that processes saving
 // there take turns.
@@ -22,9 +25,12 @@
 namespace zorbbase {
 
 struct clsReplaceOptions {
-  // The name of the old file's backup for the counter 1, 2, ...; empty: the
-  // old file is replaced without a backup.
-  std::function<clsString(int counter)> backupName;
+  // The name of the old file's backup for the counter 1, 2, ..., made from
+  // the file replaced (the path with its links followed), so that the
+  // backup lies on that file's own file system; empty: the old file is
+  // replaced without a backup.
+  using BackupNamer = std::function<clsString(const clsString& target, int counter)>;
+  BackupNamer backupName;
   // An existing target that is not a regular file (a device, a FIFO with a
   // reader) is written in place; without this it is refused.
   bool writeOthersInPlace = false;

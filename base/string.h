@@ -224,6 +224,10 @@ FILE* OpenPath(const clsString& path, const char* mode);
 // else (a folder, a FIFO or a device is refused without blocking), and,
 // without followLinks, for a symbolic link.
 FILE* OpenRegularFile(const clsString& path, bool followLinks = true);
+// Whether an open file tells a size too large for what is read from it to
+// be held in memory (2 GiB on, the most one clsString holds): the whole-file
+// readers refuse such a file with EFBIG before reading it.
+bool TooLargeToRead(FILE* file);
 // "# error N: <system text>: <path>", the report of a file that cannot be
 // opened, read or written.
 clsString FileErrorText(int error, const clsString& path);

@@ -17,6 +17,14 @@ namespace zorbbase {
 
 namespace {
 
+constexpr int64_t kMostRoom = INT_MAX - 3;  // the most bytes one clsString reads
+
+// The size an open file tells (0 when it tells none).
+int64_t ToldSize(FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Writes every '\' of s as '/'.
@@ -84,6 +92,8 @@ FILE* OpenRegularFile(const clsString& path, bool followLinks) {
   return file;
 }
 
+bool TooLargeToRead(FILE* file) { return ToldSize(file) >= kMostRoom; }
+
 clsString FileErrorText(int error, const clsString& path) {
   return clsString("# error ") + clsString(error) + clsString(": ") + clsString(strerror(error)) + clsString(": ") +
          path;
@@ -94,18 +104,14 @@ clsString FileErrorText(int error, const clsString& path) {
 // The size the file tells is only a first guess: a file may grow while it
 // is read, and the files of the system's own folders (/proc) tell 0.
 bool clsString::ReadWholeFile(const clsString& path, int& error) {
-  constexpr int64_t kMostRoom = INT_MAX - 3;
   Release();
   FILE* f = OpenRegularFile(path);
   if (!f) {
     error = errno;
     return false;
   }
-  error = 0;
-  struct stat st;
-  const int64_t guess = fstat(fileno(f), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  int64_t room = std::max<int64_t>(guess, 4095) + 1;  // a byte beyond the size shows the end
-  if (guess >= kMostRoom) error = EFBIG;
+  error = TooLargeToRead(f) ? EFBIG : 0;
+  int64_t room = std::max<int64_t>(ToldSize(f), 4095) + 1;  // a byte beyond the size shows the end
   while (error == 0) {
     if (!Reserve(static_cast<int>(room))) {
       error = ENOMEM;

@@ -1,5 +1,6 @@
 #include "base/textlists.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,19 +95,25 @@ bool clsCStrings::LoadFromFile(const clsString& fileName) {
 bool clsCStrings::AppendFromFile(const clsString& fileName) {
   FILE* file = OpenRegularFile(fileName);
   if (!file) return false;
-  bool ok = true;
+  int error = TooLargeToRead(file) ? EFBIG : 0;
   char* line = nullptr;
   size_t size = 0;
   ssize_t got;
-  while (ok && (got = getline(&line, &size, file)) >= 0) {
+  errno = 0;
+  while (error == 0 && (got = getline(&line, &size, file)) >= 0) {
     if (got > 0 && line[got - 1] == '\n') --got;
     if (got > 0 && line[got - 1] == '\r') --got;
-    ok = got < INT32_MAX && Add(clsString(line, static_cast<int>(got))) >= 0;
+    if (got >= INT32_MAX) {
+      error = EFBIG;  // a line longer than one string holds
+    } else if (Add(clsString(line, static_cast<int>(got))) < 0) {
+      error = ENOMEM;
+    }
   }
-  if (ok && std::ferror(file)) ok = false;
+  if (error == 0 && std::ferror(file)) error = errno != 0 ? errno : EIO;
   std::free(line);
   std::fclose(file);
-  return ok;
+  errno = error;
+  return error == 0;
 }
 
 bool clsCStrings::SaveToFile(const clsString& fileName, const clsString& separator) const {

@@ -37,7 +37,9 @@ class clsCStrings : public clsC<clsString>, public clsC_GetSet_Interface {
   // Empties the list, then AppendFromFile.
   bool LoadFromFile(const clsString& fileName);
   // Appends the lines of a regular text file; LF or CR LF ends a line and
-  // the last line needs no line end. False when the file cannot be read.
+  // the last line needs no line end. False, with errno set, when the file
+  // cannot be read; a file of 2 GiB or more (TooLargeToRead) or a line
+  // longer than a string holds fails with EFBIG, the former before reading.
   bool AppendFromFile(const clsString& fileName);
   // Writes every item followed by separator (the file is truncated first);
   // false when the file cannot be opened or a write fails.

@@ -3,9 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <vector>
+#include "tests/support/files.h"
 
 namespace kelvora::testsupport {
 
@@ -26,15 +24,6 @@ bool WorkDirTest::Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-std::string WorkDirTest::Listing() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::string out;
-  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
-  return out;
-}
+std::string WorkDirTest::Listing() const { return ::testsupport::Listing(dir); }
 
 }  // namespace kelvora::testsupport

@@ -1,15 +1,15 @@
 // Safe file replacement: the old file survives every failure, keeps its
 // mode, and is kept under numbered backup names that never overwrite; no
-// temporary file is ever seen in the folder, symbolic links are followed,
-// and processes saving one file at once all keep their backups.
-#include <dirent.h>
+// temporary file is ever seen in the folder, symbolic links are followed
+// (to another file system too), a file the user may not write is left, and
+// processes saving one file at once all keep their backups.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <functional>
@@ -28,19 +28,7 @@ namespace {
 class ReplaceFileTest : public zorbbase::testsupport::TempDirTest {
  protected:
   // The names in the folder, sorted, joined with blanks.
-  std::string Listing() const {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
-    return out;
-  }
+  std::string Listing() const { return ::testsupport::Listing(dir); }
 
   bool Put(const std::string& name, const std::string& bytes, const clsReplaceOptions& options, int& error) {
     return ReplaceFile(
@@ -58,7 +46,9 @@ class ReplaceFileTest : public zorbbase::testsupport::TempDirTest {
 
   clsReplaceOptions Numbered() const {
     clsReplaceOptions options;
-    options.backupName = [this](int n) { return clsString(Path("old." + std::to_string(n)).c_str()); };
+    options.backupName = [this](const clsString&, int n) {
+      return clsString(Path("old." + std::to_string(n)).c_str());
+    };
     return options;
   }
 };
@@ -118,7 +108,9 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheOldFileAndNoTemporary) {
   EXPECT_FALSE(Put("no/such/f", "x", {}, error));
   EXPECT_EQ(error, ENOENT);
   clsReplaceOptions nowhere;  // a backup that cannot be made stops the save
-  nowhere.backupName = [this](int n) { return clsString(Path("no/such/old." + std::to_string(n)).c_str()); };
+  nowhere.backupName = [this](const clsString&, int n) {
+    return clsString(Path("no/such/old." + std::to_string(n)).c_str());
+  };
   EXPECT_FALSE(Put("f", "x", nowhere, error));
   EXPECT_EQ(error, ENOENT);
   EXPECT_FALSE(Put("", "x", {}, error));
@@ -208,6 +200,71 @@ TEST_F(ReplaceFileTest, SymbolicLinksAreFollowed) {
   EXPECT_FALSE(Put("link", "x", refuse, error));
   EXPECT_EQ(error, EINVAL);
   EXPECT_EQ(Read(Path("real/target")), "new");
+}
+
+// A file that the user may not write stays as it is, although its folder
+// would let a rename replace it; with no write bit for anyone it is left
+// even by root.
+TEST_F(ReplaceFileTest, ProtectedFilesAreLeft) {
+  struct Case {
+    mode_t mode;
+    bool replaced;
+  };
+  const Case cases[] = {{0444, false}, {0400, false}, {0000, false}, {0644, true}, {0200, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Write("f", "old");
+    ASSERT_EQ(chmod(Path("f").c_str(), c.mode), 0);
+    int error = 0;
+    EXPECT_EQ(Put("f", "new", Numbered(), error), c.replaced);
+    EXPECT_EQ(error, c.replaced ? 0 : EACCES);
+    EXPECT_EQ(Listing(), c.replaced ? "f old.1" : "f");
+    ASSERT_EQ(chmod(Path("f").c_str(), 0600), 0);
+    EXPECT_EQ(Read(Path("f")), c.replaced ? "new" : "old");
+    unlink(Path("f").c_str());
+    unlink(Path("old.1").c_str());
+  }
+}
+
+// In a folder everyone may write, a user who is not root (a child that
+// becomes "nobody") replaces a file open to all but not another's own.
+TEST_F(ReplaceFileTest, AnotherUsersFileIsLeft) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  Write("owned", "old");
+  Write("shared", "old");
+  ASSERT_EQ(chmod(Path("owned").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(Path("shared").c_str(), 0666), 0);
+  EXPECT_TRUE(InChild([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return false;
+    int error = 0;
+    const bool refused = !Put("owned", "new", {}, error) && error == EACCES;
+    return refused && Put("shared", "new", {}, error);
+  }));
+  EXPECT_EQ(Read(Path("owned")), "old");
+  EXPECT_EQ(Read(Path("shared")), "new");
+  EXPECT_EQ(Listing(), "owned shared");
+}
+
+// Through a link to a file on another file system nothing is renamed or
+// linked across file systems: the temporary file and the backup, named
+// from the file the link ends in, are made in that file's folder.
+TEST_F(ReplaceFileTest, LinkToAnotherFileSystem) {
+  const ::testsupport::TempDir other("/dev/shm");
+  if (other.path().empty() || ::testsupport::OnOneFileSystem(dir, other.path())) {
+    GTEST_SKIP() << "/dev/shm is no other file system here";
+  }
+  ::testsupport::WriteFile(other.File("real"), "old");
+  ASSERT_EQ(symlink(other.File("real").c_str(), Path("link").c_str()), 0);
+  clsReplaceOptions beside;
+  beside.backupName = [](const clsString& target, int n) { return target + "." + clsString(n); };
+  int error = 0;
+  ASSERT_TRUE(Put("link", "new", beside, error)) << error;
+  EXPECT_EQ(Read(other.File("real")), "new");
+  EXPECT_EQ(Read(other.File("real.1")), "old");
+  EXPECT_EQ(Listing(), "link");
+  EXPECT_EQ(::testsupport::Listing(other.path()), "real real.1");
 }
 
 TEST_F(ReplaceFileTest, ConcurrentSaversKeepEveryBackup) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorbbase {
@@ -122,10 +125,22 @@ TEST_F(CStringsFiles, UnreadableFilesFailAndLoadHasEmptiedTheList) {
   EXPECT_FALSE(list.LoadFromFile(ClsText(dir + "/missing.txt")));
   EXPECT_EQ(list.count, 0);
   list.Add(clsString("kept"));
-  EXPECT_FALSE(list.AppendFromFile(ClsText(dir)));  // a directory
   ASSERT_EQ(mkfifo((dir + "/pipe.txt").c_str(), 0600), 0);
-  EXPECT_FALSE(list.AppendFromFile(ClsText(dir + "/pipe.txt")));  // refused, not waited on
-  EXPECT_FALSE(list.AppendFromFile(clsString()));
+  // A file of 2 GiB (sparse: it costs no disk) is refused before a byte of
+  // it is read, as the whole-file readers refuse it.
+  const std::string big = Write("big.txt", "");
+  ASSERT_EQ(truncate(big.c_str(), off_t{1} << 31), 0);
+  const std::pair<std::string, int> cases[] = {
+      {dir, EISDIR},
+      {dir + "/pipe.txt", EINVAL},  // refused, not waited on
+      {"", ENOENT},
+      {big, EFBIG},
+  };
+  for (const auto& [path, error] : cases) {
+    errno = 0;
+    EXPECT_FALSE(list.AppendFromFile(ClsText(path))) << path;
+    EXPECT_EQ(errno, error) << path;
+  }
   EXPECT_EQ(Items(list), (Pieces{"kept"}));
 }
 

@@ -1,8 +1,10 @@
 // The book tool commands of the real tavolen program: usage lines, books
 // built from a folder of PGN files (a quoted folder with a blank in its
 // name too), loaded and saved byte for byte, merged and checked; missing
-// inputs, quoted paths and a collection of several gigabytes.
+// inputs, refused commands, quoted paths and a collection of several
+// gigabytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chess/book.h"
@@ -144,6 +147,38 @@ TEST_F(BookToolsTest, MissingInputsAreReported) {
   EXPECT_EQ(ReadFile(dir.File("pgn/games.txt")), fens);
   EXPECT_EQ(ReadFile(dir.File("keep.tbk")), book);
   Quit(*tavolen);
+}
+
+// Refused before anything is written: a save onto a book that no one may
+// write, and every tool command whose line holds a NUL byte (the system
+// would take a path in it only up to that byte).
+TEST_F(BookToolsTest, RefusedCommandsWriteNothing) {
+  MakeFolder("pgn");
+  WriteFile(dir.File("pgn/games.pgn"), kGames);
+  WriteFile(dir.File("kept.tbk"), "old book");
+  ASSERT_EQ(chmod(dir.File("kept.tbk").c_str(), 0444), 0);
+  auto tavolen = Launch();
+  const std::string nul(1, '\0');
+  const auto refused = [](const std::string& command) {
+    return "# error: " + command + " refused: its line holds a NUL byte";
+  };
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"\\savebook kept.tbk", {"# error 13: Permission denied", "# error saving kept.tbk"}},
+      {"\\savebook a" + nul + "b.tbk", {refused("\\savebook")}},
+      {"\\savebook \"a" + nul + "b.tbk\"", {refused("\\savebook")}},
+      {"\\buildbooks pgn" + nul + "x 4 1", {refused("\\buildbooks")}},
+      {"\\mergebooks pgn a" + nul + "b.tbk", {refused("\\mergebooks")}},
+      {"\\learn a" + nul + "b.txt 1 2 5 4", {refused("\\learn")}},
+      {"\\loadsoul kept" + nul + ".tbk", {refused("\\loadsoul")}},
+      {"\\epd" + nul + " 0:01 kept.tbk", {refused("\\epd")}},  // in the command word too
+  };
+  for (const auto& [command, said] : cases) {
+    EXPECT_EQ(Run(*tavolen, command), said) << ::testing::PrintToString(command);
+  }
+  Quit(*tavolen);
+  EXPECT_EQ(ReadFile(dir.File("kept.tbk")), "old book");
+  EXPECT_EQ(::testsupport::Listing(dir.path()), "kept.tbk pgn");
+  EXPECT_EQ(::testsupport::Listing(dir.File("pgn")), "games.pgn");
 }
 
 // Every path argument may be written in double quotes, blanks included.

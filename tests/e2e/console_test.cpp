@@ -1,10 +1,13 @@
 // "\console" of the real tavolen program: the demonstration boards and the
 // help, formulas with their status lines, the result variables S, H and DP,
-// the archive file test.zrb and its backup, and the end of input inside the
-// console.
+// the archive file test.zrb and its backup (through a link to another file
+// system too), saves that fail, and the end of input inside the console.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -147,6 +150,57 @@ TEST_F(ConsoleTest, LinesHoldingANulByte) {
   tavolen->Send("EXIT");
   EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
   QuitTavolen(*tavolen);
+}
+
+// test.zrb a link to a file on another file system: the archive is saved
+// there and the old file kept beside it; the link stays and its folder
+// gets nothing else.
+TEST_F(ConsoleTest, ArchiveSavedThroughALinkToAnotherFileSystem) {
+  const TempDir other("/dev/shm");
+  if (other.path().empty() || ::testsupport::OnOneFileSystem(dir.path(), other.path())) {
+    GTEST_SKIP() << "/dev/shm is no other file system here";
+  }
+  WriteFile(other.File("test.zrb"), "old");
+  ASSERT_EQ(symlink(other.File("test.zrb").c_str(), dir.File("test.zrb").c_str()), 0);
+  auto tavolen = LaunchTavolen(dir.path());
+  EXPECT_EQ(Enter(*tavolen), ExpectedOpening());  // no error line
+  tavolen->Send("exit");
+  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  QuitTavolen(*tavolen);
+  EXPECT_EQ(ReadFile(other.File("test.zrb")).substr(0, 6), std::string("\xBB\xC5\xA8\x8D\x01\x23"));
+  EXPECT_EQ(ReadFile(other.File("test.~0_1")), "old");
+  EXPECT_EQ(::testsupport::Listing(other.path()), "test.zrb test.~0_1");
+  EXPECT_EQ(::testsupport::Listing(dir.path()), "test.zrb");
+  struct stat st;
+  ASSERT_EQ(lstat(dir.File("test.zrb").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A save that fails is reported with its reason before the opening, the
+// file is left as it was and the console runs on: test.zrb a folder, or a
+// file with no write bit for anyone.
+TEST_F(ConsoleTest, FailedSavesAreReported) {
+  std::filesystem::create_directories(dir.File("folder/test.zrb"));
+  std::filesystem::create_directories(dir.File("protected"));
+  WriteFile(dir.File("protected/test.zrb"), "old");
+  ASSERT_EQ(chmod(dir.File("protected/test.zrb").c_str(), 0444), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"folder", "# error 21: Is a directory: test.zrb"},
+      {"protected", "# error 13: Permission denied: test.zrb"},
+  };
+  for (const auto& [folder, error] : cases) {
+    SCOPED_TRACE(folder);
+    auto tavolen = LaunchTavolen(dir.File(folder));
+    std::vector<std::string> expected = ExpectedOpening();
+    expected.insert(expected.begin(), error);
+    EXPECT_EQ(Enter(*tavolen), expected);
+    EXPECT_EQ(Evaluate(*tavolen, "1+1"), (std::vector<std::string>{"2", "\t[Ok]"}));
+    tavolen->Send("exit");
+    EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+    QuitTavolen(*tavolen);
+    EXPECT_EQ(::testsupport::Listing(dir.File(folder)), "test.zrb");
+  }
+  EXPECT_EQ(ReadFile(dir.File("protected/test.zrb")), "old");
 }
 
 TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {

@@ -3,10 +3,12 @@
 // learning, and counts that end with the input.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -93,10 +95,19 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
   EXPECT_TRUE(LinesWithPrefix(lines, "move ").empty());
   EXPECT_TRUE(LinesWithPrefix(lines, "# moves ").empty());
 
-  // A missing file: reported first, then the results line at once.
-  EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:1 missing.epd"), "# "),
-            (std::vector<std::string>{"# error 2: No such file or directory: missing.epd",
-                                      "# time 1000 ms - file missing.epd", "# test results: 0/0 00%"}));
+  // A missing file, or one of 2 GiB (sparse: it costs no disk), which is
+  // refused before it is read: reported first, then the results line at
+  // once.
+  WriteFile(dir.File("big.epd"), "");
+  ASSERT_EQ(truncate(dir.File("big.epd").c_str(), off_t{1} << 31), 0);
+  const std::pair<std::string, std::string> unread[] = {
+      {"missing.epd", "# error 2: No such file or directory: missing.epd"},
+      {"big.epd", "# error 27: File too large: big.epd"},
+  };
+  for (const auto& [file, error] : unread) {
+    EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:1 " + file), "# "),
+              (std::vector<std::string>{error, "# time 1000 ms - file " + file, "# test results: 0/0 00%"}));
+  }
   Quit(*tavolen);
 }
 

@@ -12,6 +12,9 @@ std::string ReadFile(const std::string& path);
 // Replaces the file with bytes.
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// The names in the folder, sorted, joined with blanks.
+std::string Listing(const std::string& folder);
+
 // The bytes write puts into a real temporary file.
 std::string Written(const std::function<void(FILE*)>& write);
 // A real temporary file holding bytes, rewound; the caller closes it. Null

@@ -1,6 +1,7 @@
 #include "tests/support/tempdir.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -10,10 +11,10 @@ namespace testsupport {
 
 namespace {
 
-// A new folder under /tmp; empty when none could be made.
-std::string MakeFolder() {
-  char pattern[] = "/tmp/tav_test_XXXXXX";
-  return mkdtemp(pattern) != nullptr ? pattern : "";
+// A new folder under parent; empty when none could be made.
+std::string MakeFolder(const std::string& parent = "/tmp") {
+  std::string pattern = parent + "/tav_test_XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : "";
 }
 
 void RemoveFolder(const std::string& dir) {
@@ -23,7 +24,12 @@ void RemoveFolder(const std::string& dir) {
 
 }  // namespace
 
-TempDir::TempDir() : dir(MakeFolder()) {}
+TempDir::TempDir(const std::string& parent) : dir(MakeFolder(parent)) {}
+
+bool OnOneFileSystem(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0 || first.st_dev == second.st_dev;
+}
 
 TempDir::~TempDir() { RemoveFolder(dir); }
 

@@ -6,11 +6,11 @@
 
 namespace testsupport {
 
-// A folder made under /tmp for the object's lifetime; path() is empty when
-// it could not be made.
+// A folder made under parent (/tmp unless told) for the object's lifetime;
+// path() is empty when it could not be made.
 class TempDir {
  public:
-  TempDir();
+  explicit TempDir(const std::string& parent = "/tmp");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -22,6 +22,10 @@ class TempDir {
  private:
   std::string dir;
 };
+
+// Whether the two paths lie on one file system (true when either cannot be
+// read): a test that needs two uses /dev/shm where it is another one.
+bool OnOneFileSystem(const std::string& a, const std::string& b);
 
 // A temporary folder made for each test (the test fails when it cannot be
 // made) and removed after it.
