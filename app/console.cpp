@@ -120,7 +120,7 @@ void Calculate(kelvora::clsParser& parser) {
 void clsTavolen::Console() {
   kelvora::clsArchivio archive;
   archive.CreateSystemTables();
-  if (!archive.Save(kArchiveFile, clsString())) zorbbase::Say(zorbbase::FileErrorText(errno, kArchiveFile));
+  if (!archive.Save(kArchiveFile, clsString())) zorbbase::Say(zorbbase::SaveErrorText(errno, kArchiveFile));
   if (archive.currentUser) Calculate(*archive.currentUser);
   zorbbase::Say("# back to xboard mode");
 }

@@ -231,6 +231,9 @@ bool TooLargeToRead(FILE* file);
 // "# error N: <system text>: <path>", the report of a file that cannot be
 // opened, read or written.
 clsString FileErrorText(int error, const clsString& path);
+// "# error N: <path>: <system text>", the report of a whole-file save that
+// failed (the file named first, as the saving commands print it).
+clsString SaveErrorText(int error, const clsString& path);
 
 // Index of the greatest entry of the ascending table[lo..hi] not above value.
 int BinarySearchInt(int value, const int* table, int lo, int hi);

@@ -99,6 +99,11 @@ clsString FileErrorText(int error, const clsString& path) {
          path;
 }
 
+clsString SaveErrorText(int error, const clsString& path) {
+  return clsString("# error ") + clsString(error) + clsString(": ") + path + clsString(": ") +
+         clsString(strerror(error));
+}
+
 // --- whole files ------------------------------------------------------------------
 
 // The size the file tells is only a first guess: a file may grow while it

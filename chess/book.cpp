@@ -174,9 +174,7 @@ bool clsBook::Save(const clsString& fileName, int limit) const {
   out.append(kTrailer, sizeof kTrailer);
   int error = 0;
   if (zorbbase::ReplaceFileContent(fileName, out.data(), out.size(), error)) return true;
-  zorbbase::Say(clsString("# error ") + clsString(error) + clsString(": ") + fileName + clsString(": ") +
-                    clsString(std::strerror(error)),
-                true);
+  zorbbase::Say(zorbbase::SaveErrorText(error, fileName));
   return false;
 }
 

@@ -75,6 +75,7 @@ int BuildBooks(const clsString& folder, clsEngine& board, int moves, bool fenMod
     zorbbase::Say(clsString("# reading file ") + Of(i + 1, pgns.Count()) + path.GetFileName());
     clsPGNFile file;
     const int games = file.Load(path, board, moves, fenMode);
+    if (games == clsPGNFile::kSaveFailed) return -1;  // the FEN list's error line ends the run
     if (games < 0) continue;  // reported by Load; the old book stays
     total += games;
     const clsString bookName = WithExtension(path, "tbk");

@@ -192,7 +192,7 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
   }
   zorbbase::Say(clsString("#"), true);
   zorbbase::Say(clsString("# pgn file loaded"), true);
-  if (fenMode) SaveFenList(fileName);
+  if (fenMode && !SaveFenList(fileName)) return kSaveFailed;
   return games;
 }
 
@@ -220,7 +220,7 @@ int clsPGNFile::ReadGames(FILE* stream, int64_t length, clsEngine& board, int ma
 
 // The records were merged by their exact FEN text as they were read and
 // are written in the order of that text.
-void clsPGNFile::SaveFenList(const clsString& fileName) {
+bool clsPGNFile::SaveFenList(const clsString& fileName) {
   zorbbase::Say(clsString("# sorting FEN(s) book..."), true);
   const int64_t slots = fenList.Added();
   constexpr int kLimit = 0;
@@ -251,9 +251,11 @@ void clsPGNFile::SaveFenList(const clsString& fileName) {
   if (out.empty()) {
     std::remove(listName.Replace(clsString("\\"), clsString("/")).data);
   } else if (!zorbbase::ReplaceFileContent(listName, out.data(), out.size(), error)) {
-    zorbbase::Say(clsString("# error ") + clsString(error) + clsString(" writing ") + listName, true);
+    zorbbase::Say(zorbbase::SaveErrorText(error, listName));
+    return false;
   }
   zorbbase::Say(clsString("# saved ") + clsString(kept) + clsString(" fens - cleaning up..."), true);
+  return true;
 }
 
 }  // namespace zrbChess

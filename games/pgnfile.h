@@ -39,7 +39,9 @@ class clsPGNFile {
   // is also merged and, once the whole file is read, written to the FEN
   // list file. Returns the number of games read, or -1 when the file
   // cannot be opened or read: then "# error N: text: <file>" is printed,
-  // the book and the FEN list stay empty and no file is written.
+  // the book and the FEN list stay empty and no file is written; or
+  // kSaveFailed when the FEN list cannot be written (its error printed).
+  static constexpr int kSaveFailed = -2;
   int Load(const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode);
 
   // Cuts a PGN text into games: a game runs from its tag lines through its
@@ -59,7 +61,8 @@ class clsPGNFile {
   int ReadGames(FILE* stream, int64_t length, clsEngine& board, int maxPlies, bool fenMode, int& error);
   void ParseGame(const zorbbase::clsString& game, clsEngine& board, int maxPlies, bool fenMode,
                  std::vector<BookCount>& positions);
-  void SaveFenList(const zorbbase::clsString& fileName);
+  // False, the error printed, when the list cannot be written.
+  bool SaveFenList(const zorbbase::clsString& fileName);
 };
 
 }  // namespace zrbChess

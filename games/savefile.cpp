@@ -1,7 +1,6 @@
 #include "games/savefile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 
 #include "base/console.h"
@@ -15,8 +14,7 @@ using zorbbase::clsString;
 namespace {
 
 bool Failed(int error, const clsString& path) {
-  zorbbase::Console().Print(clsString("# error ") + clsString(error) + ": " + path + ": " +
-                            clsString(std::strerror(error)));
+  zorbbase::Say(zorbbase::SaveErrorText(error, path));
   return false;
 }
 

@@ -185,8 +185,8 @@ TEST_F(ConsoleTest, FailedSavesAreReported) {
   WriteFile(dir.File("protected/test.zrb"), "old");
   ASSERT_EQ(chmod(dir.File("protected/test.zrb").c_str(), 0444), 0);
   const std::pair<std::string, std::string> cases[] = {
-      {"folder", "# error 21: Is a directory: test.zrb"},
-      {"protected", "# error 13: Permission denied: test.zrb"},
+      {"folder", "# error 21: test.zrb: Is a directory"},
+      {"protected", "# error 13: test.zrb: Permission denied"},
   };
   for (const auto& [folder, error] : cases) {
     SCOPED_TRACE(folder);
