@@ -9,6 +9,7 @@
 #include "base/signals.h"
 #include "base/timer.h"
 #include "chess/souls.h"
+#include "chess/version.h"
 
 namespace zrbChess {
 

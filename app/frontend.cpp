@@ -12,6 +12,7 @@
 #include "base/signals.h"
 #include "base/startup.h"
 #include "base/stdin.h"
+#include "chess/version.h"
 
 namespace zrbChess {
 

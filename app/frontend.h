@@ -18,7 +18,6 @@
 #include "base/thread.h"
 #include "chess/engine.h"
 #include "chess/engineshare.h"
-#include "chess/version.h"
 #include "games/tourney.h"
 
 namespace zrbChess {

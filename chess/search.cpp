@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "base/clock.h"
-#include "base/console.h"
 #include "base/random.h"
 #include "base/startup.h"
 #include "chess/engine.h"

@@ -12,7 +12,6 @@
 #include "base/console.h"
 #include "base/random.h"
 #include "base/startup.h"
-#include "games/player.h"
 #include "games/savefile.h"
 #include "games/tourney.h"
 

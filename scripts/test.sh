@@ -2,11 +2,13 @@
 # Installs what is missing, builds Tavolen with the given preset (default:
 # "default") and runs every test, the end-to-end ones included. Further
 # arguments go to ctest, e.g. "-LE e2e" to leave the end-to-end tests out.
+# With TAVOLEN_WARNINGS_AS_ERRORS=ON a compiler warning fails the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 shift || true
 ./scripts/install-deps.sh test
-cmake --preset "$preset" -DTAVOLEN_TESTS=ON >/dev/null
+cmake --preset "$preset" -DTAVOLEN_TESTS=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAVOLEN_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"

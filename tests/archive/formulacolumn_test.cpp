@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "archive_support.h"
+#include "tests/archive/archive_support.h"
 #include "fields/textfields.h"
 
 namespace kelvora {

@@ -284,7 +284,8 @@ class Databases {
     return rows;
   }
 
-  // SQLite's rows, NULL read as the value a new row holds in that column.
+  // SQLite's rows, NULL read as the value a partner-less row shows here:
+  // 0 in a number column, the empty text in a text or computed one.
   std::vector<std::vector<std::string>> Theirs(const std::string& text, const std::string& types) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) return {{"ERR"}};
@@ -293,7 +294,7 @@ class Databases {
       std::vector<std::string> row;
       for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const unsigned char* value = sqlite3_column_text(statement, c);
-        row.push_back(value ? reinterpret_cast<const char*>(value) : (types[c] == 'T' ? "" : "0"));
+        row.push_back(value ? reinterpret_cast<const char*>(value) : (types[c] == 'T' || types[c] == '=' ? "" : "0"));
       }
       rows.push_back(row);
     }

@@ -163,7 +163,7 @@ TEST_F(BookToolsTest, RefusedCommandsWriteNothing) {
     return "# error: " + command + " refused: its line holds a NUL byte";
   };
   const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"\\savebook kept.tbk", {"# error 13: Permission denied", "# error saving kept.tbk"}},
+      {"\\savebook kept.tbk", {"# error 13: kept.tbk: Permission denied", "# error saving kept.tbk"}},
       {"\\savebook a" + nul + "b.tbk", {refused("\\savebook")}},
       {"\\savebook \"a" + nul + "b.tbk\"", {refused("\\savebook")}},
       {"\\buildbooks pgn" + nul + "x 4 1", {refused("\\buildbooks")}},
