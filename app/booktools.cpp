@@ -4,7 +4,7 @@
 // loading, saving and listing the engine's book. The commands that use the
 // game engine stop its search and leave play first.
 #include "app/frontend.h"
-#include "base/startup.h"
+#include "base/console.h"
 #include "chess/book.h"
 #include "games/booktools.h"
 

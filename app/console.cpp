@@ -13,6 +13,7 @@
 
 #include "app/frontend.h"
 #include "archive/archive.h"
+#include "base/console.h"
 #include "base/startup.h"
 #include "base/stdin.h"
 

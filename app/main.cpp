@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     tavolen.Start();
     tavolen.Join();
     status = tavolen.exitStatus;
-    zorbbase::Console().Print("# stop");
+    zorbbase::Say("# stop");
   }
   return status;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/frontend.h"
-#include "base/startup.h"
+#include "base/console.h"
 #include "games/learning.h"
 
 namespace zrbChess {

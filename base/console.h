@@ -33,14 +33,17 @@ class clsTSafeOutput {
   clsMutex mutex;
 };
 
-// A value of type T guarded by its own mutex. The value is created (empty)
-// on the first store. Each operation locks once and skips its step silently
-// when the lock fails.
+// Prints text through the process-wide console writer (Console(),
+// base/startup.h): a whole line unless newline is false.
+void Say(const clsString& text, bool newline = true);
+
+// A value of type T, held from the start (empty), guarded by its own
+// mutex. Each operation locks once.
 template <typename T>
 class clsProtected {
  public:
   clsProtected() = default;
-  virtual ~clsProtected() { delete value; }
+  virtual ~clsProtected() = default;
   clsProtected(const clsProtected&) = delete;
   clsProtected& operator=(const clsProtected&) = delete;
 
@@ -49,8 +52,7 @@ class clsProtected {
   bool With(Step&& step) {
     clsMutexGuard guard(mutex);
     if (!guard) return false;
-    if (value == nullptr) value = new T();
-    step(*value);
+    step(value);
     return true;
   }
 
@@ -66,7 +68,7 @@ class clsProtected {
   }
 
  private:
-  T* value = nullptr;
+  T value{};
   clsMutex mutex;
 };
 

@@ -8,7 +8,6 @@
 
 namespace zorbbase {
 
-class clsString;
 class clsTSafeOutput;
 class clsStdInThread;
 
@@ -16,9 +15,6 @@ class clsStdInThread;
 void StartUp();
 // The console writer on standard output.
 clsTSafeOutput& Console();
-// Prints text through the console writer: a whole line unless newline is
-// false.
-void Say(const clsString& text, bool newline = true);
 // The standard-input reader thread named "stdin".
 clsStdInThread& StdIn();
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/startup.h"
+#include "base/console.h"
 #include "chess/engine.h"
 #include "chess/movetext.h"
 
@@ -13,7 +13,7 @@ using zorbbase::clsString;
 namespace {
 
 void PrintLine(const std::string& line) {
-  zorbbase::Console().Print(clsString(line.data(), static_cast<int>(line.size())), true);
+  zorbbase::Say(clsString(line.data(), static_cast<int>(line.size())), true);
 }
 
 // One dump line: long text, score, material gain in hundredths of a pawn,
@@ -44,7 +44,7 @@ void clsEngine::PrintBoard() {
   std::snprintf(value, sizeof value, "%.2f", position.material / 105.0);
   const clsString fen = GetFEN();
   PrintLine("#");
-  zorbbase::Console().Print(BoardText(), true);
+  zorbbase::Say(BoardText(), true);
   PrintLine(std::string("# ") + (position.side == 0 ? "white" : "black") + " value: " + value +
             " FEN: " + (fen.data ? fen.data : ""));
   PrintLine("#");

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/console.h"
 #include "base/replacefile.h"
-#include "base/startup.h"
 #include "chess/engine.h"
 
 namespace zrbChess {

@@ -9,7 +9,6 @@
 #include "base/console.h"
 #include "base/random.h"
 #include "base/spawn.h"
-#include "base/startup.h"
 #include "chess/engine.h"
 #include "chess/movetext.h"
 
@@ -78,7 +77,7 @@ bool clsEngine::ChooseBookMove() {
   for (const MoveRecord* m = currentPly->moves; m < ListEnd(); ++m) {
     if ((m->flags & kNoMove) || !MoveToText(m, false).Compare(chosen, zorbbase::cmpEqual)) continue;
     SetBestMove(m);
-    zorbbase::Console().Print(clsString("# book move ") + chosen, true);
+    zorbbase::Say(clsString("# book move ") + chosen, true);
     zorbbase::SleepMs(kBookMovePauseMs);
     return true;
   }
@@ -105,9 +104,9 @@ bool clsEngine::ListBook() {
     } else {
       line = line + clsString(" ???");
     }
-    zorbbase::Console().Print(line, true);
+    zorbbase::Say(line, true);
   });
-  zorbbase::Console().Print(bestLine + clsString(" <--- best entry"), true);
+  zorbbase::Say(bestLine + clsString(" <--- best entry"), true);
   return true;
 }
 

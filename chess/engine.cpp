@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "base/startup.h"
+#include "base/console.h"
 #include "chess/movetext.h"
 
 namespace zrbChess {
@@ -42,11 +42,11 @@ void clsEngine::LoadBook() {
   if (!name.HasText()) name = "tavolen.tbk";
   FILE* file = zorbbase::OpenRegularFile(name);
   if (file == nullptr) {
-    zorbbase::Console().Print(zorbbase::clsString("# no book ") + name, true);
+    zorbbase::Say(zorbbase::clsString("# no book ") + name, true);
     return;
   }
   std::fclose(file);
-  zorbbase::Console().Print(zorbbase::clsString("# loading book ") + name, true);
+  zorbbase::Say(zorbbase::clsString("# loading book ") + name, true);
   book.DeleteAll();
   book.Load(name, 0);
 }

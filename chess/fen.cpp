@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/startup.h"
+#include "base/console.h"
 #include "base/strings.h"
 #include "chess/engine.h"
 #include "chess/movetext.h"
@@ -188,7 +188,7 @@ void ReadOperations(std::string_view rest, zorbbase::clsStrings& operations) {
 
 void PrintError(std::string_view reason, std::string_view text) {
   const std::string line = "# FEN error: " + std::string(reason) + ": " + std::string(text);
-  zorbbase::Console().Print(clsString::FromView(line), true);
+  zorbbase::Say(clsString::FromView(line), true);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/console.h"
 #include "base/random.h"
-#include "base/startup.h"
 #include "chess/engine.h"
 #include "chess/movetext.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/startup.h"
+#include "base/console.h"
 #include "games/tourneygame.h"
 
 namespace zrbChess {
@@ -70,7 +70,7 @@ void clsEngineInterface::Log(const clsString& text) {
   if (game != nullptr) {
     game->LogEngineLine(side, text);
   } else {
-    zorbbase::Console().Print(clsString("# =====>\t") + name + ":\t" + text);
+    zorbbase::Say(clsString("# =====>\t") + name + ":\t" + text);
   }
 }
 

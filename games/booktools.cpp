@@ -7,7 +7,6 @@
 
 #include "base/console.h"
 #include "base/directory.h"
-#include "base/startup.h"
 #include "chess/book.h"
 #include "chess/engine.h"
 #include "games/pgnfile.h"

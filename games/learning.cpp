@@ -11,7 +11,6 @@
 #include "base/collection.h"
 #include "base/console.h"
 #include "base/random.h"
-#include "base/startup.h"
 #include "games/savefile.h"
 #include "games/tourney.h"
 
@@ -75,7 +74,7 @@ void ResetScore(clsPlayer& player) {
 
 using Learners = zorbbase::clsCollectionExt<clsPlayer>;
 
-void Print(const clsString& text) { zorbbase::Console().Print(text); }
+void Print(const clsString& text) { zorbbase::Say(text); }
 
 clsPlayer& At(Learners& players, int i) { return *players.items[i]->item; }
 

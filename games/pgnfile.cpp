@@ -16,7 +16,6 @@
 
 #include "base/console.h"
 #include "base/replacefile.h"
-#include "base/startup.h"
 #include "chess/engine.h"
 
 namespace zrbChess {

@@ -5,7 +5,6 @@
 
 #include "base/console.h"
 #include "base/replacefile.h"
-#include "base/startup.h"
 
 namespace zrbChess {
 

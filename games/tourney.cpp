@@ -13,7 +13,6 @@
 
 #include "base/console.h"
 #include "base/directory.h"
-#include "base/startup.h"
 #include "games/tourneygame.h"
 
 namespace zrbChess {
@@ -79,7 +78,7 @@ clsTourney::clsTourney(int32_t tourneyNumber, const clsString& descriptionFile)
     : number(tourneyNumber), file(descriptionFile) {
   if (settings.LoadFromFile(file) == clsXML::kParsed) tourneyNode = settings.FindNode("tourney");
   if (tourneyNode == nullptr) {
-    zorbbase::Console().Print(clsString("# error loading ") + file);
+    zorbbase::Say(clsString("# error loading ") + file);
   } else if (!ClockValuesPlayable()) {
     tourneyNode = nullptr;
   }
@@ -95,7 +94,7 @@ bool clsTourney::ClockValuesPlayable() {
   for (const auto& limit : kLimits) {
     const clsString text = clock->GetAttribute(limit.attribute);
     if (!text.HasText() || IsWholeNumberFrom(text, limit.least)) continue;
-    zorbbase::Console().Print(clsString("# error tourney value: clock/") + limit.attribute);
+    zorbbase::Say(clsString("# error tourney value: clock/") + limit.attribute);
     return false;
   }
   return true;
@@ -153,13 +152,13 @@ void clsTourney::Play() {
     Learn();
     if (!Stopping()) Log(0, "----------------- learning has finished");
   }
-  zorbbase::Console().Print("# end");
+  zorbbase::Say("# end");
 }
 
 void clsTourney::Fail(const clsString& what) {
   failed = true;
   const clsString text = clsString("# error tourney: ") + what;
-  zorbbase::Console().Print(text);
+  zorbbase::Say(text);
   Log(0, text);
 }
 
@@ -220,7 +219,7 @@ bool clsTourney::ReadPlayers() {
   clsXML* engines = settings.FindNode("tourney/engines");
   if (engines == nullptr) return false;
   Log(0, clsString("tourney ") + name);
-  zorbbase::Console().Print(engines->Write(clsString(), true));
+  zorbbase::Say(engines->Write(clsString(), true));
   zorbbase::clsXMLCollection found;
   engines->FindAll("engine", found);
   for (int i = 0; i < found.count; ++i) {
@@ -234,12 +233,12 @@ bool clsTourney::ReadPlayers() {
 bool clsTourney::ReadyToPlay() {
   refused = true;
   if (players.count < 2) {
-    zorbbase::Console().Print("# error tourney: fewer than two engines");
+    zorbbase::Say("# error tourney: fewer than two engines");
     return false;
   }
   int error = 0;
   if (logFolder.HasText() && !zorbbase::CreateFolders(logFolder, error)) {
-    zorbbase::Console().Print(clsString("# error log folder: ") + logFolder + ": " + clsString(strerror(error)));
+    zorbbase::Say(clsString("# error log folder: ") + logFolder + ": " + clsString(strerror(error)));
     return false;
   }
   refused = false;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "base/clock.h"
+#include "base/console.h"
 #include "base/spawn.h"
-#include "base/startup.h"
 #include "games/savefile.h"
 
 namespace zrbChess {
@@ -93,7 +93,7 @@ void clsTourneyGame::LogLine(int32_t logSide, const clsString& text) {
   const clsString line = clsString(letter) + "\t" + text;
   gameLog.Add(line);
   if (echo || text.Compare("forfeit", zorbbase::cmpContains) == 1) {
-    zorbbase::Console().Print(clsString("#\tG") + clsString(gameNumber) + "\t" + line);
+    zorbbase::Say(clsString("#\tG") + clsString(gameNumber) + "\t" + line);
   }
 }
 
@@ -124,15 +124,15 @@ void clsTourneyGame::PauseUnlessAborted(int ms) {
   while (!abortRequested && zorbbase::NowMs() < until) zorbbase::SleepMs(5);
 }
 
-clsEngineInterface* clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adapterSide) {
-  clsEngineInterface* adapter = nullptr;
+std::unique_ptr<clsEngineInterface> clsTourneyGame::BuildAdapter(clsPlayer& player, int32_t adapterSide) {
+  std::unique_ptr<clsEngineInterface> adapter;
   if (IsWord(player.protocol, "embedded")) {
-    adapter = new clsEmbeddedEngine(player.name, this);
+    adapter = std::make_unique<clsEmbeddedEngine>(player.name, this);
   } else {
-    auto* external = new clsExternalEngine(player.name, this);
+    auto external = std::make_unique<clsExternalEngine>(player.name, this);
     external->programPath = player.filename;
     external->parameters = player.parameters;
-    adapter = external;
+    adapter = std::move(external);
   }
   const bool uci = IsWord(player.protocol, "uci");
   adapter->protocol = uci ? clsEngineInterface::kUci : clsEngineInterface::kXboard;
@@ -149,7 +149,7 @@ bool clsTourneyGame::Run() {
     LogLine(kGameSide, clsString("new match: ") + Quoted(white->name) + " vs " + Quoted(black->name));
     clsPlayer* players[2] = {white, black};
     for (int32_t s = 0; s < 2; ++s) {
-      owned[s].reset(BuildAdapter(*players[s], s));
+      owned[s] = BuildAdapter(*players[s], s);
       adapters[s] = owned[s].get();
       StartEngine(*adapters[s], s);
     }

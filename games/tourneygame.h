@@ -5,6 +5,7 @@
 // files.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -83,7 +84,7 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
  private:
   // Sleeps, but ends early when the game is to be aborted.
   void PauseUnlessAborted(int ms);
-  clsEngineInterface* BuildAdapter(clsPlayer& player, int32_t adapterSide);
+  std::unique_ptr<clsEngineInterface> BuildAdapter(clsPlayer& player, int32_t adapterSide);
   void PlayMoves();
   bool PollTurn();
   // Charged milliseconds of the side to move up to untilMs: since the last

@@ -7,7 +7,6 @@
 #include "base/console.h"
 #include "base/datetime.h"
 #include "base/spawn.h"
-#include "base/startup.h"
 #include "chess/version.h"
 #include "games/savefile.h"
 #include "games/tourney.h"
@@ -100,7 +99,7 @@ void clsTourney::PlayRound() {
     const int64_t now = zorbbase::NowMs();
     if (now - lastStatus >= kStatusMs) {
       lastStatus = now;
-      zorbbase::Console().Print(clsString("# ROUND ") + clsString(currentRound.load()) + "/" +
+      zorbbase::Say(clsString("# ROUND ") + clsString(currentRound.load()) + "/" +
                                 clsString(rounds) + " - GAMES PLAYING " + clsString(playing) + "/" +
                                 clsString(unfinished) + " " + status);
     }
@@ -174,7 +173,7 @@ void clsTourney::LogStandings() {
 void clsTourney::Log(int32_t game, const clsString& text) {
   const clsString line = clsString(number) + "\t" + clsString(timer.Elapsed()) + "\t" +
                          clsString(currentRound.load()) + "\t" + clsString(game) + "\t-\t" + text;
-  zorbbase::Console().Print(line);
+  zorbbase::Say(line);
   if (!logFile.HasText()) return;
   zorbbase::clsMutexGuard guard(logLock);
   if (guard) logLines.Add(line);

@@ -1,5 +1,6 @@
 // The reader is driven through a real child process: this test binary runs
 // itself again with TAVOLEN_STDIN_ROLE set, and the role runs before main.
+#include "base/console.h"
 #include "base/stdin.h"
 
 #include <fcntl.h>
