@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kDefaultBookMoves = 50;
 
-clsString Count(int64_t n) { return clsString(n); }
-
 }  // namespace
 
 // "\buildbooks PATH [MOVES [TYPE]]": a book beside every PGN file of the
@@ -52,7 +50,7 @@ int clsTavolen::OnLoadBook(const clsString& arguments) {
   const int limit = NumberOr(arguments.NextToken(' ', pos), 0);
   zorbbase::Say("# wait...\r", false);
   if (engine.book.Reload(file, limit)) {
-    zorbbase::Say(clsString("# book ") + file + " loaded with " + Count(engine.book.count) + " positions");
+    zorbbase::Say(clsString("# book ") + file + " loaded with " + clsString(engine.book.count) + " positions");
   } else {
     zorbbase::Say(clsString("# error loading ") + file);
   }

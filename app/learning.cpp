@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kTrySoulsVectors = 10;
 
-clsString Number(int64_t value) { return clsString(value); }
-
 }  // namespace
 
 void clsTavolen::TrySouls() {
@@ -29,7 +27,7 @@ void clsTavolen::TrySouls() {
       if (tourney.Start()) tourney.Join();
       vector.total += tourney.FirstPlayerScore();
     }
-    Print(clsString("#=================> ") + Number(k) + " = " + Number(vector.total));
+    Print(clsString("#=================> ") + clsString(k) + " = " + clsString(vector.total));
   }
 }
 

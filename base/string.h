@@ -99,7 +99,11 @@ class clsString {
   clsString& Trim(char c = ' ', bool bothEnds = true, bool rightOnly = false);
   clsString& TrimRight(char c = ' ');
   // A copy without leading and trailing spaces.
-  clsString Trimmed() const { return clsString(*this).Trim(' '); }
+  clsString Trimmed() const {
+    clsString copy(*this);
+    copy.Trim(' ');
+    return copy;
+  }
   clsString& PadRight(char c, int width);
   clsString& PadLeft(char c, int width);
   int CutAtLast(char c, bool release = false);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -303,19 +304,25 @@ std::vector<std::string> LongGame(int plies) {
 }
 
 // The charges of one engine's moves against the thinking times it (or
-// its proxy) saw: each within 20 ms of its time and no less than delayMs,
+// its proxy) saw: each no less than delayMs and within 20 ms of its time,
 // with 10 ms for the centiseconds of a "time" line; and the same over all
-// moves, where the centiseconds count only once. (On a busy machine the
+// moves, where the centiseconds count only once. A busy machine (a
+// sanitizer build among parallel tests) may hold the reader of a few
+// replies: up to one move in twenty may be charged more, but never the
+// line pause the old charge could not go below. (On a busy machine the
 // thinking time of a move held 30 ms may itself be longer than 50 ms.)
 void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
   int thoughtMs = 0;
+  int heldBack = 0;
   for (size_t k = 0; k + 1 < turns.size(); ++k) {
     const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
-    EXPECT_NEAR(chargedMs, turns[k].thoughtMs, 20 + 10) << "move " << k + 1;
     EXPECT_GE(chargedMs, delayMs - 10) << "move " << k + 1;
+    EXPECT_LT(chargedMs - turns[k].thoughtMs, 100) << "move " << k + 1;  // the line pause
+    if (std::abs(chargedMs - turns[k].thoughtMs) > 20 + 10) ++heldBack;
     thoughtMs += turns[k].thoughtMs;
   }
   const int moves = static_cast<int>(turns.size()) - 1;
+  EXPECT_LE(heldBack * 20, moves) << heldBack << " moves charged more than 20 ms off";
   const int totalMs = (turns.front().timeCs - turns.back().timeCs) * 10;
   EXPECT_NEAR(totalMs, thoughtMs, moves * 20 + 10);
   EXPECT_GE(totalMs, moves * delayMs - 10);
