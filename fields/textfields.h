@@ -3,6 +3,8 @@
 // of a computed column that keeps its row and its formula and answers every
 // read of its value with its cached result.
 #pragma once
+#include <vector>
+
 #include "fields/scalarfield.h"
 
 namespace kelvora {
@@ -17,14 +19,15 @@ class clsTFormulaField : public clsTField<T> {
 
   // Has the row compute the formula over its values and caches the result
   // (the empty text without a row or when the formula fails). A read made
-  // while the field is being computed (the formula reaching its own column,
-  // directly or through a query of its table) answers the empty text, so a
-  // cycle ends at its first turn instead of nesting until the state limit.
+  // while the formula is being computed (the formula reaching its own
+  // column, directly or through a query of its table, in this row or in
+  // another) answers the empty text, so a cycle ends at its first turn
+  // instead of nesting once for each row of the table.
   const T* Value() const {
-    if (computing) {
+    if (BeingComputed()) {
       result = T();
     } else {
-      const clsComputing mark(computing);
+      const clsComputing mark(formula);
       result = owner ? owner->ComputeFormula(formula) : T();
     }
     return &result;
@@ -44,22 +47,30 @@ class clsTFormulaField : public clsTField<T> {
   const T& Formula() const { return formula; }
 
  private:
-  // Sets the flag for the lifetime of the mark, also when the computation throws.
+  // The formulas being computed on this thread, innermost last.
+  static std::vector<const T*>& Computing() {
+    static thread_local std::vector<const T*> formulas;
+    return formulas;
+  }
+  bool BeingComputed() const {
+    for (const T* running : Computing()) {
+      if (running->View() == formula.View()) return true;
+    }
+    return false;
+  }
+  // Lists the formula as being computed for the lifetime of the mark, also
+  // when the computation throws.
   class clsComputing {
    public:
-    explicit clsComputing(bool& flag) : flag(flag) { flag = true; }
-    ~clsComputing() { flag = false; }
+    explicit clsComputing(const T& formula) { Computing().push_back(&formula); }
+    ~clsComputing() { Computing().pop_back(); }
     clsComputing(const clsComputing&) = delete;
     clsComputing& operator=(const clsComputing&) = delete;
-
-   private:
-    bool& flag;
   };
 
   clsFieldOwner* owner;  // the row that holds the field; not owned
   T formula;
   mutable T result;
-  mutable bool computing = false;
 };
 
 }  // namespace kelvora

@@ -44,16 +44,20 @@ class FormulaColumnTest : public ::testing::Test {
 
 // A formula whose script queries its own table by the formula column reads
 // the column as empty where it is being computed: the select ends at once
-// and every row shows the script's code. Each row's value is its own: the
-// nested query still computes the other rows.
+// and every row shows the script's code. Inside the computation the other
+// rows' F read as empty too, so the nested query does not compute them
+// again (once for each row, nested as deep as the table is long).
 TEST_F(FormulaColumnTest, FormulaQueryingItsOwnTableEnds) {
   clsRowSet* p = TableP("FSCRIPT(\"query q as 'select * from P where F=1'\")");
   ASSERT_NE(p, nullptr);
   AddRow(*p, {"1", "10"});
   EXPECT_EQ(Selected("select Id,F from P", "F"), "0");
-  AddRow(*p, {"2", "20"});
-  AddRow(*p, {"3", "30"});
-  EXPECT_EQ(Selected("select Id,F from P", "F"), "0,0,0");
+  std::string codes = "0";
+  for (int id = 2; id <= 40; ++id) {
+    AddRow(*p, {std::to_string(id).c_str(), "0"});
+    codes += ",0";
+  }
+  EXPECT_EQ(Selected("select Id,F from P", "F"), codes);
   EXPECT_EQ(User().StateIndex(), 0);
   EXPECT_EQ(Bytes(User().Evaluate("1+1", false)), "2");
 }
