@@ -55,8 +55,9 @@ class LineReader {
 };
 
 // The movetext tokens that matter: move numbers, comments and moves.
-// Variations, line comments, escape lines, annotation glyphs, runs of dots
-// and game-termination tokens are skipped here.
+// Variations, line comments, escape lines, annotation glyphs (numeric ones
+// and the suffixes "!", "?", "!!", "??", "!?", "?!" standing on their own),
+// runs of dots and game-termination tokens are skipped here.
 class MoveTextScanner {
  public:
   enum class Kind { kEnd, kMoveNumber, kComment, kMove };
@@ -83,7 +84,7 @@ class MoveTextScanner {
         return {Kind::kMoveNumber, ReadMoveNumber()};
       } else {
         const std::string_view word = ReadWord();
-        if (c != '$' && !IsTermination(word)) return {Kind::kMove, word};
+        if (c != '$' && !IsTermination(word) && !IsSuffixGlyph(word)) return {Kind::kMove, word};
       }
     }
   }
@@ -94,6 +95,9 @@ class MoveTextScanner {
 
   static bool IsTermination(std::string_view w) {
     return w == "*" || w == "1-0" || w == "0-1" || w == "1/2-1/2" || w == "1/2";
+  }
+  static bool IsSuffixGlyph(std::string_view w) {
+    return w == "!" || w == "?" || w == "!!" || w == "??" || w == "!?" || w == "?!";
   }
   bool IsMoveNumber() const {
     size_t j = pos;

@@ -40,6 +40,11 @@ const ReadCase kReadCases[] = {
      "e2e4 d7d5 e4e5 f7f5 e5f6 g8f6 g1f3 e7e6 f1d3 f8e7 e1g1 e8g8 ", 12},
     {"an illegal move ends the game", "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nf6 3. Ke3 Nc6 4. Bb5 1-0\n", false,
      "e2e4 e7e5 g1f3 g8f6 ", 4},
+    {"annotation suffixes standing on their own",
+     "[Result \"*\"]\n\n1. e4 !? e5 ! 2. Nf3 ?! Nc6 !! 3. Bb5 ?? a6 ? *\n", true,
+     "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 ", 6},
+    {"a lone mark that is no annotation is still a move that ends the game", "1. e4 !! e5 !!! 2. Nf3 *\n", false,
+     "e2e4 e7e5 ", 2},
     {"moves after mate", "1. f3 e5 2. g4 Qh4# 3. a3 0-1\n", false, "f2f3 e7e5 g2g4 d8h4 ", 4},
     {"coordinate moves with numbers and an equals sign",
      "[Result \"0-1\"]\n\n1. e2e4 f7f5 2. e4f5 g7g5 3. f5g6 e7e6 4. g6h7 f8e7 5. h7g8=Q h8g8\n", true,
@@ -143,7 +148,7 @@ TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string report = testsupport::ReadFile(log);
   EXPECT_EQ(report.find("Line number"), std::string::npos) << report;
-  EXPECT_NE(report.find("8 games matched out of 8."), std::string::npos) << report;
+  EXPECT_NE(report.find("9 games matched out of 9."), std::string::npos) << report;
 }
 
 }  // namespace
