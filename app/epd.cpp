@@ -2,7 +2,6 @@
 // searched for a fixed time and the move found is checked against the
 // position's "bm" and "am" operations, with one verdict line per position
 // and a results line at the end.
-#include <algorithm>
 #include <cerrno>
 
 #include "app/frontend.h"
@@ -15,11 +14,6 @@ using zorbbase::clsString;
 namespace {
 
 constexpr int64_t kDefaultTestMs = 60000;
-
-bool IsBlankLine(const clsString& line) {
-  const char* text = line.CharAt(0);
-  return std::all_of(text, text + line.GetLength(), [](char c) { return c == ' ' || c == '\t'; });
-}
 
 }  // namespace
 
@@ -36,12 +30,9 @@ int clsTavolen::OnEpd(const clsString& arguments) {
   const clsString file = WholePath(arguments.After(' '));
   const clsString name = file.HasText() ? file : epdFile;
   errno = 0;
-  if (!epdLines.LoadFromFile(name)) {
+  if (!epdLines.LoadFromFile(name, true)) {  // blank lines are passed over as they are read
     Print(zorbbase::FileErrorText(errno != 0 ? errno : EIO, name));
     epdLines.Clear(true);  // no test is run from a file read in part
-  }
-  for (int i = epdLines.count - 1; i >= 0; --i) {
-    if (IsBlankLine(epdLines.GetAt(i))) epdLines.RemoveAt(i, true);
   }
   epdSolved = 0;
   mode = ModeEpdTest;

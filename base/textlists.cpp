@@ -1,5 +1,6 @@
 #include "base/textlists.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -87,12 +88,12 @@ clsString clsCStrings::GetText(const clsString& separator, char quote, int first
               [this](int i) -> const clsString* { return i < count ? items[i] : nullptr; });
 }
 
-bool clsCStrings::LoadFromFile(const clsString& fileName) {
+bool clsCStrings::LoadFromFile(const clsString& fileName, bool skipBlankLines) {
   Clear(true);
-  return AppendFromFile(fileName);
+  return AppendFromFile(fileName, skipBlankLines);
 }
 
-bool clsCStrings::AppendFromFile(const clsString& fileName) {
+bool clsCStrings::AppendFromFile(const clsString& fileName, bool skipBlankLines) {
   FILE* file = OpenRegularFile(fileName);
   if (!file) return false;
   int error = TooLargeToRead(file) ? EFBIG : 0;
@@ -105,6 +106,8 @@ bool clsCStrings::AppendFromFile(const clsString& fileName) {
     if (got > 0 && line[got - 1] == '\r') --got;
     if (got >= INT32_MAX) {
       error = EFBIG;  // a line longer than one string holds
+    } else if (skipBlankLines && std::all_of(line, line + got, IsBlank)) {
+      continue;
     } else if (Add(clsString(line, static_cast<int>(got))) < 0) {
       error = ENOMEM;
     }

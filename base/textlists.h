@@ -35,12 +35,14 @@ class clsCStrings : public clsC<clsString>, public clsC_GetSet_Interface {
                     int last = -1) const override;
 
   // Empties the list, then AppendFromFile.
-  bool LoadFromFile(const clsString& fileName);
+  bool LoadFromFile(const clsString& fileName, bool skipBlankLines = false);
   // Appends the lines of a regular text file; LF or CR LF ends a line and
-  // the last line needs no line end. False, with errno set, when the file
+  // the last line needs no line end. With skipBlankLines, a line of nothing
+  // but blanks (IsBlank) is passed over as it is read, so that it costs
+  // neither time nor memory later. False, with errno set, when the file
   // cannot be read; a file of 2 GiB or more (TooLargeToRead) or a line
   // longer than a string holds fails with EFBIG, the former before reading.
-  bool AppendFromFile(const clsString& fileName);
+  bool AppendFromFile(const clsString& fileName, bool skipBlankLines = false);
   // Writes every item followed by separator (the file is truncated first);
   // false when the file cannot be opened or a write fails.
   bool SaveToFile(const clsString& fileName, const clsString& separator) const;

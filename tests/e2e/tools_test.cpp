@@ -95,6 +95,14 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
   EXPECT_TRUE(LinesWithPrefix(lines, "move ").empty());
   EXPECT_TRUE(LinesWithPrefix(lines, "# moves ").empty());
 
+  // Blank lines, however many, are no tests: only the two positions are
+  // tested (a stalemate and a line that is no position, neither searched).
+  std::string blanks;
+  for (int i = 0; i < 200000; ++i) blanks += i % 3 == 0 ? " \t\r\n" : "\n";
+  WriteFile(dir.File("blanks.epd"), blanks + "7k/5Q2/6K1/8/8/8/8/8 b - - bm Kh7;\n" + blanks + "no position\n" + blanks);
+  tavolen->Send("\\epd 0:1 blanks.epd");
+  EXPECT_EQ(tavolen->ReadUntilPrefix("# test results: ", 120000), "# test results: 0/2 00%");
+
   // A missing file, or one of 2 GiB (sparse: it costs no disk), which is
   // refused before it is read: reported first, then the results line at
   // once.
