@@ -246,10 +246,10 @@ bool clsPGNFile::SaveFenList(const clsString& fileName) {
     out += std::to_string(r.whiteWins) + '\t' + std::to_string(r.draws) + '\t' + std::to_string(r.blackWins) + '\t' +
            fen + "\r\n";
   }
+  // A file that gave no position leaves an empty list, written as every
+  // list is, so that a list the user may not replace is refused as well.
   int error = 0;
-  if (out.empty()) {
-    std::remove(listName.Replace(clsString("\\"), clsString("/")).data);
-  } else if (!zorbbase::ReplaceFileContent(listName, out.data(), out.size(), error)) {
+  if (!zorbbase::ReplaceFileContent(listName, out.data(), out.size(), error)) {
     zorbbase::Say(zorbbase::SaveErrorText(error, listName));
     return false;
   }

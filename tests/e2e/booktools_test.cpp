@@ -181,6 +181,34 @@ TEST_F(BookToolsTest, RefusedCommandsWriteNothing) {
   EXPECT_EQ(::testsupport::Listing(dir.File("pgn")), "games.pgn");
 }
 
+// A PGN file that gives no position replaces its FEN list with an empty
+// one; a list no one may write (refused even for root) is kept, and the
+// run ends at its error, before the book beside it is written.
+TEST_F(BookToolsTest, FenListWithoutPositions) {
+  MakeFolder("gx");
+  WriteFile(dir.File("gx/a.pgn"), "[Event \"x\"]\n\n1. Ke2 Ke7 *\n");
+  WriteFile(dir.File("gx/a.txt"), "old list");
+  auto tavolen = Launch();
+  auto lines = Run(*tavolen, "\\buildbooks gx 50 1");
+  EXPECT_EQ(LinesWithPrefix(lines, "# 1 games parsed!").size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(ReadFile(dir.File("gx/a.txt")), "");
+  const std::string book = ReadFile(dir.File("gx/a.tbk"));
+  EXPECT_EQ(book.substr(0, 5), "ZRBBK");
+
+  WriteFile(dir.File("gx/a.txt"), "PROTECTED");
+  ASSERT_EQ(chmod(dir.File("gx/a.txt").c_str(), 0444), 0);
+  WriteFile(dir.File("gx/a.tbk"), "old book");
+  lines = Run(*tavolen, "\\buildbooks gx 50 1");
+  EXPECT_EQ(LinesWithPrefix(lines, "# error 13: gx/a.txt: Permission denied").size(), 1u)
+      << ::testing::PrintToString(lines);
+  EXPECT_TRUE(LinesWithPrefix(lines, "# saving book").empty());
+  EXPECT_TRUE(LinesWithPrefix(lines, "# 1 games parsed!").empty());
+  Quit(*tavolen);
+  EXPECT_EQ(ReadFile(dir.File("gx/a.txt")), "PROTECTED");
+  EXPECT_EQ(ReadFile(dir.File("gx/a.tbk")), "old book");
+  EXPECT_EQ(::testsupport::Listing(dir.File("gx")), "a.pgn a.tbk a.txt");
+}
+
 // Every path argument may be written in double quotes, blanks included.
 TEST_F(BookToolsTest, QuotedPaths) {
   MakeFolder("my games");

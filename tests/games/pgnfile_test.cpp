@@ -151,6 +151,29 @@ TEST_F(PgnFileTest, FenListMergesEqualPositionsAndIsReplaced) {
   EXPECT_NE(out.find("# game 3 - 100% done   \r"), std::string::npos) << out;
 }
 
+// A file that gives no position (its first move is illegal) replaces the
+// list with an empty one; a list no one may write is refused and kept,
+// and the load ends as a failed save.
+TEST_F(PgnFileTest, ListWithoutPositionsIsSavedLikeAnyOther) {
+  WriteFile(Path("none.pgn"), "[Event \"x\"]\n\n1. Ke2 Ke7 *\n");
+  WriteFile(Path("none.txt"), "old list");
+  clsEngine board;
+  clsPGNFile file;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(file.Load(ClsText(Path("none.pgn")), board, 0, true), 1);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("# saved 0 fens"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("none.txt")), "");
+
+  WriteFile(Path("none.txt"), "protected");
+  std::filesystem::permissions(Path("none.txt"), std::filesystem::perms::owner_read);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(file.Load(ClsText(Path("none.pgn")), board, 0, true), clsPGNFile::kSaveFailed);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("# error 13: " + Path("none.txt") + ": Permission denied\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("# saved"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(Path("none.txt")), "protected");
+}
+
 TEST_F(PgnFileTest, EmptyFileAndSingleProgressLine) {
   clsEngine board;
   WriteFile(Path("empty.pgn"), "");
