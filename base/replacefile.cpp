@@ -245,6 +245,8 @@ struct Target {
   PathParts parts;
   bool exists = false;
   mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
 };
 
 // Finds what path names; false with error when it cannot be replaced.
@@ -266,6 +268,8 @@ bool Resolve(const clsString& name, const clsReplaceOptions& options, Target& ta
     return false;
   }
   target.mode = target.exists ? st.st_mode : 0;
+  target.owner = target.exists ? st.st_uid : 0;
+  target.group = target.exists ? st.st_gid : 0;
   target.parts = Split(target.path);
   return true;
 }
@@ -286,13 +290,34 @@ bool MayReplace(const Target& target, int& error) {
   return true;
 }
 
+// The new file takes the old one's owner and group and then its mode (a
+// change of owner may clear the set-id bits), so that a save by root
+// leaves the file to the user it belonged to. Where the system does not
+// let the saver give the file away (a user who is not root, a file system
+// without owners) the file stays the saver's, as a new file would.
+bool KeepOwnerAndMode(int fd, const Target& target, int& error) {
+  if (!target.exists) return true;
+  if (fchown(fd, target.owner, target.group) != 0 && errno != EPERM && errno != EINVAL) {
+    error = errno;
+    return false;
+  }
+  if (fchmod(fd, target.mode & 07777) != 0) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
 // Names the complete temporary file and moves it over the target, the old
-// file first kept as a backup when asked; false with error.
+// file first kept as a backup when asked. The backup is made before the
+// temporary file gets its name, so that however many backup names are
+// tried, a kill can only leave a named temporary file in the short step
+// from naming it to the rename. False with error.
 bool PutInPlace(const Folder& folder, int fd, std::string& temp, const Target& target,
                 const clsReplaceOptions& options, int& error) {
   bool ok = !options.backupName || folder.Lock();
-  ok = ok && (!temp.empty() || NameTemporary(fd, folder.fd, temp));
   ok = ok && (!options.backupName || KeepBackup(target.path, options.backupName, error));
+  ok = ok && (!temp.empty() || NameTemporary(fd, folder.fd, temp));
   ok = ok && renameat(folder.fd, temp.c_str(), folder.fd, target.parts.name.c_str()) == 0;
   if (!ok && error == 0) error = errno;
   return ok;
@@ -323,9 +348,8 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     error = errno;
     return false;
   }
-  bool ok = !target.exists || fchmod(fd, target.mode & 07777) == 0;
-  if (!ok) error = errno;
-  ok = ok && WriteStream(fd, write, error) && PutInPlace(folder, fd, temp, target, options, error);
+  const bool ok = KeepOwnerAndMode(fd, target, error) && WriteStream(fd, write, error) &&
+                  PutInPlace(folder, fd, temp, target, options, error);
   close(fd);
   if (!ok && !temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);
   return ok;

@@ -1,6 +1,7 @@
 // Safe file replacement: the old file survives every failure, keeps its
-// mode, and is kept under numbered backup names that never overwrite; no
-// temporary file is ever seen in the folder, symbolic links are followed
+// mode (and, saved by root, its owner), and is kept under numbered backup
+// names that never overwrite; no temporary file is ever seen in the folder
+// while writing or finding the backup name, symbolic links are followed
 // (to another file system too), a file the user may not write is left, and
 // processes saving one file at once all keep their backups.
 #include <grp.h>
@@ -147,6 +148,23 @@ TEST_F(ReplaceFileTest, NoTemporaryNameWhileWriting) {
   EXPECT_EQ(seen, "f");
   EXPECT_EQ(Listing(), "f old.1");
 
+  // Nor while the backup names are tried, however many are taken: the
+  // temporary file is named only once the backup is made.
+  for (int n = 2; n <= 40; ++n) Write("old." + std::to_string(n), "taken");
+  clsReplaceOptions watched;
+  int tries = 0;
+  int temporariesSeen = 0;
+  watched.backupName = [&](const clsString&, int n) {
+    ++tries;
+    temporariesSeen += Listing().find("~replace-") != std::string::npos;
+    return clsString(Path("old." + std::to_string(n)).c_str());
+  };
+  ASSERT_TRUE(Put("f", "newer", watched, error));
+  EXPECT_EQ(tries, 41);
+  EXPECT_EQ(temporariesSeen, 0);
+  EXPECT_EQ(Read(Path("old.41")), "new");
+  EXPECT_EQ(Read(Path("f")), "newer");
+
   // The temporary's name does not grow with the target's: the longest name
   // the folder allows is written too.
   const std::string longest(NAME_MAX, 'n');
@@ -245,6 +263,29 @@ TEST_F(ReplaceFileTest, AnotherUsersFileIsLeft) {
   EXPECT_EQ(Read(Path("owned")), "old");
   EXPECT_EQ(Read(Path("shared")), "new");
   EXPECT_EQ(Listing(), "owned shared");
+  struct stat st;
+  ASSERT_EQ(stat(Path("shared").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);  // the user may not give the file to root: it is the saver's
+}
+
+// A save by root leaves the file to its user: the new file takes the old
+// one's owner and group, and then its mode, set-id bits included, which a
+// change of owner would clear.
+TEST_F(ReplaceFileTest, RootKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  constexpr uid_t kNobody = 65534;
+  Write("f", "old");
+  ASSERT_EQ(chown(Path("f").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(Path("f").c_str(), 06755), 0);
+  int error = 0;
+  ASSERT_TRUE(Put("f", "new", Numbered(), error)) << error;
+  struct stat st;
+  ASSERT_EQ(stat(Path("f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 06755u);
+  EXPECT_EQ(Read(Path("f")), "new");
+  EXPECT_EQ(Read(Path("old.1")), "old");
 }
 
 // Through a link to a file on another file system nothing is renamed or
