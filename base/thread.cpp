@@ -91,7 +91,6 @@ bool clsThread::JoinThread() {
 // used up to OnExit and not after.
 void* clsThread::ThreadEntry(void* object) {
   auto* self = static_cast<clsThread*>(object);
-  if (self == nullptr) return nullptr;
   self->Run();
   self->state.store(0);
   self->OnExit();

@@ -83,10 +83,10 @@ class clsThread {
 
   const clsString& GetName() const { return name; }
 
+ private:
   // Start routine given to pthread_create; the argument is the thread object.
   static void* ThreadEntry(void* object);
 
- private:
   bool CreateThread();
   bool JoinThread();
   bool Joined();

@@ -1,14 +1,17 @@
 # Checks the layers of the sources (run by CTest as "layers"): every
 # #include "..." of a file names its file by its path from the source root,
-# and the folder it names is the file's own folder or one below it in its
-# chain:
+# and every include that names a file of the tree, in quotes or in angle
+# brackets and with any ".." resolved, names a folder that is the file's own
+# folder or one below it in its chain:
 #   base <- chess <- games <- app
 #   base <- expr <- fields <- archive <- app
 # A test under tests/<folder>/ stands on <folder> (tests/e2e on app) and may
 # also use the test helpers of the folders below it and tests/support, which
 # stands on base. A fuzz target or a benchmark driver stands on the highest
 # folder it includes: everything else it includes must lie below that one.
-# No header includes the driver headers of ODBC: they stay in archive/odbc.cpp.
+# The headers of ODBC stay out of every header of the tree; among the
+# sources of the program and the fuzz targets only archive/odbc.cpp includes
+# them (tests and benchmark drivers may, to reach the driver directly).
 # Usage: cmake -DSOURCE_DIR=<root> -P tests/layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -26,39 +29,71 @@ set(layers base chess games expr fields archive app)
 
 set(faults "")
 
-# The quoted includes of file, as paths.
-function(quoted_includes file out)
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-  set(paths "")
+# The includes of file, each as its bracket (" or <) followed by the path.
+function(includes file out)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(found "")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" path "${line}")
-    list(APPEND paths ${path})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]*)[>\"].*$" "\\1\\2" include "${line}")
+    list(APPEND found "${include}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The file of the tree an include names, as a path from the root with ".."
+# resolved; empty when it names none (a system or library header).
+function(tree_file include out)
+  string(SUBSTRING "${include}" 1 -1 path)
+  cmake_path(NORMAL_PATH path)
+  set(${out} "" PARENT_SCOPE)
+  if(path MATCHES "^(\\.\\.)?/" OR path STREQUAL "..")
+    return()  # outside the root
+  endif()
+  if(EXISTS ${SOURCE_DIR}/${path} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${path})
+    set(${out} ${path} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The files of the tree that file includes.
+function(tree_includes file out)
+  includes(${SOURCE_DIR}/${file} found)
+  set(paths "")
+  foreach(include IN LISTS found)
+    tree_file("${include}" path)
+    if(path)
+      list(APPEND paths ${path})
+    endif()
   endforeach()
   set(${out} ${paths} PARENT_SCOPE)
 endfunction()
 
-# Adds a fault for every include of file (a path from the source root) that
-# does not name a file from the root, names a project folder outside
-# allowed, or names the test helpers of a folder outside allowedTests.
+# Adds a fault for every include of file (a path from the source root) in
+# quotes that does not name a file from the root, and every include of a
+# file of the tree that names a project folder outside allowed or the test
+# helpers of a folder outside allowedTests.
 function(check_file file allowed allowedTests)
-  quoted_includes(${SOURCE_DIR}/${file} paths)
-  set(found ${faults})
-  foreach(path IN LISTS paths)
-    if(NOT EXISTS ${SOURCE_DIR}/${path})
-      list(APPEND found "${file}: \"${path}\" is not a path from the source root")
+  includes(${SOURCE_DIR}/${file} found)
+  set(faults_here ${faults})
+  foreach(include IN LISTS found)
+    tree_file("${include}" path)
+    if(NOT path)
+      if(include MATCHES "^\"")
+        string(SUBSTRING "${include}" 1 -1 written)
+        list(APPEND faults_here "${file}: \"${written}\" is not a path from the source root")
+      endif()
       continue()
     endif()
     string(REGEX MATCH "^[^/]+" top "${path}")
     if(top STREQUAL "tests")
       string(REGEX MATCH "^tests/([^/]+)/" unused "${path}")
       if(NOT CMAKE_MATCH_1 IN_LIST allowedTests)
-        list(APPEND found "${file}: includes ${path}")
+        list(APPEND faults_here "${file}: includes ${path}")
       endif()
     elseif(top IN_LIST layers AND NOT top IN_LIST allowed)
-      list(APPEND found "${file}: includes ${path}")
+      list(APPEND faults_here "${file}: includes ${path}")
     endif()
   endforeach()
-  set(faults ${found} PARENT_SCOPE)
+  set(faults ${faults_here} PARENT_SCOPE)
 endfunction()
 
 # The sources of a folder, as paths from the root.
@@ -100,7 +135,7 @@ endforeach()
 foreach(folder fuzz bench)
   sources(${folder} files)
   foreach(file IN LISTS files)
-    quoted_includes(${SOURCE_DIR}/${file} paths)
+    tree_includes(${file} paths)
     set(used "")
     foreach(path IN LISTS paths)
       string(REGEX MATCH "^[^/]+" top "${path}")
@@ -119,14 +154,26 @@ foreach(folder fuzz bench)
   endforeach()
 endforeach()
 
-# The driver headers of ODBC in a header of the project.
+# The headers of ODBC (unixODBC's, by name, whatever folder they are
+# reached through; archive/sql.h is the tree's own): in a header, or in a
+# source of the program or a fuzz target other than archive/odbc.cpp.
+set(odbc_headers sql.h sqlext.h sqltypes.h sqlucode.h sqlspi.h odbcinst.h odbcinstext.h uodbc_extras.h
+    uodbc_stats.h unixodbc.h unixodbc_conf.h)
 foreach(folder IN LISTS layers ITEMS tests fuzz bench)
-  file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h)
-  foreach(file IN LISTS headers)
-    file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<sql(ext)?\\.h>")
-    if(lines)
-      list(APPEND faults "${file}: includes the ODBC driver headers")
+  sources(${folder} files)
+  foreach(file IN LISTS files)
+    if(NOT file MATCHES "\\.h$" AND (file MATCHES "^(tests|bench)/" OR file STREQUAL "archive/odbc.cpp"))
+      continue()
     endif()
+    includes(${SOURCE_DIR}/${file} found)
+    foreach(include IN LISTS found)
+      tree_file("${include}" own)
+      string(SUBSTRING "${include}" 1 -1 path)
+      cmake_path(GET path FILENAME name)
+      if(NOT own AND name IN_LIST odbc_headers)
+        list(APPEND faults "${file}: includes the ODBC header ${path}")
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

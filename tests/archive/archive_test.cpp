@@ -16,70 +16,6 @@ namespace {
 
 using testsupport::Bytes;
 
-struct Expected {
-  const char* name;
-  const char* columns;
-  const char* types;
-  const char* key;
-  const char* order;
-  int folder;
-  int autoNumber;
-};
-
-const std::vector<Expected> kTables = {
-    {"ZSYSOPTIONS", "Name,Value", "TT", "Name", "Name", 4, -1},
-    {"ZSYSFOLDERS", "Code,Name,Parent,Type", "LTLL", "Parent,Code", "Parent,Code", 4, 0},
-    {"ZSYSARIANNA", "Table,Fields,KeyField,DescField", "TTTT", "Table", "Table", 4, -1},
-    {"ZSYSSUBSTS", "Order,Macro,Value", "LTT", "Macro", "Order,Macro", 4, -1},
-    {"ZSYSRULES", "idRule,Name,Entry,Text", "LTTT", "idRule", "Name,Entry", 4, 0},
-    {"ZSYSPARS", "idPar,Key,Order,Name,Values,Note", "LTLTTT", "idPar", "Key,Order,Name", 4, 0},
-    {"ZSYSVARS", "Name,Value", "TT", "Name", "Name", 4, 0},
-    {"ZSYSUPDATES", "Batch,Table,Expression,ExpField,CopyField", "TTTTT", "Batch,Table", "Batch,Table", 4, -1},
-    {"ZSYSODBC", "idODBC,Name,Driver,Server,Options,DSN,User,Password,Database,Status", "LTTTTTTTTL", "idODBC",
-     "Name", 4, 0},
-    {"ZSYSBLOBS", "idBlob,Type,FileName,CryptCode,BlobID", "LLTLU", "idBlob", "idBlob", 4, 0},
-    {"ZSYSMAILS", "idMail,idUser,Type,Date,To,CC,CCN,Subject,Text,Extra", "LLLDTTTTTT", "idMail", "idMail", 4, 0},
-    {"ZSYSMAILATT", "idMailAtt,idMail,idBlob", "LLL", "idMailAtt", "idMailAtt", 4, 0},
-    {"ZSYST_STYLES",
-     "idStyle,Name,Font,Size,Color,BackColor,Bold,Italic,Strikethrough,Underline,Margins,Align,DrawFormula",
-     "LTTFLLLLLLLLT", "idStyle", "Name", 4, 0},
-    {"ZSYST_SHEETS", "idSheet,idStyle,Name,Code,Order,ColumnWidths,RowWidths", "LLTTLll", "idSheet", "Order,Name",
-     4, 0},
-    {"ZSYST_CELLS",
-     "idCell,idSheet,Row,Column,Protection,Type,Format,idStyle,Formula,Value,Validation,Reference,Error,Width,"
-     "Height",
-     "LLLLLLLTTTTTTLL", "idCell", "idSheet,Row,Column", 4, 0},
-    {"ZSYSMODULI", "idModulo,idSubKey,Nome,Note,Configurazione,Sistema,Sql,Rotture,Titolo", "LLTTTLTTT",
-     "idModulo", "Nome", 3, 0},
-    {"ZSYSCELLEMODULO", "idCellaModulo,idModulo,X,Y,W,H,Stile,Ordine,Testo,Caratteri,Sfondo", "LLLLLLTLTLT",
-     "idCellaModulo", "idModulo,Ordine,Y,X,idCellaModulo", 4, 0},
-    {"ZSYSPAGINEMODULO", "idPaginaModulo,idModulo,Pagina,W,H,DX,DY,Rotazione", "LLLLLLLF", "idPaginaModulo",
-     "idModulo,Pagina", 4, 0},
-    {"ZSYSFILES", "idFile,Key,Name,Source,Data,Size,UserId,Note", "LTTTTLLT", "idFile", "Key,Name", 4, 0},
-};
-
-TEST(ArchiveObject, SystemTablesTakeHandlesZeroToEighteen) {
-  clsArchivio archive;
-  ASSERT_EQ(archive.rowsets.count, 19);
-  for (int h = 0; h < 19; ++h) {
-    const clsTableDef& d = archive.rowsets.items[h]->definition;
-    SCOPED_TRACE(kTables[h].name);
-    EXPECT_EQ(Bytes(d.name), kTables[h].name);
-    EXPECT_EQ(Bytes(d.ColumnList()), kTables[h].columns);
-    EXPECT_EQ(Bytes(d.typeCodes), kTables[h].types);
-    EXPECT_EQ(Bytes(d.key), kTables[h].key);
-    EXPECT_EQ(Bytes(d.order), kTables[h].order);
-    EXPECT_EQ(d.folderCode, kTables[h].folder);
-    EXPECT_EQ(d.autoNumberColumn, kTables[h].autoNumber);
-    EXPECT_EQ(archive.FindTable(kTables[h].name), archive.rowsets.items[h]);
-  }
-  EXPECT_EQ(Bytes(archive.rowsets.items[13]->definition.LookupList()), "idStyle=ZSYST_STYLES.idStyle:Name");
-  EXPECT_EQ(Bytes(archive.rowsets.items[16]->definition.LookupList()), "idModulo=Moduli.idModulo:Nome");
-  EXPECT_EQ(archive.rowsets.items[12]->definition.lookups.count, 5);
-  EXPECT_EQ(archive.rowsets.items[14]->definition.lookups.count, 4);
-  EXPECT_EQ(archive.rowsets.items[0]->definition.lookups.count, 0);
-}
-
 // The texts of one column of a statement's result, joined by ",".
 std::string Column(clsArchivio& archive, const char* statement, const char* column) {
   const int handle = archive.Query(statement, clsString(), false);
@@ -109,6 +45,85 @@ std::string Snapshot(const clsArchivio& archive) {
     }
   }
   return out;
+}
+
+// The system tables take the first handles, in the system's folder (forms in
+// the application's); every table created later comes after them.
+TEST(ArchiveObject, SystemTablesTakeHandlesZeroToEighteen) {
+  clsArchivio archive;
+  ASSERT_EQ(archive.rowsets.count, 19);
+  for (int h = 0; h < 19; ++h) {
+    clsRowSet* table = archive.rowsets.items[h];
+    const std::string name = Bytes(table->definition.name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(name.starts_with("ZSYS"));
+    EXPECT_EQ(archive.FindTable(table->definition.name), table);
+    // Forms belong to the application; the rest to the system.
+    EXPECT_EQ(Bytes(archive.FolderPath(table->definition.name)),
+              name == "ZSYSMODULI" ? "Tables.Application" : "Tables.System");
+  }
+  const clsTableDef user("USERS", "A", "T", "", "", clsString(), 2, -1, 0, clsString(), "");
+  ASSERT_TRUE(archive.CreateTable(user));
+  EXPECT_EQ(archive.FindTable("USERS"), archive.rowsets.items[19]);
+}
+
+// Rows as the program and its users write them: every table holds them
+// under the column names used for it, and a row without its id is numbered.
+TEST(ArchiveObject, SystemTablesHoldTheirRows) {
+  struct Case {
+    const char* insert;
+    const char* query;
+    const char* column;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"insert into ZSYSOPTIONS(Name,Value) values('THEME','dark')", "select * from ZSYSOPTIONS where Name='THEME'",
+       "Value", "dark"},
+      {"insert into ZSYSARIANNA(Table,Fields,KeyField,DescField) values('Clients','Name,Town','idClient','Name')",
+       "select * from ZSYSARIANNA", "KeyField", "idClient"},
+      {"insert into ZSYSSUBSTS(Order,Macro,Value) values(1,'TODAY','now')", "select * from ZSYSSUBSTS", "Value",
+       "now"},
+      {"insert into ZSYSRULES(Name,Entry,Text) values('check','save','x>0')", "select * from ZSYSRULES", "idRule",
+       "1"},
+      {"insert into ZSYSPARS(Key,Order,Name,Values) values('k',1,'size','S|M|L')", "select * from ZSYSPARS", "idPar",
+       "1"},
+      {"insert into ZSYSUPDATES(Batch,Table,Expression) values('nightly','Clients','Name')",
+       "select * from ZSYSUPDATES", "Expression", "Name"},
+      {"insert into ZSYSODBC(Name,DSN,User) values('shop','shopdsn','clerk')", "select * from ZSYSODBC", "idODBC",
+       "1"},
+      {"insert into ZSYSBLOBS(Type,FileName) values(1,'logo.png')", "select * from ZSYSBLOBS", "idBlob", "1"},
+      {"insert into ZSYSMAILS(idUser,To,Subject) values(1,'a@b.c','Hello')", "select * from ZSYSMAILS", "idMail",
+       "1"},
+      {"insert into ZSYSMAILATT(idMail,idBlob) values(1,1)", "select * from ZSYSMAILATT", "idMailAtt", "1"},
+      {"insert into ZSYST_STYLES(Name,Font,Size) values('Plain','Sans',10)", "select * from ZSYST_STYLES", "idStyle",
+       "1"},
+      {"insert into ZSYST_SHEETS(idStyle,Name,Code,Order) values(1,'Main','main',1)",
+       "select * from ZSYST_SHEETS where Code='main'", "idSheet", "1"},
+      {"insert into ZSYST_SHEETS(idStyle,Name,Code,Order) values(1,'Costs','costs',2)",
+       "select * from ZSYST_SHEETS where Code='costs'", "idSheet", "2"},
+      {"insert into ZSYST_CELLS(idSheet,Row,Column,Value) values(2,1,1,'2.5')", "select * from ZSYST_CELLS",
+       "idCell", "1"},
+      {"insert into ZSYST_CELLS(idSheet,Row,Column,Value) values(2,2,1,'4')", "select * from ZSYST_CELLS", "idCell",
+       "1,2"},
+      {"insert into ZSYSMODULI(Nome,Titolo) values('Invoice','Invoice')", "select * from ZSYSMODULI", "idModulo",
+       "1"},
+      {"insert into ZSYSCELLEMODULO(idModulo,X,Y,Testo) values(1,10,20,'Total')", "select * from ZSYSCELLEMODULO",
+       "Testo", "Total"},
+      {"insert into ZSYSPAGINEMODULO(idModulo,Pagina,W,H) values(1,1,210,297)", "select * from ZSYSPAGINEMODULO",
+       "idPaginaModulo", "1"},
+      {"insert into ZSYSFILES(Key,Name,Size) values('docs','notes.txt',12)", "select * from ZSYSFILES", "idFile",
+       "1"},
+  };
+  clsArchivio archive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insert);
+    EXPECT_TRUE(archive.Execute(c.insert));
+    EXPECT_EQ(Column(archive, c.query, c.column), c.expected);
+  }
+  // The spreadsheet functions find a sheet by its code and sum its cells.
+  EXPECT_EQ(archive.QueryInt("select idSheet from ZSYST_SHEETS where Code='costs'"), 2);
+  EXPECT_DOUBLE_EQ(archive.SumCells(2, 1, 2, 1, 1), 6.5);
+  EXPECT_DOUBLE_EQ(archive.SumCells(1, 1, 2, 1, 1), 0);
 }
 
 TEST(ArchiveObject, FirstRowsOfTheSystemTables) {

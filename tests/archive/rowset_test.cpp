@@ -206,9 +206,11 @@ TEST_F(RowSetTest, ViewsTranslateAndWriteThrough) {
 
   // A copy through a reordered view copies within the table.
   t->rows.items[0]->Undelete();
-  const std::string before = typeid(*t->rows.items[1]->GetField(0)).name();
+  const clsField* target = t->rows.items[1]->GetField(0);
+  const std::string before = typeid(*target).name();
   EXPECT_EQ(view->CopyRowTo(0, 1), 0);
-  EXPECT_EQ(typeid(*t->rows.items[1]->GetField(0)).name(), before);
+  target = t->rows.items[1]->GetField(0);
+  EXPECT_EQ(typeid(*target).name(), before);
   EXPECT_EQ(Bytes(t->GetText(1, 1)), "one");
   EXPECT_EQ(Bytes(t->GetText(0, 1)), "1");
 

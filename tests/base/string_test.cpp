@@ -103,7 +103,8 @@ TEST(StringStorage, ReserveKeepsTextAndRefusesHugeCapacities) {
 
 TEST(StringStorage, AssignmentForms) {
   clsString s("old");
-  s = s;
+  const clsString& same = s;  // self-assignment as it comes about: through another name
+  s = same;
   EXPECT_EQ(Bytes(s), "old");
   s.Assign(s);
   EXPECT_EQ(Bytes(s), "old");

@@ -145,8 +145,6 @@ TEST(Thread, StateTransitions) {
   EXPECT_EQ(oneShot.runs, 2) << "a Start after the body ended runs it again";
 }
 
-TEST(Thread, EntryRefusesNullObject) { EXPECT_EQ(clsThread::ThreadEntry(nullptr), nullptr); }
-
 TEST(Thread, JoiningItselfFailsInsteadOfDeadlocking) {
   class SelfJoin : public clsThread {
    public:

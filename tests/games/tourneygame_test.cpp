@@ -76,6 +76,12 @@ struct Side {
   std::vector<std::string> replies;
 };
 
+// What each player scores: 2 a win, 1 a draw.
+struct Points {
+  int white;
+  int black;
+};
+
 struct Scenario {
   const char* name;
   Side white;
@@ -83,6 +89,7 @@ struct Scenario {
   int32_t gameMs;
   int32_t flags;
   const char* result;
+  Points points;
   const char* reason;
   const char* lastMoves = nullptr;  // how the move text ends, when it matters
 };
@@ -106,37 +113,40 @@ const std::vector<std::string> kStalemateBlack{"move a7a5", "move a8a6", "move h
                                                "move e8f7", "move d8d3", "move d3h7", "move f7g6"};
 
 const Scenario kScenarios[] = {
-    {"repetition", {"xboard", kRepeatWhite}, {"xboard", kRepeatBlack}, 20000, 0xA00, "1/2-1/2", "triple repetition",
-     "6. f3g1 f6g8 7. g1f3 g8f6 "},
-    {"stalemate", {"xboard", kStalemateWhite}, {"xboard", kStalemateBlack}, 20000, 0x1200, "1/2-1/2", "stalemate"},
-    {"fools_mate", {"xboard", kFoolsWhite}, {"xboard", kFoolsBlack}, 20000, 0x1A, "0-1", "mate"},
+    {"repetition", {"xboard", kRepeatWhite}, {"xboard", kRepeatBlack}, 20000, 0xA00, "1/2-1/2", {1, 1},
+     "triple repetition", "6. f3g1 f6g8 7. g1f3 g8f6 "},
+    {"stalemate", {"xboard", kStalemateWhite}, {"xboard", kStalemateBlack}, 20000, 0x1200, "1/2-1/2", {1, 1},
+     "stalemate"},
+    {"fools_mate", {"xboard", kFoolsWhite}, {"xboard", kFoolsBlack}, 20000, 0x1A, "0-1", {0, 2}, "mate"},
     {"uci_fools_mate",
      {"uci", {"bestmove f2f3 ponder e7e5", "bestmove g2g4"}},
      {"uci", {"bestmove e7e5", "bestmove d8h4"}},
-     20000, 0x1A, "0-1", "mate"},
-    {"illegal_move", {"xboard", {"move e2e5"}}, {"xboard", {}}, 20000, 0x10A, "0-1", "illegal move"},
-    {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x102, "1-0", "illegal move"},
-    {"resign", {"xboard", {"move e2e4"}}, {"xboard", {"resign"}}, 20000, 0x46, "1-0", "resign"},
-    {"true_draw_claim", {"xboard", kShuffleWhite}, {"xboard", kShuffleBlack}, 20000, 0xA00, "1/2-1/2",
+     20000, 0x1A, "0-1", {0, 2}, "mate"},
+    {"illegal_move", {"xboard", {"move e2e5"}}, {"xboard", {}}, 20000, 0x10A, "0-1", {0, 2}, "illegal move"},
+    {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x102, "1-0", {2, 0},
+     "illegal move"},
+    {"resign", {"xboard", {"move e2e4"}}, {"xboard", {"resign"}}, 20000, 0x46, "1-0", {2, 0}, "resign"},
+    {"true_draw_claim", {"xboard", kShuffleWhite}, {"xboard", kShuffleBlack}, 20000, 0xA00, "1/2-1/2", {1, 1},
      "triple repetition"},
     {"false_draw_claim",
      {"xboard", {"1/2-1/2 {I claim a draw}|move f2f3", "move g2g4"}},
      {"xboard", {"move e7e5", "0-1 {I win}|move d8h4"}},
-     20000, 0x1A, "0-1", "mate"},
+     20000, 0x1A, "0-1", {0, 2}, "mate"},
     {"concede", {"xboard", {"move f2f3", "0-1 {Black is better}"}}, {"xboard", {"move e7e5"}}, 20000, 0x4A, "0-1",
-     "resign"},
+     {0, 2}, "resign"},
     {"crash_mid_game", {"xboard", {"move e2e4", "move d2d4"}}, {"xboard", {"move e7e5", "EXIT"}}, 20000, 0x4006,
-     "1-0", "engine crashed"},
+     "1-0", {2, 0}, "engine crashed"},
     {"info_flood",
      {"xboard", {"INFO5000|move f2f3", "INFO5000|move g2g4"}},
      {"uci", {"INFO5000|bestmove e7e5", "INFO5000|bestmove d8h4"}},
-     20000, 0x1A, "0-1", "mate"},
+     20000, 0x1A, "0-1", {0, 2}, "mate"},
     {"exit_after_mating_move", {"xboard", kFoolsWhite}, {"xboard", {"move e7e5", "move d8h4|EXIT"}}, 20000, 0x1A,
-     "0-1", "mate"},
-    {"exit_after_move", {"xboard", {"move e2e4|EXIT"}}, {"xboard", {"move e7e5"}}, 20000, 0x400A, "0-1",
+     "0-1", {0, 2}, "mate"},
+    {"exit_after_move", {"xboard", {"move e2e4|EXIT"}}, {"xboard", {"move e7e5"}}, 20000, 0x400A, "0-1", {0, 2},
      "engine crashed"},
-    {"time_forfeit", {"xboard", {"move e2e4"}}, {"xboard", {"SLEEP9000|move e7e5"}}, 5000, 0x26, "1-0", "forfeit"},
-    {"missing_program", {"missing", {}}, {"xboard", {}}, 20000, 0x400A, "0-1", "engine crashed"},
+    {"time_forfeit", {"xboard", {"move e2e4"}}, {"xboard", {"SLEEP9000|move e7e5"}}, 5000, 0x26, "1-0", {2, 0},
+     "forfeit"},
+    {"missing_program", {"missing", {}}, {"xboard", {}}, 20000, 0x400A, "0-1", {0, 2}, "engine crashed"},
 };
 
 // The legal moves of the side to move that neither move a pawn nor capture.
@@ -197,7 +207,7 @@ Scenario FiftyMoveScenario() {
   }
   white.replies[10] = "1/2-1/2 {too early}|" + white.replies[10];
   white.replies.push_back("1/2-1/2 {50 move rule}");
-  return {"fifty_moves", white, black, 60000, 0x600, "1/2-1/2", "50 moves"};
+  return {"fifty_moves", white, black, 60000, 0x600, "1/2-1/2", {1, 1}, "50 moves"};
 }
 
 class TourneyGameTest : public testsupport::TempDirTest {
@@ -263,10 +273,8 @@ TEST_F(TourneyGameTest, ScriptedGamesEndWithTheRightResult) {
     EXPECT_NE(log.find("-\tnew match: '" + std::string(s.name) + "_w' vs '" + s.name + "_b'\r\n"), std::string::npos);
     const testsupport::ReplayVerdict verdict = testsupport::ReplayPgn(pgn);
     EXPECT_TRUE(testsupport::AgreesWithRunner(verdict, game.resultFlags)) << verdict.error << "\n" << pgn;
-    // Points: 2 a win, 1 a draw.
-    const int32_t outcome = s.flags & 0x820B;
-    EXPECT_EQ(r.white->GetScore(), outcome == kResultDecisive ? 2 : outcome == kResultDraw ? 1 : 0);
-    EXPECT_EQ(r.black->GetScore(), outcome == kBlackWins ? 2 : outcome == kResultDraw ? 1 : 0);
+    EXPECT_EQ(r.white->GetScore(), s.points.white);
+    EXPECT_EQ(r.black->GetScore(), s.points.black);
   }
 }
 
