@@ -67,8 +67,9 @@ class clsString {
   // Reads the whole file; false, with the text empty and the errno value
   // in error, when it cannot be opened or read (EFBIG from 2 GiB on).
   bool ReadWholeFile(const clsString& path, int& error);
-  // Writes all bytes ("wb" with replace, else appended); true only when a
-  // non-empty text was written completely.
+  // Writes all bytes, as the file's whole new content through the safe
+  // replace (base/replacefile.h) or appended; true only when a non-empty
+  // text was written completely.
   virtual bool SaveToFile(const clsString& path, bool replace = true) const;
 
   // --- assignment and capacity -------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/replacefile.h"
 #include "base/string.h"
 
 namespace zorbbase {
@@ -146,9 +147,15 @@ int clsString::LoadFromFile(const clsString& path) {
 }
 
 bool clsString::SaveToFile(const clsString& path, bool replace) const {
-  FILE* f = OpenPath(path, replace ? "wb" : "ab+");
-  if (!f) return false;
   const size_t n = static_cast<size_t>(GetLength());
+  if (replace) {
+    int error = 0;
+    const bool saved = ReplaceFileContent(path, data, n, error);
+    if (!saved) errno = error;
+    return saved && n > 0;
+  }
+  FILE* f = OpenPath(path, "ab+");
+  if (!f) return false;
   const bool written = n > 0 && fwrite(data, 1, n, f) == n;
   const bool closed = fclose(f) == 0;
   return written && closed;

@@ -1,4 +1,5 @@
 #include "base/textlists.h"
+#include "base/replacefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,16 +121,21 @@ bool clsCStrings::AppendFromFile(const clsString& fileName, bool skipBlankLines)
 }
 
 bool clsCStrings::SaveToFile(const clsString& fileName, const clsString& separator) const {
-  FILE* file = OpenPath(fileName, "w+b");
-  if (!file) return false;
-  bool ok = true;
-  for (int i = 0; ok && i < count; ++i) {
-    // All bytes of the item, embedded zero bytes included.
-    if (items[i]) ok = items[i]->WriteToFile(file, false) >= 0;
-    if (ok) ok = separator.WriteToFile(file, false) >= 0;
-  }
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  const auto write = [this, &separator](FILE* file) {
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i) {
+      // All bytes of the item, embedded zero bytes included.
+      if (items[i]) ok = items[i]->WriteToFile(file, false) >= 0;
+      if (ok) ok = separator.WriteToFile(file, false) >= 0;
+    }
+    return ok;
+  };
+  clsReplaceOptions options;
+  options.writeOthersInPlace = true;
+  int error = 0;
+  if (ReplaceFile(fileName, write, options, error)) return true;
+  errno = error;
+  return false;
 }
 
 // --- clsCInts -----------------------------------------------------------------

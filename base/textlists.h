@@ -43,8 +43,9 @@ class clsCStrings : public clsC<clsString>, public clsC_GetSet_Interface {
   // cannot be read; a file of 2 GiB or more (TooLargeToRead) or a line
   // longer than a string holds fails with EFBIG, the former before reading.
   bool AppendFromFile(const clsString& fileName, bool skipBlankLines = false);
-  // Writes every item followed by separator (the file is truncated first);
-  // false when the file cannot be opened or a write fails.
+  // Writes every item followed by separator as the file's whole new content,
+  // through the safe replace (base/replacefile.h); false, with errno set,
+  // when the file cannot be replaced or a write fails.
   bool SaveToFile(const clsString& fileName, const clsString& separator) const;
 };
 

@@ -169,6 +169,13 @@ TEST_F(TempDir, SaveReplacesOrAppendsAndLoadReadsBack) {
   EXPECT_EQ(Bytes(loaded), std::string("a\0b", 3));
   EXPECT_FALSE(clsString().SaveToFile(name, true));  // empty text truncates, reports false
   EXPECT_EQ(Slurp(path), "");
+  // A whole-file save is a safe replace: a file with no write bit for
+  // anyone is refused and kept, even for root.
+  ASSERT_TRUE(clsString("kept").SaveToFile(name, true));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(clsString("lost").SaveToFile(name, true));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(Slurp(path), "kept");
 }
 
 TEST_F(TempDir, LoadFailuresLeaveTheStringEmpty) {

@@ -174,6 +174,11 @@ TEST_F(CStringsFiles, SavesEveryItemWithSeparator) {
 
   EXPECT_FALSE(list.SaveToFile(clsString("/dev/full"), clsString("\n")));
   EXPECT_FALSE(list.SaveToFile(ClsText(dir + "/no/such/dir.txt"), clsString("\n")));
+  // The list replaces the file safely: one nobody may write is kept.
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(list.SaveToFile(ClsText(path), clsString("\n")));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(Read(path), std::string("a\r\nb\0c\r\n\r\nd\r\n", 13));
 }
 
 }  // namespace
