@@ -2,13 +2,16 @@
 # Installs what is missing, builds Tavolen with the given preset (default:
 # "default") and runs every test, the end-to-end ones included. Further
 # arguments go to ctest, e.g. "-LE e2e" to leave the end-to-end tests out.
-# With TAVOLEN_WARNINGS_AS_ERRORS=ON a compiler warning fails the build.
+# With TAVOLEN_WARNINGS_AS_ERRORS=ON a compiler warning fails the build;
+# TAVOLEN_E2E=OFF leaves the end-to-end test programs out of the build and
+# TAVOLEN_BENCHMARKS=OFF the benchmarks, for a run that does not use them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 shift || true
 ./scripts/install-deps.sh test
 cmake --preset "$preset" -DTAVOLEN_TESTS=ON \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAVOLEN_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAVOLEN_WARNINGS_AS_ERRORS:-OFF}" \
+  -DTAVOLEN_E2E="${TAVOLEN_E2E:-ON}" -DTAVOLEN_BENCHMARKS="${TAVOLEN_BENCHMARKS:-ON}" >/dev/null
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)" "$@"

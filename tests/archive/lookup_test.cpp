@@ -228,9 +228,9 @@ TEST(MacroFunctions, ListsAndPatchesStopAtTheTextLimit) {
   db.User().maxTextBytes = 15;
   RunCases(db, {{list, "200|200|450|450"}, {patch, "first\xA6second"}});
   db.User().maxTextBytes = 14;
-  EXPECT_EQ(db.Run(list), std::string("Generic error: ") + list);
+  EXPECT_EQ(db.Run(list), "Generic error: " + std::string(list));
   db.User().maxTextBytes = 11;
-  EXPECT_EQ(db.Run(patch), std::string("Generic error: ") + patch);
+  EXPECT_EQ(db.Run(patch), "Generic error: " + std::string(patch));
   db.User().maxTextBytes = clsParser::kDefaultMaxTextBytes;
   RunCases(db, {{list, "200|200|450|450"}});
 }

@@ -163,7 +163,7 @@ TEST(EvaluateTest, CastlingBonusOfExtremeWeightsKeepsMaterialInRange) {
 
 TEST(EvaluateTest, CachedPawnScoreEqualsAFreshOneAtEveryLeaf) {
   std::vector<std::string> fens;
-  std::ifstream epd(std::string(TAVOLEN_DATA_DIR) + "/wac.epd");
+  std::ifstream epd(TAVOLEN_DATA_DIR "/wac.epd");
   for (std::string line; fens.size() < 30 && std::getline(epd, line);) fens.push_back(line);
   ASSERT_EQ(fens.size(), 30u);
   long leaves = 0;

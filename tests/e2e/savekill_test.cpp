@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 // The first games of the fixture collection.
 std::string FirstGames(int games) {
-  const std::string all = ReadFile(std::string(TAVOLEN_DATA_DIR) + "/selfplay-1000.pgn");
+  const std::string all = ReadFile(TAVOLEN_DATA_DIR "/selfplay-1000.pgn");
   size_t end = 0;
   for (int i = 0; i < games && end != std::string::npos; ++i) end = all.find("[Event ", end + 1);
   return all.substr(0, end);
