@@ -84,7 +84,7 @@ int clsTavolen::OnTestSouls(const clsString&) { return kCommandDone; }
 // "\learnt": random souls scored by the tournament of tourneyFile.
 int clsTavolen::OnLearnTourney(const clsString&) {
   LeavePlay();
-  TrySouls();
+  ScoreRandomSouls(soulFile, tourneyFile);
   return kCommandDone;
 }
 
@@ -100,9 +100,7 @@ int clsTavolen::OnLearn(const clsString& arguments) {
     Print("# learn file generations engines_count ms_per_move max_moves");
     return kCommandDone;
   }
-  LearnBySelfPlay(file, soulFile, generations, players, [&](clsEngine& a, clsEngine& b, const clsString& start) {
-    return PlayGame(a, b, ms, maxPlies, start);
-  });
+  LearnBySelfPlay(file, soulFile, generations, players, ms, maxPlies);
   return kCommandDone;
 }
 
@@ -125,7 +123,7 @@ int clsTavolen::OnPlay(const clsString& arguments) {
   auto second = std::make_unique<clsEngine>(&share, zorbbase::GlobalEmptyOptions());
   first->SetSoul(soulA);
   second->SetSoul(soulB);
-  PlayGame(*first, *second, ms, maxPlies, kStartPositionFen);
+  PlaySelfGame(*first, *second, ms, maxPlies, kStartPositionFen);
   return kCommandDone;
 }
 
