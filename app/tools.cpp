@@ -48,7 +48,8 @@ int clsTavolen::OnShowBoard(const clsString& arguments) {
   return kCommandDone;
 }
 
-// "\dbg N": the engine's debug level, then a small mate search is shown.
+// "\dbg N": records the debug level N (nothing reads it), then a small mate
+// search is shown.
 int clsTavolen::OnDebug(const clsString& arguments) {
   LeavePlay();
   engine.debugLevel = zorbbase::TextToInt(arguments.CharAt(0));
