@@ -23,7 +23,7 @@ namespace {
 }  // namespace
 
 clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
-    : clsThread(clsString("Tavolen")), engine(&share, arguments) {
+    : engine(&share, arguments) {
   options.AddAll(arguments);
   logFile = options.GetValue("-log");
   SizeShare();

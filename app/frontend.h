@@ -137,13 +137,6 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Starts the search of one EPD line; false, with no search, for a line
   // that is no position or a position without a legal move (epd.cpp).
   bool TestPosition(const zorbbase::clsString& line);
-  // Plays one game between two engines, a moving first, msPerMove per move
-  // and at most maxPlies plies from startFen (empty: the start position);
-  // positive when a won, negative when b won, 0 for a draw; the magnitude
-  // is 1000 less the plies before the deciding move (selfplay.cpp).
-  int PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const zorbbase::clsString& startFen);
-  // "\learnt" (learning.cpp).
-  void TrySouls();
   // "\console": the expression calculator on an in-memory archive, until
   // "exit" or the end of input (console.cpp).
   void Console();

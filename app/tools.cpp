@@ -48,7 +48,8 @@ int clsTavolen::OnShowBoard(const clsString& arguments) {
   return kCommandDone;
 }
 
-// "\dbg N": the engine's debug level, then a small mate search is shown.
+// "\dbg N": records the debug level N (nothing reads it), then a small mate
+// search is shown.
 int clsTavolen::OnDebug(const clsString& arguments) {
   LeavePlay();
   engine.debugLevel = zorbbase::TextToInt(arguments.CharAt(0));
@@ -84,7 +85,7 @@ int clsTavolen::OnTestSouls(const clsString&) { return kCommandDone; }
 // "\learnt": random souls scored by the tournament of tourneyFile.
 int clsTavolen::OnLearnTourney(const clsString&) {
   LeavePlay();
-  TrySouls();
+  ScoreRandomSouls(soulFile, tourneyFile);
   return kCommandDone;
 }
 
@@ -100,9 +101,7 @@ int clsTavolen::OnLearn(const clsString& arguments) {
     Print("# learn file generations engines_count ms_per_move max_moves");
     return kCommandDone;
   }
-  LearnBySelfPlay(file, soulFile, generations, players, [&](clsEngine& a, clsEngine& b, const clsString& start) {
-    return PlayGame(a, b, ms, maxPlies, start);
-  });
+  LearnBySelfPlay(file, soulFile, generations, players, ms, maxPlies);
   return kCommandDone;
 }
 
@@ -125,7 +124,7 @@ int clsTavolen::OnPlay(const clsString& arguments) {
   auto second = std::make_unique<clsEngine>(&share, zorbbase::GlobalEmptyOptions());
   first->SetSoul(soulA);
   second->SetSoul(soulB);
-  PlayGame(*first, *second, ms, maxPlies, kStartPositionFen);
+  PlaySelfGame(*first, *second, ms, maxPlies, kStartPositionFen);
   return kCommandDone;
 }
 

@@ -43,7 +43,6 @@ class clsLinkedField {
   clsLinkedField(clsRowSet* owner, const clsString& lookup);
 
   clsRowSet* owner;
-  bool flag = false;
   clsString column;
   clsString table;
   clsString keyColumn;
@@ -66,7 +65,6 @@ class clsRowSet : public clsBoundRows {
   clsString lookupText;
   zorbbase::clsCollection<clsLinkedField> linkedFields;  // keyed by column name
   uint32_t number;
-  uint8_t queryFlag = 0;
   clsTableDef definition;
 
   explicit clsRowSet(clsArchivio* owner);

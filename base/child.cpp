@@ -25,7 +25,7 @@ constexpr int kDrainMaxMs = 2000;
 
 }  // namespace
 
-clsRedirectedChild::clsRedirectedChild() : clsThread(GlobalEmptyString) {
+clsRedirectedChild::clsRedirectedChild() {
   output.SetBounds(kMaxLineBytes, kMaxBacklogBytes);
 }
 

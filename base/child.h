@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "base/console.h"
+#include "base/childoutput.h"
 #include "base/string.h"
 #include "base/thread.h"
 
@@ -23,12 +23,12 @@ class clsRedirectedChild : public clsThread {
   static constexpr int kWriteTimeoutMs = 2000;
   // Bytes moved from the pipe per read.
   static constexpr int kChunkSize = 64536;
-  // Bounds of the output not yet taken (clsProtectedString): the longest
+  // Bounds of the output not yet taken (clsChildOutputQueue): the longest
   // line, and the most bytes of whole lines waiting.
   static constexpr int kMaxLineBytes = 1 << 20;
   static constexpr int kMaxBacklogBytes = 16 << 20;
 
-  clsProtectedString output;  // bytes the child wrote, not yet taken
+  clsChildOutputQueue output;  // bytes the child wrote, not yet taken
   clsMutex lock;              // keeps Terminate and writes to the child apart
   std::atomic<bool> started{false};  // a child runs and its pipes are open
   clsString programPath;      // program to start (bare names are looked up in PATH)

@@ -16,8 +16,6 @@ constexpr int kPollMs = 10;
 
 }  // namespace
 
-clsStdInThread::clsStdInThread(const clsString& threadName) : clsThread(threadName) {}
-
 clsStdInThread::~clsStdInThread() {
   Stop();
   Join();

@@ -13,7 +13,7 @@ namespace zorbbase {
 
 class clsStdInThread : public clsThread {
  public:
-  explicit clsStdInThread(const clsString& name = "stdin");
+  clsStdInThread() = default;
   ~clsStdInThread() override;
 
   // Polls descriptor 0 every 10 ms and reads what is there; a line ends at

@@ -28,8 +28,6 @@ clsMutexGuard::~clsMutexGuard() {
   if (locked) mutex.Unlock();
 }
 
-clsThread::clsThread(const clsString& threadName) : name(threadName) {}
-
 // The subclass's destructor has joined already: by now its members are gone,
 // and a body still running would use them. Release builds still wait here
 // rather than leave a thread behind.

@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "base/string.h"
-
 namespace zorbbase {
 
 // An error-checking POSIX mutex. Lock fails (instead of deadlocking) when the
@@ -57,7 +55,7 @@ class clsMutexGuard {
 // body uses still exist; debug builds check that none is left to the base.
 class clsThread {
  public:
-  explicit clsThread(const clsString& name = GlobalEmptyString);
+  clsThread() = default;
   virtual ~clsThread();
   clsThread(const clsThread&) = delete;
   clsThread& operator=(const clsThread&) = delete;
@@ -81,8 +79,6 @@ class clsThread {
   // of the object by its thread.
   virtual void OnExit() {}
 
-  const clsString& GetName() const { return name; }
-
  private:
   // Start routine given to pthread_create; the argument is the thread object.
   static void* ThreadEntry(void* object);
@@ -91,7 +87,6 @@ class clsThread {
   bool JoinThread();
   bool Joined();
 
-  clsString name;
   clsMutex mutex;  // serialises Start and Join
   std::atomic<int> state{0};
   pthread_t thread{};

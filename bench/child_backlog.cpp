@@ -1,6 +1,6 @@
 // Reading back a child's backlog: a real child (cat of a file) writes N
 // lines of 100 bytes while nobody takes them; once it has ended, the lines
-// are taken one by one with clsProtectedString::ReadLine. The time per line
+// are taken one by one with clsChildOutputQueue::ReadLine. The time per line
 // must not grow with the backlog (10,000 against 1,000,000 lines). The peer
 // in the same run is std::getline over the same bytes in memory.
 #include <benchmark/benchmark.h>

@@ -9,8 +9,7 @@
 
 namespace zrbChess {
 
-clsEngine::clsEngine(clsEngineShare* share, const zorbbase::clsStrings& options)
-    : clsThread(zorbbase::clsString("engine")) {
+clsEngine::clsEngine(clsEngineShare* share, const zorbbase::clsStrings& options) {
   InitZobristKeys();
   Init(share, options);
 }

@@ -202,7 +202,7 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int32_t fixedDepth = 0;         // first iteration depth; 0 = 2
   zorbbase::clsTimer searchTimer;
   std::atomic<bool> stopFlag{false};
-  int32_t debugLevel = 0;
+  int32_t debugLevel = 0;  // the level "\dbg" set; only recorded, the search prints nothing more for it
   zorbbase::clsMutex resultMutex;  // guards bestMove and searchTimer's start
   std::atomic<int32_t> iterationDepth{0};
   MoveRecord bestMove;  // flags 0x2000: no move

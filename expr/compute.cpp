@@ -13,36 +13,65 @@ namespace {
 
 constexpr int kLevel = 2048;  // what one '(' adds to the nesting base
 
+// The priority classes, loosest first: within a nesting level, a delimiter
+// applies the pending entries of its class and above.
+enum PriorityClass : int {
+  kNoDelimiter = 0,
+  kClassFunction = 1,     // a function's entry before its '('; the word NEG
+  kClassParenthesis = 2,  // ')' applies down to the entry of its '('
+  kClassComma = 3,        // ','; a unary minus is entered with this class too
+  kClassOr = 4,
+  kClassAnd = 5,
+  kClassNot = 6,
+  kClassEqual = 8,        // "="
+  kClassMatch = 9,        // "#" and its pairs
+  kClassCompare = 10,     // "<", ">" and their pairs
+  kClassConcat = 12,      // "&"
+  kClassAdd = 14,         // "+", "-"
+  kClassMultiply = 16,    // "*", "/", "\\"
+  kClassPower = 18,       // "^", "~"
+  kClassBlank = 22,       // ' ' ends a token
+  kClassOpening = 130,    // '(' applies nothing: above every class
+};
+
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Class value of a one-character delimiter, or 0 when c is none.
+// Class of a one-character delimiter, or kNoDelimiter when c is none.
 int ClassOf(char c) {
   switch (c) {
-    case ')': return 2;
-    case ',': return 3;
-    case '=': return 8;
-    case '#': return 9;
-    case '<': case '>': return 10;
-    case '&': return 12;
-    case '+': case '-': return 14;
-    case '*': case '/': case '\\': return 16;
-    case '^': case '~': return 18;
-    case ' ': return 22;
-    case '(': return 1;  // handled apart
-    default: return 0;
+    case ')': return kClassParenthesis;
+    case ',': return kClassComma;
+    case '=': return kClassEqual;
+    case '#': return kClassMatch;
+    case '<': case '>': return kClassCompare;
+    case '&': return kClassConcat;
+    case '+': case '-': return kClassAdd;
+    case '*': case '/': case '\\': return kClassMultiply;
+    case '^': case '~': return kClassPower;
+    case ' ': return kClassBlank;
+    case '(': return kClassFunction;  // a delimiter; ReadDelimiter sets its priorities apart
+    default: return kNoDelimiter;
   }
 }
 
-// The one-letter code of a two-character operator starting with first, or 0.
+// The code of a two-character operator first-second, or 0 when it is none.
 char PairCode(char first, char second) {
-  if (first == '#') {
-    const char* from = "!%&<>^|";
-    const char* to = "NLASEXO";
-    const char* at = second ? std::strchr(from, second) : nullptr;
-    return at ? to[at - from] : 0;
+  struct Pair {
+    char first;
+    char second;
+    char code;
+  };
+  static constexpr Pair kPairs[] = {
+      {'#', '!', clsParser::opNotContains}, {'#', '%', clsParser::opLike},
+      {'#', '&', clsParser::opBitAnd},      {'#', '<', clsParser::opBegins},
+      {'#', '>', clsParser::opEnds},        {'#', '^', clsParser::opBitXor},
+      {'#', '|', clsParser::opBitOr},       {'<', '=', clsParser::opLessEqual},
+      {'<', '>', clsParser::opNotEqual},    {'>', '=', clsParser::opGreaterEqual},
+      {'>', '>', clsParser::opUnassigned},
+  };
+  for (const Pair& pair : kPairs) {
+    if (pair.first == first && pair.second == second) return pair.code;
   }
-  if (first == '<') return second == '=' ? '9' : second == '>' ? '8' : 0;
-  if (first == '>') return second == '=' ? ';' : second == '>' ? ':' : 0;
   return 0;
 }
 
@@ -117,8 +146,8 @@ void clsParser::clsCompute::ReadDelimiter(int at) {
   delim_ = static_cast<unsigned char>(pair ? pair : first);
   if (first == '(') {
     base_ += kLevel;
-    priority_ = base_ + 130;
-    entryPriority_ = base_ + 2;
+    priority_ = base_ + kClassOpening;
+    entryPriority_ = base_ + kClassParenthesis;
     return;
   }
   priority_ = base_ + ClassOf(first);  // a pair has the class of its first character
@@ -202,10 +231,10 @@ int clsParser::clsCompute::Name(const char* token, int length) {
     int classValue;
     bool dropsEntry;
   };
-  static const Word kWords[] = {{"NOT", opNot, 6, false},
-                                {"NEG", opNeg, 1, false},
-                                {"AND", opAnd, 5, true},
-                                {"OR", opOr, 4, true}};
+  static const Word kWords[] = {{"NOT", opNot, kClassNot, false},
+                                {"NEG", opNeg, kClassFunction, false},
+                                {"AND", opAnd, kClassAnd, true},
+                                {"OR", opOr, kClassOr, true}};
   for (const Word& word : kWords) {
     if (!WordIs(token, length, word.text)) continue;
     delim_ = word.code;
@@ -234,7 +263,7 @@ int clsParser::clsCompute::Operand() {
   if (delim_ == '(') {
     const int code = p_.FunctionCode(clsString(token, tokenLength_));
     if (!code) return Fail(errUnknownFunction, start_);
-    return AddEntry(code, base_ + 1);
+    return AddEntry(code, base_ + kClassFunction);
   }
   if (literal_) {
     if (stack_.count >= clsStack::kMaxOperands) return Fail(errParameterCount, start_);
@@ -286,7 +315,7 @@ int clsParser::clsCompute::Run(clsString& result) {
     if (int code = Operand()) return code;
     if (entries_ < 0) return Fail(errParser, start_);
     if (delim_ == '-' && IsUnaryMinus()) {
-      if (int code = AddEntry(opNeg, base_ + 3)) return code;
+      if (int code = AddEntry(opNeg, base_ + kClassComma)) return code;
       continue;
     }
     if (int code = ApplyDown(priority_)) return code;

@@ -104,7 +104,6 @@ class clsStack {
   // The top slot itself (not a copy), now above the count; the text "?"
   // on an empty stack.
   clsStackValue& Pop();
-  clsStackValue& Top() { return slots[count - 1]; }
 
  private:
   clsStackValue spare_;  // what Pop hands out on an empty stack

@@ -17,9 +17,11 @@ bool IsNoOp(int code) {
 
 bool IsSymbol(int code) {
   switch (code) {
-    case '&': case '=': case '8': case '<': case '>': case '9': case ';':
-    case '#': case 'N': case 'S': case 'E': case 'L':
-    case 'A': case 'O': case 'X':
+    case '&': case '=': case clsParser::opNotEqual: case '<': case '>':
+    case clsParser::opLessEqual: case clsParser::opGreaterEqual:
+    case '#': case clsParser::opNotContains: case clsParser::opBegins: case clsParser::opEnds:
+    case clsParser::opLike:
+    case clsParser::opBitAnd: case clsParser::opBitOr: case clsParser::opBitXor:
       return true;
     default:
       return false;
@@ -30,13 +32,13 @@ bool IsSymbol(int code) {
 bool Compared(int code, const clsStackValue& l, const clsStackValue& r) {
   if (l.IsError() || r.IsError()) return false;
   if (code == '=') return l.Equal(r);
-  if (code == '8') return l.NotEqual(r);
+  if (code == clsParser::opNotEqual) return l.NotEqual(r);
   const int c = l.Compare(r);
   switch (code) {
     case '<': return c < 0;
     case '>': return c > 0;
-    case '9': return c <= 0;
-    default: return c >= 0;  // ';' is ">="
+    case clsParser::opLessEqual: return c <= 0;
+    default: return c >= 0;  // opGreaterEqual
   }
 }
 
@@ -47,25 +49,26 @@ bool Matched(int code, const clsStackValue& l, const clsStackValue& r) {
   const bool lEmpty = lt.GetLength() == 0;
   if (rt.GetLength() == 0) {
     if (code == '#') return true;
-    if (code == 'N') return false;
+    if (code == clsParser::opNotContains) return false;
     return lEmpty;
   }
-  if (lEmpty) return code == 'N';
+  if (lEmpty) return code == clsParser::opNotContains;
   switch (code) {
     case '#': return lt.Compare(rt, zorbbase::cmpContains) != 0;
-    case 'N': return lt.Compare(rt, zorbbase::cmpContains) == 0;
-    case 'S': return lt.Compare(rt, zorbbase::cmpBegins) != 0;
-    case 'E': return lt.Compare(rt, zorbbase::cmpEnds) != 0;
-    default: return lt.Compare(rt, zorbbase::cmpPattern) != 0;  // 'L' is "#%"
+    case clsParser::opNotContains: return lt.Compare(rt, zorbbase::cmpContains) == 0;
+    case clsParser::opBegins: return lt.Compare(rt, zorbbase::cmpBegins) != 0;
+    case clsParser::opEnds: return lt.Compare(rt, zorbbase::cmpEnds) != 0;
+    default: return lt.Compare(rt, zorbbase::cmpPattern) != 0;  // opLike
   }
 }
 
 uint64_t SymbolResult(int code, const clsStackValue& l, const clsStackValue& r) {
   switch (code) {
-    case 'A': return l.ToUInt64() & r.ToUInt64();
-    case 'O': return l.ToUInt64() | r.ToUInt64();
-    case 'X': return l.ToUInt64() ^ r.ToUInt64();
-    case '#': case 'N': case 'S': case 'E': case 'L':
+    case clsParser::opBitAnd: return l.ToUInt64() & r.ToUInt64();
+    case clsParser::opBitOr: return l.ToUInt64() | r.ToUInt64();
+    case clsParser::opBitXor: return l.ToUInt64() ^ r.ToUInt64();
+    case '#': case clsParser::opNotContains: case clsParser::opBegins: case clsParser::opEnds:
+    case clsParser::opLike:
       return Matched(code, l, r);
     default:
       return Compared(code, l, r);
@@ -155,7 +158,7 @@ int clsParser::ExecuteArithmetic(clsStack& stack, const clsOperatorEntry& entry,
       if (l.kind == clsStackValue::kNumber) l.SetDouble(std::floor(l.number));
       break;
     case '^': l.SetDouble(std::pow(l.ToDouble(), top.ToDouble())); break;
-    default: l.SetText("?"); break;  // ">>" and any other unassigned code
+    default: l.SetText("?"); break;  // opUnassigned and any other code without an operation
   }
   --stack.count;
   return 0;

@@ -158,6 +158,20 @@ class clsParser {
     fnFRADD = 356, fnFRADDM, fnFRADDM2, fnFRMAX, fnFRMIN, fnFRMED, fnFRCOUNT,
     fnFRNOZERO, fnFRZERO, fnSUM, fnROUND, fnROUNDUP, fnROUNDDOWN,
   };
+  // The one-character codes the two-character operators are read as.
+  enum PairOperator : char {
+    opNotContains = 'N',   // "#!"
+    opLike = 'L',          // "#%": the right side is a pattern
+    opBitAnd = 'A',        // "#&"
+    opBegins = 'S',        // "#<"
+    opEnds = 'E',          // "#>"
+    opBitXor = 'X',        // "#^"
+    opBitOr = 'O',         // "#|"
+    opLessEqual = '9',     // "<="
+    opNotEqual = '8',      // "<>"
+    opGreaterEqual = ';',  // ">="
+    opUnassigned = ':',    // ">>": no operation; its result is "?"
+  };
 
   static constexpr int kMaxStates = 64;
 

@@ -138,9 +138,12 @@ class clsPostfix {
       throw "memory error";
     }
   }
+  // Moves the top pending operator to the list; it leaves the stack first,
+  // so that it has one owner even when the list refuses it.
   void MoveTop() {
-    Append(stack_.back());
+    clsOper* node = stack_.back();
     stack_.pop_back();
+    Append(node);
   }
   void MoveWhile(int precedence) {
     while (!stack_.empty() && stack_.back()->precedence >= precedence) MoveTop();
@@ -180,9 +183,8 @@ class clsPostfix {
         length = 2;
         ++pos_;
       }
-      auto* node = new clsOper(clsOper::kOperator, 2, precedence, clsString(s_ + pos_ + 1 - length, length));
       MoveWhile(precedence);
-      stack_.push_back(node);
+      stack_.push_back(new clsOper(clsOper::kOperator, 2, precedence, clsString(s_ + pos_ + 1 - length, length)));
       return true;
     }
     switch (c) {
@@ -228,7 +230,7 @@ class clsPostfix {
   const char* s_;
   int n_;
   int pos_ = 0;
-  std::vector<clsOper*> stack_;  // pending operators, not owned while here
+  std::vector<clsOper*> stack_;  // pending operators, owned here until moved to the list
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "base/console.h"
+#include "base/childoutput.h"
 #include "games/adapter.h"
 
 namespace {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = i + 1;
   }
   constexpr int kLineBound = 64;
-  zorbbase::clsProtectedString buffer;
+  zorbbase::clsChildOutputQueue buffer;
   buffer.SetBounds(kLineBound, 4 * kLineBound);
   buffer.SetDroppable(zrbChess::IsChatter);
   for (size_t at = 0; at < size; at += 7) {

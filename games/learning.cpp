@@ -21,6 +21,7 @@ using zorbbase::clsString;
 namespace {
 
 constexpr int kTourneyVectors = 5;
+constexpr int kTryVectors = 10;
 constexpr int kTourneyGenerations = 100;
 
 std::atomic<int32_t> nextVectorId{1};
@@ -81,7 +82,7 @@ clsPlayer& At(Learners& players, int i) { return *players.items[i]->item; }
 // Every pair of players plays two games from the same random start, each
 // player White once; a game's result is added to the winner's score and
 // taken from the loser's.
-void PlayPairings(Learners& players, const zorbbase::clsStrings& learnList, const SelfPlayGame& playGame) {
+void PlayPairings(Learners& players, const zorbbase::clsStrings& learnList, int msPerMove, int maxPlies) {
   for (int x = 0; x < players.count; ++x) {
     for (int y = x + 1; y < players.count; ++y) {
       const clsString start = RandomStart(learnList);
@@ -89,10 +90,10 @@ void PlayPairings(Learners& players, const zorbbase::clsStrings& learnList, cons
       clsPlayer& py = At(players, y);
       Print(clsString("# ") + Number(x + 1) + "-" + Number(y + 1) + " '" + px.name + "' " +
             Number(px.GetScore()) + " vs '" + py.name + "' " + Number(py.GetScore()));
-      int r = playGame(*px.engine, *py.engine, start);
+      int r = PlaySelfGame(*px.engine, *py.engine, msPerMove, maxPlies, start);
       px.AddScore(r);
       py.AddScore(-r);
-      r = playGame(*py.engine, *px.engine, start);
+      r = PlaySelfGame(*py.engine, *px.engine, msPerMove, maxPlies, start);
       px.AddScore(-r);
       py.AddScore(r);
     }
@@ -143,9 +144,10 @@ clsString SoulFileText(int32_t id, const clsString& tabbedValues) {
   return Number(id) + "=" + tabbedValues;
 }
 
-int SoulValueCount(clsEngine& engine) {
-  engine.SetSoul(clsString());
-  const clsString text = engine.SoulToText();
+int SoulValueCount() {
+  // On the heap: an engine is too large for a thread's stack.
+  const auto engine = std::make_unique<clsEngine>(nullptr, zorbbase::GlobalEmptyOptions());
+  const clsString text = engine->SoulToText();
   int tabs = 0;
   for (int i = 0; i < text.GetLength(); ++i) tabs += text.data[i] == '\t';
   return tabs;
@@ -167,7 +169,7 @@ void clsPlayerT::SaveSoul(const clsString& fileName) const {
 }
 
 void LearnBySelfPlay(const clsString& reportFile, const clsString& soulFile, int generations, int playerCount,
-                     const SelfPlayGame& playGame) {
+                     int msPerMove, int maxPlies) {
   zorbbase::clsStrings learnList;  // the book lines games start from
   clsString bookLines;
   bookLines.LoadFromFile(zorbbase::CombinePath(reportFile.GetDirectory(), kBookLinesFile));
@@ -185,7 +187,7 @@ void LearnBySelfPlay(const clsString& reportFile, const clsString& soulFile, int
     players.Add(nullptr, player);
   }
   for (int g = 0; g < generations; ++g) {
-    PlayPairings(players, learnList, playGame);
+    PlayPairings(players, learnList, msPerMove, maxPlies);
     players.SortByScore(true);
     ReportGeneration(players, g, reportFile);
     // The best soul so far, readable by "\loadsoul" and "-load".
@@ -196,10 +198,22 @@ void LearnBySelfPlay(const clsString& reportFile, const clsString& soulFile, int
   }
 }
 
+void ScoreRandomSouls(const clsString& soulFile, const clsString& tourneyFile) {
+  auto vectors = RandomVectors(kTryVectors, SoulValueCount());
+  for (int k = 0; k < kTryVectors; ++k) {
+    clsPlayerT& vector = *vectors[static_cast<size_t>(k)];
+    vector.SaveSoul(soulFile);
+    {
+      clsTourney tourney(1, tourneyFile);
+      if (tourney.Start()) tourney.Join();
+      vector.total += tourney.FirstPlayerScore();
+    }
+    Print(clsString("#=================> ") + Number(k) + " = " + Number(vector.total));
+  }
+}
+
 bool clsTourney::Learn() {
-  // On the heap: an engine is too large for a thread's stack.
-  auto counter = std::make_unique<clsEngine>(nullptr, zorbbase::GlobalEmptyOptions());
-  auto vectors = RandomVectors(kTourneyVectors, SoulValueCount(*counter));
+  auto vectors = RandomVectors(kTourneyVectors, SoulValueCount());
   for (int g = 0; g < kTourneyGenerations && !Stopping(); ++g) {
     Log(g, clsString("# learning generation ") + Number(g));
     for (size_t v = 0; v < vectors.size() && !Stopping(); ++v) {

@@ -1,9 +1,9 @@
-// The learning modes: "\learn" breeds souls by self-play; the parameter
-// vectors are random soul values scored by the tournaments they play
-// ("\learnt" and tournaments of type "learning").
+// The learning modes: "\learn" breeds souls by self-play games (also the
+// game of "\play", selfplay.cpp); the parameter vectors are random soul
+// values scored by the tournaments they play ("\learnt" and tournaments of
+// type "learning").
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,22 +30,31 @@ class clsPlayerT {
 // The text of a soul file: id, "=", the values separated by TABs.
 zorbbase::clsString SoulFileText(int32_t id, const zorbbase::clsString& tabbedValues);
 
-// The number of soul values: the TABs of the soul text of the engine's
-// configured soul (each value is followed by one).
-int SoulValueCount(clsEngine& engine);
+// The number of soul values: the TABs of the soul text of the default soul
+// (each value is followed by one).
+int SoulValueCount();
 
-// One game of "\learn" between two engines, a moving first, from startFen
-// (empty: the start position): positive when a won, negative when b won, 0
-// for a draw.
-using SelfPlayGame = std::function<int(clsEngine& a, clsEngine& b, const zorbbase::clsString& startFen)>;
+// One game between two engines of this program, a moving first, from
+// startFen (empty: the start position), each searching at most msPerMove
+// per move, for at most maxPlies plies. The moves and the result go to the
+// console. Positive when a won, negative when b won, 0 for a draw (a
+// stalemate, a threefold repetition or the ply limit); the magnitude is
+// 1000 less the plies before the deciding move.
+int PlaySelfGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const zorbbase::clsString& startFen);
 
 // "\learn": playerCount engines (every second one with a random soul) play
-// every pairing twice per generation, from random lines of the FEN list in
-// the report file's folder; each generation's ranking is added to the
-// report file, the best soul is written to soulFile, and the souls are
-// bred by crossover and mutation. Progress goes to the console.
+// every pairing twice per generation (PlaySelfGame, msPerMove and maxPlies
+// each), from random lines of the FEN list in the report file's folder;
+// each generation's ranking is added to the report file, the best soul is
+// written to soulFile, and the souls are bred by crossover and mutation.
+// Progress goes to the console.
 void LearnBySelfPlay(const zorbbase::clsString& reportFile, const zorbbase::clsString& soulFile, int generations,
-                     int playerCount, const SelfPlayGame& playGame);
+                     int playerCount, int msPerMove, int maxPlies);
+
+// "\learnt": ten random soul vectors, each written to soulFile and scored
+// by one run of the tournament of tourneyFile (the first player's score).
+// Each score goes to the console.
+void ScoreRandomSouls(const zorbbase::clsString& soulFile, const zorbbase::clsString& tourneyFile);
 
 // count vectors of size random values from 0 to 99.
 std::vector<std::unique_ptr<clsPlayerT>> RandomVectors(int count, int size);

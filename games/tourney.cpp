@@ -13,6 +13,7 @@
 
 #include "base/console.h"
 #include "base/directory.h"
+#include "games/savefile.h"
 #include "games/tourneygame.h"
 
 namespace zrbChess {
@@ -107,6 +108,7 @@ int clsTourney::ExitStatus() const {
 
 clsTourney::~clsTourney() {
   Stop();
+  Join();
   games.Clear(true);
   ReleaseLogFile();
 }
@@ -115,9 +117,7 @@ clsTourney::~clsTourney() {
 // pass of its round loop, aborts and joins its games and ends.
 bool clsTourney::Stop() {
   stopRequested.store(true);
-  clsThread::Stop();
-  Join();
-  return true;
+  return clsThread::Stop();
 }
 
 void clsTourney::StopGames() {
@@ -159,7 +159,7 @@ void clsTourney::Fail(const clsString& what) {
   failed = true;
   const clsString text = clsString("# error tourney: ") + what;
   zorbbase::Say(text);
-  Log(0, text);
+  KeepLogLine(LogLine(0, text));
 }
 
 bool clsTourney::ReadSettings() {
@@ -286,6 +286,36 @@ void clsTourney::CreateGames() {
   Log(0, clsString(' ', 10) + "-" + clsString(' ', 3) + "_");
   Log(0, clsString(' ', 8) + "[(|) (|)]" + clsString(' ', 7) + "\"IN MOTO L'OROLOGIO DEL BIANCO!\"");
   Log(0, clsString('_', 25));
+}
+
+clsString clsTourney::LogLine(int32_t game, const clsString& text) const {
+  return clsString(number) + "\t" + clsString(timer.Elapsed()) + "\t" + clsString(currentRound.load()) + "\t" +
+         clsString(game) + "\t-\t" + text;
+}
+
+void clsTourney::KeepLogLine(const clsString& line) {
+  if (!logFile.HasText()) return;
+  zorbbase::clsMutexGuard guard(logLock);
+  if (guard) logLines.Add(line);
+}
+
+void clsTourney::Log(int32_t game, const clsString& text) {
+  const clsString line = LogLine(game, text);
+  zorbbase::Say(line);
+  KeepLogLine(line);
+}
+
+void clsTourney::FlushLog() {
+  if (!logFile.HasText()) return;
+  zorbbase::clsMutexGuard guard(logLock);
+  if (guard && !SaveLines(logFile, logLines, "\r\n")) writeFailed = true;
+}
+
+zorbbase::clsCStrings clsTourney::LogLines() {
+  zorbbase::clsCStrings copy;
+  zorbbase::clsMutexGuard guard(logLock);
+  for (int i = 0; guard && i < logLines.count; ++i) copy.Add(logLines.GetAt(i));
+  return copy;
 }
 
 }  // namespace zrbChess

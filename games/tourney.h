@@ -53,8 +53,8 @@ class clsTourney : public zorbbase::clsThread {
   // file written. An exception out of Play is printed and logged as
   // "# error tourney: <what>" and makes the exit status 1. True.
   bool Run() override;
-  // Asks the thread to end and waits for it: the thread aborts its running
-  // games, joins them and writes the log file. True.
+  // Asks the thread to end; does not wait. The thread then aborts its
+  // running games, joins them and writes the log file. True.
   bool Stop() override;
   // Whether the tournament description could be read.
   bool Loaded() const { return tourneyNode != nullptr; }
@@ -85,13 +85,7 @@ class clsTourney : public zorbbase::clsThread {
   // pgnBase ".R" round ".G" game ".pgn".
   zorbbase::clsString GamePgnPath(int32_t round, int32_t gameNumber) const;
 
-  // --- rounds, log and standings (tourneyrounds.cpp) -------------------------
-  bool PlayRounds();
-  // A tournament of type "learning" (games/learning.cpp): five parameter
-  // vectors, each written to soulFile before a full set of rounds, evolve
-  // over 100 generations toward the best-scoring one. True.
-  bool Learn();
-  zorbbase::clsString soulFile{"soul.txt"};
+  // --- the log -------------------------------------------------------------
   // Prints the log line of a game (0: the tournament itself) and keeps it
   // for the log file when there is one.
   void Log(int32_t game, const zorbbase::clsString& text);
@@ -100,6 +94,14 @@ class clsTourney : public zorbbase::clsThread {
   void FlushLog();
   // The kept log lines.
   zorbbase::clsCStrings LogLines();
+
+  // --- rounds and standings (tourneyrounds.cpp) ------------------------------
+  bool PlayRounds();
+  // A tournament of type "learning" (games/learning.cpp): five parameter
+  // vectors, each written to soulFile before a full set of rounds, evolve
+  // over 100 generations toward the best-scoring one. True.
+  bool Learn();
+  zorbbase::clsString soulFile{"soul.txt"};
   int32_t FirstPlayerScore();
   // Fills tags with those of the k-th game (from 1) of the current round,
   // in order, the description's extra tags applied.
@@ -136,8 +138,14 @@ class clsTourney : public zorbbase::clsThread {
   virtual void Play();
 
  private:
-  // Prints and logs "# error tourney: <what>"; the exit status becomes 1.
+  // Prints "# error tourney: <what>" once and keeps it as a log line; the
+  // exit status becomes 1.
   void Fail(const zorbbase::clsString& what);
+  // The log line of a game: tournament number, elapsed ms, round, game,
+  // "-" and the text, separated by TABs.
+  zorbbase::clsString LogLine(int32_t game, const zorbbase::clsString& text) const;
+  // Keeps a log line for the log file when there is one.
+  void KeepLogLine(const zorbbase::clsString& line);
   // False, with the error printed, when a clock value cannot be played:
   // one that is not a whole number up to the 32-bit limit, game_ms at or
   // below 0, a negative increment_ms or moves_per_second.

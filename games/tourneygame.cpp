@@ -34,8 +34,7 @@ int32_t AddMs(int32_t clockMs, int64_t ms) {
 
 clsTourneyGame::clsTourneyGame(int32_t number, int32_t moves, int32_t gameMs, int32_t incrementMs,
                                clsPlayer* whitePlayer, clsPlayer* blackPlayer, const clsString& pgnPath)
-    : zorbbase::clsThread(zorbbase::GlobalEmptyString),
-      gameNumber(number),
+    : gameNumber(number),
       clockMoves(moves),
       clockGameMs(gameMs),
       clockIncrementMs(incrementMs),

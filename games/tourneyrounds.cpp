@@ -8,7 +8,6 @@
 #include "base/datetime.h"
 #include "base/spawn.h"
 #include "chess/version.h"
-#include "games/savefile.h"
 #include "games/tourney.h"
 #include "games/tourneygame.h"
 
@@ -168,28 +167,6 @@ void clsTourney::LogStandings() {
     }
   }
   Log(0, "-----------------");
-}
-
-void clsTourney::Log(int32_t game, const clsString& text) {
-  const clsString line = clsString(number) + "\t" + clsString(timer.Elapsed()) + "\t" +
-                         clsString(currentRound.load()) + "\t" + clsString(game) + "\t-\t" + text;
-  zorbbase::Say(line);
-  if (!logFile.HasText()) return;
-  zorbbase::clsMutexGuard guard(logLock);
-  if (guard) logLines.Add(line);
-}
-
-void clsTourney::FlushLog() {
-  if (!logFile.HasText()) return;
-  zorbbase::clsMutexGuard guard(logLock);
-  if (guard && !SaveLines(logFile, logLines, "\r\n")) writeFailed = true;
-}
-
-zorbbase::clsCStrings clsTourney::LogLines() {
-  zorbbase::clsCStrings copy;
-  zorbbase::clsMutexGuard guard(logLock);
-  for (int i = 0; guard && i < logLines.count; ++i) copy.Add(logLines.GetAt(i));
-  return copy;
 }
 
 int32_t clsTourney::FirstPlayerScore() {

@@ -116,6 +116,7 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
   ASSERT_EQ(CountChildren(), 4);
   const int64_t start = zorbbase::NowMs();
   tourney->Stop();
+  tourney->Join();
   EXPECT_LT(zorbbase::NowMs() - start, 8000);
   EXPECT_EQ(CountChildren(), 0);
   EXPECT_EQ(SettledTasks(tasks), tasks);
@@ -179,7 +180,10 @@ TEST_F(TourneyRunTest, TournamentsOfOneNameKeepTheirOwnLogs) {
 class ThrowingTourney : public clsTourney {
  public:
   ThrowingTourney(const clsString& file, std::function<void()> fail) : clsTourney(1, file), fail(std::move(fail)) {}
-  ~ThrowingTourney() override { Stop(); }
+  ~ThrowingTourney() override {
+    Stop();
+    Join();
+  }
 
  protected:
   void Play() override {
@@ -196,7 +200,7 @@ class ThrowingTourney : public clsTourney {
   std::function<void()> fail;
 };
 
-// The failure is printed and logged, the game is aborted and joined, its
+// The failure is printed once and logged, the game is aborted and joined, its
 // engines end, and the exit status is 1.
 TEST_F(TourneyRunTest, FailingTournamentIsReportedAndEndsItsGamesAndEngines) {
   const std::string fairymax = zrbChess::testsupport::GamesTool("fairymax");
@@ -214,7 +218,9 @@ TEST_F(TourneyRunTest, FailingTournamentIsReportedAndEndsItsGamesAndEngines) {
     ::testsupport::WaitUntil([&] { return !tourney.IsRunning(); }, 60000, 20);
     tourney.Join();
     const std::string printed = testing::internal::GetCapturedStdout();
+    // Printed once, as a line of its own.
     EXPECT_NE(printed.find("\n" + error + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(error), printed.rfind(error)) << printed;
     EXPECT_EQ(tourney.ExitStatus(), 1);
     const std::string log = zrbChess::testsupport::ReadFile(Path("run.log"));
     EXPECT_NE(log.find("\t-\t" + error + "\r\n"), std::string::npos) << log;

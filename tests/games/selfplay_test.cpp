@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "app/frontend.h"
-#include "base/strings.h"
+#include "chess/engine.h"
+#include "games/learning.h"
 
 namespace zrbChess {
 namespace {
@@ -30,9 +30,6 @@ TEST(SelfPlayTest, ResultsFromTheFirstEnginesView) {
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 10, 0},           // a is stalemated: a draw
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 0, 0},      // no ply to play
   };
-  zorbbase::clsStrings arguments;
-  arguments.Put("memory", "0", false);
-  auto front = std::make_unique<clsTavolen>(arguments);
   for (const GameCase& c : cases) {
     SCOPED_TRACE(c.fen);
     auto a = std::make_unique<clsEngine>();
@@ -41,7 +38,7 @@ TEST(SelfPlayTest, ResultsFromTheFirstEnginesView) {
     // time per move, whatever the machine's load.
     a->maxDepth = kSearchDepth;
     b->maxDepth = kSearchDepth;
-    EXPECT_EQ(front->PlayGame(*a, *b, kGenerousMs, c.maxPlies, clsString(c.fen)), c.result);
+    EXPECT_EQ(PlaySelfGame(*a, *b, kGenerousMs, c.maxPlies, clsString(c.fen)), c.result);
   }
 }
 

@@ -1,12 +1,14 @@
 // One game between two engines of this program, each searching for at most
 // a fixed time per move: the game of "\play" and of every pairing of
 // "\learn".
-#include <chrono>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "app/frontend.h"
 #include "base/clock.h"
+#include "base/console.h"
+#include "base/spawn.h"
+#include "chess/engine.h"
+#include "games/learning.h"
 
 namespace zrbChess {
 
@@ -35,7 +37,7 @@ clsString SearchMove(clsEngine& mover, int msPerMove, int32_t& score) {
   mover.Start();
   const int64_t deadline = zorbbase::NowMs() + msPerMove;
   while (mover.IsRunning() && zorbbase::NowMs() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    zorbbase::SleepMs(1);
   }
   mover.StopSearch();
   clsString move;
@@ -45,7 +47,7 @@ clsString SearchMove(clsEngine& mover, int msPerMove, int32_t& score) {
 
 }  // namespace
 
-int clsTavolen::PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const clsString& startFen) {
+int PlaySelfGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies, const clsString& startFen) {
   a.LoadFEN(startFen);
   b.LoadFEN(a.GetFEN());
   a.PrintBoard();
@@ -65,7 +67,7 @@ int clsTavolen::PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies
       result = checked ? -sign * remaining : 0;
       break;
     }
-    Print(move + " ", false);
+    zorbbase::Say(move + " ", false);
     if (score >= kDecisiveScore || score <= -kDecisiveScore) {
       result = (score > 0 ? sign : -sign) * remaining;
       break;
@@ -74,12 +76,12 @@ int clsTavolen::PlayGame(clsEngine& a, clsEngine& b, int msPerMove, int maxPlies
     other->PlayMove(move);
     hashes.push_back(PositionHash(mover->position));
     if (RepeatsThrice(hashes)) {
-      Print("REPT ", false);
+      zorbbase::Say("REPT ", false);
       break;
     }
     std::swap(mover, other);
   }
-  Print(clsString(static_cast<int64_t>(result)));
+  zorbbase::Say(clsString(static_cast<int64_t>(result)));
   return result;
 }
 
