@@ -323,7 +323,8 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     error = errno;
     return false;
   }
-  bool ok = !target.exists || fchmod(fd, target.mode & 07777) == 0;
+  const mode_t mode = options.ownerOnly ? S_IRUSR | S_IWUSR : target.mode & 07777;
+  bool ok = (!target.exists && !options.ownerOnly) || fchmod(fd, mode) == 0;
   if (!ok) error = errno;
   ok = ok && WriteStream(fd, write, error) && PutInPlace(folder, fd, temp, target, options, error);
   close(fd);

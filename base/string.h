@@ -64,9 +64,11 @@ class clsString {
   // --- whole files (virtual so that derived texts may load differently) ---
   // Reads the whole file; returns the new length (0 when it cannot be read).
   virtual int LoadFromFile(const clsString& path);
-  // Reads the whole file; false, with the text empty and the errno value
-  // in error, when it cannot be opened or read (EFBIG from 2 GiB on).
-  bool ReadWholeFile(const clsString& path, int& error);
+  // Reads the whole regular file; false, with the text empty and the errno
+  // value in error, when it cannot be opened or read, or when it holds more
+  // than sizeLimit bytes (EFBIG; 2 GiB on are always refused). Without
+  // followLinks a symbolic link is refused.
+  bool ReadWholeFile(const clsString& path, int& error, int64_t sizeLimit = INT64_MAX, bool followLinks = true);
   // Writes all bytes ("wb" with replace, else appended); true only when a
   // non-empty text was written completely.
   virtual bool SaveToFile(const clsString& path, bool replace = true) const;
@@ -232,6 +234,11 @@ FILE* OpenRegularFile(const clsString& path, bool followLinks = true);
 // be held in memory (2 GiB on, the most one clsString holds): the whole-file
 // readers refuse such a file with EFBIG before reading it.
 bool TooLargeToRead(FILE* file);
+// The size an open file tells (0 when it tells none).
+int64_t OpenFileSize(FILE* file);
+// Whether both paths name one existing file (device and inode), whatever
+// the text of the paths.
+bool IsSameFile(const clsString& a, const clsString& b);
 // "# error N: <system text>: <path>", the report of a file that cannot be
 // opened, read or written.
 clsString FileErrorText(int error, const clsString& path);

@@ -3,7 +3,6 @@
 // writes the merged FEN list.
 #include "games/pgnfile.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -176,9 +175,7 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
   int error = 0;
   int games = -1;
   if (FILE* stream = zorbbase::OpenRegularFile(fileName)) {
-    struct stat st;
-    const int64_t length = fstat(fileno(stream), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    games = ReadGames(stream, length, board, maxPlies, fenMode, error);
+    games = ReadGames(stream, zorbbase::OpenFileSize(stream), board, maxPlies, fenMode, error);
     std::fclose(stream);
   } else {
     error = errno;
