@@ -33,12 +33,7 @@ constexpr size_t kPositionBatch = size_t{1} << 14;
 
 // The book counts of a game's result: 2 for the winner, 1 each for a
 // draw, 0 otherwise.
-std::pair<int, int> BookResults(int32_t flags) {
-  if (flags & kResultUnknown) return {0, 0};
-  if (flags & kResultDraw) return {1, 1};
-  if (flags & kResultDecisive) return {(flags & kResultWhiteWon) ? 2 : 0, (flags & kResultBlackWon) ? 2 : 0};
-  return {0, 0};
-}
+std::pair<int, int> BookResults(int32_t flags) { return {ResultPoints(flags, 0), ResultPoints(flags, 1)}; }
 
 // Prints "# game N - P% done" whenever the whole percentage grows.
 class GameProgress {
@@ -89,7 +84,7 @@ class GameCutter {
   void Flush(bool last, int64_t offset) {
     if (!buffer.empty() && (tagsSeen || last)) {
       ++games;
-      visit(clsString(buffer.data(), static_cast<int>(buffer.size())), offset, last);
+      visit(clsString::FromView(buffer), offset, last);
     }
     buffer.clear();
     movesBegun = false;

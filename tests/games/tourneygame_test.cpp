@@ -115,7 +115,7 @@ const Scenario kScenarios[] = {
      {"uci", {"bestmove e7e5", "bestmove d8h4"}},
      20000, 0x1A, "0-1", "mate"},
     {"illegal_move", {"xboard", {"move e2e5"}}, {"xboard", {}}, 20000, 0x10A, "0-1", "illegal move"},
-    {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x102, "1-0", "illegal move"},
+    {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x106, "1-0", "illegal move"},
     {"resign", {"xboard", {"move e2e4"}}, {"xboard", {"resign"}}, 20000, 0x46, "1-0", "resign"},
     {"true_draw_claim", {"xboard", kShuffleWhite}, {"xboard", kShuffleBlack}, 20000, 0xA00, "1/2-1/2",
      "triple repetition"},
@@ -264,8 +264,8 @@ TEST_F(TourneyGameTest, ScriptedGamesEndWithTheRightResult) {
     const testsupport::ReplayVerdict verdict = testsupport::ReplayPgn(pgn);
     EXPECT_TRUE(testsupport::AgreesWithRunner(verdict, game.resultFlags)) << verdict.error << "\n" << pgn;
     // Points: 2 a win, 1 a draw.
-    const int32_t outcome = s.flags & 0x820B;
-    EXPECT_EQ(r.white->GetScore(), outcome == kResultDecisive ? 2 : outcome == kResultDraw ? 1 : 0);
+    const int32_t outcome = s.flags & kResultMask;
+    EXPECT_EQ(r.white->GetScore(), outcome == kWhiteWins ? 2 : outcome == kResultDraw ? 1 : 0);
     EXPECT_EQ(r.black->GetScore(), outcome == kBlackWins ? 2 : outcome == kResultDraw ? 1 : 0);
   }
 }
