@@ -16,10 +16,7 @@ namespace {
 
 constexpr int64_t kDefaultTestMs = 60000;
 
-bool IsBlankLine(const clsString& line) {
-  const char* text = line.CharAt(0);
-  return std::all_of(text, text + line.GetLength(), [](char c) { return c == ' ' || c == '\t'; });
-}
+bool IsBlankLine(const clsString& line) { return std::ranges::all_of(line.View(), zorbbase::IsBlank); }
 
 }  // namespace
 

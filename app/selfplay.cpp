@@ -1,12 +1,11 @@
 // One game between two engines of this program, each searching for at most
 // a fixed time per move: the game of "\play" and of every pairing of
 // "\learn".
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/frontend.h"
 #include "base/clock.h"
+#include "base/spawn.h"
 
 namespace zrbChess {
 
@@ -34,9 +33,7 @@ clsString SearchMove(clsEngine& mover, int msPerMove, int32_t& score) {
   mover.SetBestMove(nullptr);
   mover.Start();
   const int64_t deadline = zorbbase::NowMs() + msPerMove;
-  while (mover.IsRunning() && zorbbase::NowMs() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  while (mover.IsRunning() && zorbbase::NowMs() < deadline) zorbbase::SleepMs(1);
   mover.StopSearch();
   clsString move;
   mover.BestMoveText(move, true, score);

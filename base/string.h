@@ -208,6 +208,31 @@ int CompareBytesNoCase(const char* a, const char* b, int n);
 // line and page breaks).
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsWhiteSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// The text without the white space at either end.
+inline std::string_view TrimWhiteSpace(std::string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Walks the "name=value" pairs of text. A name runs from the start, or
+// from one byte past the previous value, to the next "="; its value from
+// there to valueEnd(first byte of the value), the index of the byte that
+// ends it (from that first byte up to the text's length). take(name, value) gets each pair and
+// returns false to stop; the walk also ends when no "=" is left. Every step
+// advances, so damaged texts end.
+template <class ValueEnd, class Take>
+void ForEachNameValue(const clsString& text, ValueEnd valueEnd, Take take) {
+  const int n = text.GetLength();
+  for (int pos = 0; pos < n;) {
+    int eq = pos;
+    while (eq < n && text.data[eq] != '=') ++eq;
+    if (eq >= n) return;
+    const int end = valueEnd(eq + 1);
+    if (!take(text.Mid(pos, eq - pos), text.Mid(eq + 1, end - eq - 1))) return;
+    pos = end + 1;
+  }
+}
 
 // Unsigned integer text with "0x"/"0b" prefixes, no sign; wraps modulo 2^64.
 int64_t ParseInteger(const char* text, const char** end = nullptr);
