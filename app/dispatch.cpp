@@ -329,7 +329,7 @@ int clsTavolen::OnLoadSoul(const clsString& arguments) {
     Print(clsString("# error loading soul: ") + file);
     return kCommandHandled;
   }
-  if (!IsWholeSoulText(std::string_view(text.data, text.GetLength()))) {
+  if (!IsWholeSoulText(text.View())) {
     Print(clsString("# error loading soul: ") + file);
     return kCommandHandled;
   }

@@ -3,9 +3,7 @@
 // helpers every command shares (position text, pings, thinking lines).
 #include "app/frontend.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "base/clock.h"
 #include "base/spawn.h"
@@ -38,7 +36,7 @@ clsTavolen::~clsTavolen() {
   tourneys.Clear(true);  // each tournament stops and joins its games first
   engine.StopSearch();
   StopReader();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  zorbbase::SleepMs(200);
   Print("# bye bye");
   zorbbase::Console().Flush();
 }

@@ -1,13 +1,10 @@
 #include "archive/archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <new>
 #include <random>
 
 #include "base/random.h"
+#include "base/replacefile.h"
 
 namespace kelvora {
 
@@ -137,20 +134,21 @@ void clsArchivio::FillVariables(clsParser& parser) {
 void clsArchivio::Log(const clsString& line) {
   if (logLines.count >= kLogLinesKept) logLines.RemoveAt(0, true);
   logLines.Add(MaskedLogLine(line));
-  // Owner-only: the lines are statements and formulas of the session.
-  const int fd = open(kLogFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  fchmod(fd, 0600);
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    close(fd);
-    return;
-  }
-  for (int i = 0; i < logLines.count; ++i) {
-    logLines.items[i]->WriteToFile(file, false);
-    std::fputs("\r\n", file);
-  }
-  std::fclose(file);
+  // Owner-only: the lines are statements and formulas of the session. A
+  // log that cannot be written is left as it was.
+  zorbbase::clsReplaceOptions options;
+  options.refuseLinks = true;
+  options.ownerOnly = true;
+  int error = 0;
+  zorbbase::ReplaceFile(
+      clsString(kLogFileName),
+      [this](FILE* file) {
+        for (int i = 0; i < logLines.count; ++i) {
+          if (logLines.items[i]->WriteToFile(file, false) < 0 || std::fputs("\r\n", file) == EOF) return false;
+        }
+        return true;
+      },
+      options, error);
 }
 
 }  // namespace kelvora

@@ -2,8 +2,6 @@
 // by the archive id and the blob id only, described by a row of ZSYSBLOBS.
 // A row with a CryptCode other than 0 stores its blob scrambled, as
 // upper-case hexadecimal text.
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "archive/archive.h"
@@ -57,15 +55,10 @@ bool clsArchivio::SaveBlob(clsRowSet* rowset, const clsBlob& blob) {
 
 bool clsArchivio::LoadBlob(clsRowSet* rowset, const clsBlob& blob, clsString& target) {
   target = clsString();
-  FILE* file = zorbbase::OpenRegularFile(BlobPath(blob.id), false);  // as saving, no link
-  if (!file) return false;
-  struct stat st;
   clsString data;
-  const bool read = fstat(fileno(file), &st) == 0 && st.st_size <= settings.blobSizeLimit && st.st_size < INT32_MAX - 2 &&
-                    data.ReadFromFile(file, static_cast<int>(st.st_size)) &&
-                    std::fgetc(file) == EOF;
-  std::fclose(file);
-  if (!read) return false;
+  int error = 0;
+  // As saving: no link is followed.
+  if (!data.ReadWholeFile(BlobPath(blob.id), error, settings.blobSizeLimit, false)) return false;
   const int32_t crypt = CryptCode(rowset);
   if (crypt != 0) {
     if (!IsScrambledText(data)) return false;

@@ -33,20 +33,18 @@ int JoinType(const clsString& word) {
 void ReadKeyPairs(const clsString& condition, clsJoinClause& join) {
   zorbbase::clsCStrings lefts, rights;
   const int n = condition.GetLength();
-  int pos = 0;
-  while (pos < n) {
-    int eq = pos;
-    while (eq < n && condition.data[eq] != '=') ++eq;
-    if (eq >= n) break;
-    int end = eq + 1;
-    while (end < n && condition.data[end] != ' ') ++end;
-    const clsString left = condition.Mid(pos, eq - pos).Trimmed();
-    const clsString right = condition.Mid(eq + 1, end - eq - 1).Trimmed();
-    if (!left.HasText() || !right.HasText()) break;
+  const auto nextBlank = [&](int start) {
+    while (start < n && condition.data[start] != ' ') ++start;
+    return start;
+  };
+  zorbbase::ForEachNameValue(condition, nextBlank, [&](const clsString& name, const clsString& value) {
+    const clsString left = name.Trimmed();
+    const clsString right = value.Trimmed();
+    if (!left.HasText() || !right.HasText()) return false;
     lefts.Add(left);
     rights.Add(right);
-    pos = end + 1;
-  }
+    return true;
+  });
   join.leftKeys = lefts.GetText(",");
   join.rightKeys = rights.GetText(",");
 }

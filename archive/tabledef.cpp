@@ -105,19 +105,11 @@ void clsTableDef::Define(const char* nameText, const char* columnText, const cha
 // quotes; every step advances, so damaged texts end.
 void clsTableDef::ParseLookups(const clsString& text) {
   lookups.Clear(true);
-  const int n = text.GetLength();
-  int pos = 0;
-  while (pos < n) {
-    int eq = pos;
-    while (eq < n && text.data[eq] != '=') ++eq;
-    if (eq >= n) break;
-    const int start = eq + 1;
-    const int end = FindOutside(text, ',', start, QuoteOf(text, start));
-    const clsString entry = text.Mid(pos, eq - pos);
-    const clsString spec = text.Mid(start, end - start);
+  const auto lookupEnd = [&text](int start) { return FindOutside(text, ',', start, QuoteOf(text, start)); };
+  zorbbase::ForEachNameValue(text, lookupEnd, [this](const clsString& entry, const clsString& spec) {
     if (entry.HasText() && spec.HasText()) lookups.Put(entry, spec, false);
-    pos = end + 1;
-  }
+    return true;
+  });
 }
 
 int clsTableDef::AddColumn(const clsString& columnName, char letter) {

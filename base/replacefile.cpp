@@ -294,8 +294,14 @@ bool MayReplace(const Target& target, int& error) {
 // change of owner may clear the set-id bits), so that a save by root
 // leaves the file to the user it belonged to. Where the system does not
 // let the saver give the file away (a user who is not root, a file system
-// without owners) the file stays the saver's, as a new file would.
-bool KeepOwnerAndMode(int fd, const Target& target, int& error) {
+// without owners) the file stays the saver's, as a new file would. An
+// owner-only file is the saver's and readable by the saver alone.
+bool KeepOwnerAndMode(int fd, const Target& target, const clsReplaceOptions& options, int& error) {
+  if (options.ownerOnly) {
+    if (fchmod(fd, S_IRUSR | S_IWUSR) == 0) return true;
+    error = errno;
+    return false;
+  }
   if (!target.exists) return true;
   if (fchown(fd, target.owner, target.group) != 0 && errno != EPERM && errno != EINVAL) {
     error = errno;
@@ -348,7 +354,7 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     error = errno;
     return false;
   }
-  const bool ok = KeepOwnerAndMode(fd, target, error) && WriteStream(fd, write, error) &&
+  const bool ok = KeepOwnerAndMode(fd, target, options, error) && WriteStream(fd, write, error) &&
                   PutInPlace(folder, fd, temp, target, options, error);
   close(fd);
   if (!ok && !temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);

@@ -37,11 +37,15 @@ struct clsReplaceOptions {
   // A symbolic link at the path is refused instead of followed (a file that
   // must stay in its folder).
   bool refuseLinks = false;
+  // The file is left readable and writable by its owner alone (mode 0600),
+  // whatever mode an old file had: for what no other user may read.
+  bool ownerOnly = false;
 };
 
 // Replaces the content of path with what write puts into the stream (write
-// gives false when it failed). An existing regular file keeps its mode, and
-// its owner and group where the system lets the saver give them (root).
+// gives false when it failed). An existing regular file keeps its mode
+// (unless ownerOnly is set), and its owner and group where the system lets
+// the saver give them (root).
 // False, with the errno value in error, the temporary file removed and the
 // old file in place, when any step failed.
 bool ReplaceFile(const clsString& path, const std::function<bool(FILE*)>& write, const clsReplaceOptions& options,

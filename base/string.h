@@ -64,9 +64,11 @@ class clsString {
   // --- whole files (virtual so that derived texts may load differently) ---
   // Reads the whole file; returns the new length (0 when it cannot be read).
   virtual int LoadFromFile(const clsString& path);
-  // Reads the whole file; false, with the text empty and the errno value
-  // in error, when it cannot be opened or read (EFBIG from 2 GiB on).
-  bool ReadWholeFile(const clsString& path, int& error);
+  // Reads the whole regular file; false, with the text empty and the errno
+  // value in error, when it cannot be opened or read, or when it holds more
+  // than sizeLimit bytes (EFBIG; 2 GiB on are always refused). Without
+  // followLinks a symbolic link is refused.
+  bool ReadWholeFile(const clsString& path, int& error, int64_t sizeLimit = INT64_MAX, bool followLinks = true);
   // Writes all bytes, as the file's whole new content through the safe
   // replace (base/replacefile.h) or appended; true only when a non-empty
   // text was written completely.
@@ -207,6 +209,31 @@ int CompareBytesNoCase(const char* a, const char* b, int n);
 // line and page breaks).
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsWhiteSpace(char c) { return IsBlank(c) || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// The text without the white space at either end.
+inline std::string_view TrimWhiteSpace(std::string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Walks the "name=value" pairs of text. A name runs from the start, or
+// from one byte past the previous value, to the next "="; its value from
+// there to valueEnd(first byte of the value), the index of the byte that
+// ends it (from that first byte up to the text's length). take(name, value) gets each pair and
+// returns false to stop; the walk also ends when no "=" is left. Every step
+// advances, so damaged texts end.
+template <class ValueEnd, class Take>
+void ForEachNameValue(const clsString& text, ValueEnd valueEnd, Take take) {
+  const int n = text.GetLength();
+  for (int pos = 0; pos < n;) {
+    int eq = pos;
+    while (eq < n && text.data[eq] != '=') ++eq;
+    if (eq >= n) return;
+    const int end = valueEnd(eq + 1);
+    if (!take(text.Mid(pos, eq - pos), text.Mid(eq + 1, end - eq - 1))) return;
+    pos = end + 1;
+  }
+}
 
 // Unsigned integer text with "0x"/"0b" prefixes, no sign; wraps modulo 2^64.
 int64_t ParseInteger(const char* text, const char** end = nullptr);
@@ -233,6 +260,11 @@ FILE* OpenRegularFile(const clsString& path, bool followLinks = true);
 // be held in memory (2 GiB on, the most one clsString holds): the whole-file
 // readers refuse such a file with EFBIG before reading it.
 bool TooLargeToRead(FILE* file);
+// The size an open file tells (0 when it tells none).
+int64_t OpenFileSize(FILE* file);
+// Whether both paths name one existing file (device and inode), whatever
+// the text of the paths.
+bool IsSameFile(const clsString& a, const clsString& b);
 // "# error N: <system text>: <path>", the report of a file that cannot be
 // opened, read or written.
 clsString FileErrorText(int error, const clsString& path);

@@ -20,12 +20,6 @@ namespace {
 
 constexpr int64_t kMostRoom = INT_MAX - 3;  // the most bytes one clsString reads
 
-// The size an open file tells (0 when it tells none).
-int64_t ToldSize(FILE* file) {
-  struct stat st;
-  return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Writes every '\' of s as '/'.
@@ -93,7 +87,18 @@ FILE* OpenRegularFile(const clsString& path, bool followLinks) {
   return file;
 }
 
-bool TooLargeToRead(FILE* file) { return ToldSize(file) >= kMostRoom; }
+int64_t OpenFileSize(FILE* file) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+bool TooLargeToRead(FILE* file) { return OpenFileSize(file) >= kMostRoom; }
+
+bool IsSameFile(const clsString& a, const clsString& b) {
+  struct stat first, second;
+  return stat(NativePath(a).data, &first) == 0 && stat(NativePath(b).data, &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 clsString FileErrorText(int error, const clsString& path) {
   return clsString("# error ") + clsString(error) + clsString(": ") + clsString(strerror(error)) + clsString(": ") +
@@ -108,32 +113,36 @@ clsString SaveErrorText(int error, const clsString& path) {
 // --- whole files ------------------------------------------------------------------
 
 // The size the file tells is only a first guess: a file may grow while it
-// is read, and the files of the system's own folders (/proc) tell 0.
-bool clsString::ReadWholeFile(const clsString& path, int& error) {
+// is read, and the files of the system's own folders (/proc) tell 0. Reading
+// stops one byte beyond the limit, which shows a file too large.
+bool clsString::ReadWholeFile(const clsString& path, int& error, int64_t sizeLimit, bool followLinks) {
   Release();
-  FILE* f = OpenRegularFile(path);
+  FILE* f = OpenRegularFile(path, followLinks);
   if (!f) {
     error = errno;
     return false;
   }
-  error = TooLargeToRead(f) ? EFBIG : 0;
-  int64_t room = std::max<int64_t>(ToldSize(f), 4095) + 1;  // a byte beyond the size shows the end
+  const int64_t limit = std::clamp<int64_t>(sizeLimit, 0, kMostRoom - 1);
+  const int64_t told = OpenFileSize(f);
+  error = told > limit ? EFBIG : 0;
+  int64_t room = std::min<int64_t>(std::max<int64_t>(told, 4095), limit) + 1;
   while (error == 0) {
     if (!Reserve(static_cast<int>(room))) {
       error = ENOMEM;
       break;
     }
-    const size_t want = static_cast<size_t>(capacity - length);
+    const size_t want = static_cast<size_t>(std::min<int64_t>(capacity, limit + 1) - length);
     errno = 0;
     const size_t got = fread(data + length, 1, want, f);
     length += static_cast<int32_t>(got);
     data[length] = 0;
-    if (got < want) {
+    if (length > limit) {
+      error = EFBIG;
+    } else if (got < want) {
       if (ferror(f)) error = errno != 0 ? errno : EIO;
       break;
     }
-    if (capacity >= kMostRoom) error = EFBIG;
-    room = std::min<int64_t>(int64_t{capacity} * 2, kMostRoom);
+    room = std::min<int64_t>(int64_t{capacity} * 2, limit + 1);
   }
   fclose(f);
   if (error != 0) Release();

@@ -200,7 +200,7 @@ T FromDoubleTo(double v) {
 bool ParseWholeNumber(const clsString& text, bool& negative, uint64_t& magnitude) {
   const int length = text.GetLength();
   int i = 0;
-  while (i < length && (text.data[i] == ' ' || text.data[i] == '\t')) ++i;
+  while (i < length && IsBlank(text.data[i])) ++i;
   negative = i < length && text.data[i] == '-';
   if (negative) ++i;
   const int first = i;

@@ -13,15 +13,15 @@ using zorbbase::clsString;
 namespace {
 
 void PrintLine(const std::string& line) {
-  zorbbase::Say(clsString(line.data(), static_cast<int>(line.size())), true);
+  zorbbase::Say(clsString::FromView(line), true);
 }
 
 // One dump line: long text, score, material gain in hundredths of a pawn,
 // then " *" for a move marked illegal and " ?" for one known to lose.
 std::string DumpLine(const MoveRecord& move) {
   const clsString text = MoveToText(&move, true);
-  const int64_t gain = static_cast<int64_t>(move.Gain()) * 100 / 105;
-  std::string line = "# " + std::string(text.data ? text.data : "") + " a(" + std::to_string(move.score) +
+  const int64_t gain = static_cast<int64_t>(move.Gain()) * 100 / kPawnValue;
+  std::string line = "# " + std::string(text.View()) + " a(" + std::to_string(move.score) +
                      ") v(" + std::to_string(gain) + ")";
   if (move.flags & kNoMove) line += " *";
   if (move.flags & kLosingMove) line += " ?";
@@ -36,12 +36,12 @@ clsString clsEngine::BoardText() const {
     for (int file = 0; file < 8; ++file) text += PieceCharAt(SquareBit(file, rank));
     text += "\r\n";
   }
-  return clsString(text.data(), static_cast<int>(text.size()));
+  return clsString::FromView(text);
 }
 
 void clsEngine::PrintBoard() {
   char value[32];
-  std::snprintf(value, sizeof value, "%.2f", position.material / 105.0);
+  std::snprintf(value, sizeof value, "%.2f", position.material / static_cast<double>(kPawnValue));
   const clsString fen = GetFEN();
   PrintLine("#");
   zorbbase::Say(BoardText(), true);

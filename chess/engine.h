@@ -75,10 +75,10 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
 
   // --- evaluation (evaluate.cpp) ---
   // Positional score of position from the view of own (the side that has
-  // just moved), without material; -13 for a drawn ending.
+  // just moved), without material; kDrawScore for a drawn ending.
   int32_t Evaluate();
   // The search's frontier score: Evaluate() + material, but a drawn ending
-  // stays -13.
+  // stays kDrawScore.
   int32_t LeafScore();
 
   // --- life cycle, stop protocol and the best move (engine.cpp) ---

@@ -1,25 +1,13 @@
 // Shared table allocation.
 #include "chess/engineshare.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
+#include "base/machine.h"
+
 namespace zrbChess {
-
-namespace {
-
-// Bytes of physical memory, or all of the address space when unknown.
-uint64_t PhysicalMemoryBytes() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
-  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
-}
-
-}  // namespace
 
 clsEngineShare::~clsEngineShare() { Release(); }
 
@@ -34,7 +22,7 @@ void clsEngineShare::SetSize(int mib) {
   Release();
   if (mib <= 0) return;
   const uint64_t requested = static_cast<uint64_t>(mib) << 20;
-  const uint64_t wanted = std::min(requested, PhysicalMemoryBytes()) / sizeof(ShareEntry);
+  const uint64_t wanted = std::min(requested, zorbbase::PhysicalMemoryBytes()) / sizeof(ShareEntry);
   uint64_t count = std::bit_floor(wanted);
   // calloc hands large blocks out as fresh zero pages without touching them.
   while (count > 0 && entries == nullptr) {

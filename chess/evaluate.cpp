@@ -21,7 +21,6 @@ constexpr uint64_t kLightSquares = 0xAA55AA55AA55AA55ull;
 constexpr uint64_t kRank2 = kRank1 << 8;
 constexpr uint64_t kRank7 = kRank1 << 48;
 constexpr uint64_t kBackRanks = kRank1 | kRank8;
-constexpr int32_t kDrawScore = -13;
 
 int32_t ClampScore(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kScoreLimit, kScoreLimit)); }
 

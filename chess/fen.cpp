@@ -23,12 +23,6 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
-std::string_view Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
 // Blank-separated fields, read front to back; Rest() is the unread text.
 class FieldReader {
  public:
@@ -177,11 +171,11 @@ bool StartsWithDigit(std::string_view field) { return !field.empty() && field[0]
 void ReadOperations(std::string_view rest, zorbbase::clsStrings& operations) {
   while (!rest.empty()) {
     const size_t end = std::min(rest.find(';'), rest.size());
-    const std::string_view piece = Trim(rest.substr(0, end));
+    const std::string_view piece = zorbbase::TrimWhiteSpace(rest.substr(0, end));
     rest = end < rest.size() ? rest.substr(end + 1) : std::string_view();
     if (piece.empty()) continue;
     const size_t blank = std::min(piece.find_first_of(kBlanks), piece.size());
-    const std::string_view value = Trim(piece.substr(blank));
+    const std::string_view value = zorbbase::TrimWhiteSpace(piece.substr(blank));
     operations.Put(clsString::FromView(piece.substr(0, blank)), clsString::FromView(value), false);
   }
 }
@@ -194,7 +188,7 @@ void PrintError(std::string_view reason, std::string_view text) {
 }  // namespace
 
 bool clsEngine::LoadFEN(const clsString& text) {
-  std::string_view source = Trim(text.View());
+  std::string_view source = zorbbase::TrimWhiteSpace(text.View());
   if (source.empty()) source = kStartPositionFen;
   FieldReader fields(source);
   Position p;

@@ -6,18 +6,24 @@ namespace zrbChess {
 
 namespace {
 
-// Captured code and material gain, by the piece found on the target.
-uint64_t CaptureBits(const Position& p, uint64_t target) {
-  if (p.pawns & target) return (kPawnCode << 16) | (105ull << 32);
-  if (p.knights & target) return (kKnightCode << 16) | (303ull << 32);
-  if (p.bishops & target) return (kBishopCode << 16) | (303ull << 32);
-  if (p.rooks & target) return (kRookCode << 16) | (500ull << 32);
-  if (p.queens & target) return (kQueenCode << 16) | (1000ull << 32);
-  return (kKingCode << 16) | (10000ull << 32);
+// The flag bits of a capture: the captured code and the material gain.
+constexpr uint64_t Capture(uint64_t code, int32_t gain) {
+  return (code << kCapturedShift) | (static_cast<uint64_t>(gain) << kGainShift);
 }
 
-constexpr uint64_t Promotion(int type, uint64_t gain) {
-  return (static_cast<uint64_t>(type) << 28) + (gain << 32);
+// Captured code and material gain, by the piece found on the target.
+uint64_t CaptureBits(const Position& p, uint64_t target) {
+  if (p.pawns & target) return Capture(kPawnCode, kPawnValue);
+  if (p.knights & target) return Capture(kKnightCode, kMinorValue);
+  if (p.bishops & target) return Capture(kBishopCode, kMinorValue);
+  if (p.rooks & target) return Capture(kRookCode, kRookValue);
+  if (p.queens & target) return Capture(kQueenCode, kQueenValue);
+  return Capture(kKingCode, kKingValue);
+}
+
+// A promotion gains the new piece's value less the pawn's.
+constexpr uint64_t Promotion(int type, int32_t value) {
+  return (static_cast<uint64_t>(type) << kPromotionShift) + (static_cast<uint64_t>(value - kPawnValue) << kGainShift);
 }
 
 // Nearest occupied square on ray r from s (0 when the ray is empty).
@@ -57,10 +63,10 @@ bool clsEngine::AddCapture(uint64_t target) {
 void clsEngine::AddPromotions() {
   MoveRecord* queen = writeMove - 1;
   const uint64_t base = queen->flags;
-  queen->flags = base + Promotion(kQueen, 895);
-  Write(queen->to, base + Promotion(kKnight, 198));
-  Write(queen->to, base + Promotion(kBishop, 198));
-  Write(queen->to, base + Promotion(kRook, 395));
+  queen->flags = base + Promotion(kQueen, kQueenValue);
+  Write(queen->to, base + Promotion(kKnight, kMinorValue));
+  Write(queen->to, base + Promotion(kBishop, kMinorValue));
+  Write(queen->to, base + Promotion(kRook, kRookValue));
 }
 
 void clsEngine::AddCaptures(uint64_t targets) {
@@ -84,7 +90,7 @@ void clsEngine::GenEnPassant() {
   for (uint64_t from : capturers) {
     if (!(from & position.own & position.pawns)) continue;
     genFrom = from;
-    if (MoveRecord* m = Write(skipped, kEnPassant | (kPawnCode << 16) | (105ull << 32))) m->extra = victim;
+    if (MoveRecord* m = Write(skipped, kEnPassant | Capture(kPawnCode, kPawnValue))) m->extra = victim;
   }
 }
 
@@ -133,7 +139,7 @@ void clsEngine::GenPawnPushes() {
 void clsEngine::GenLeaperMoves(uint64_t code, const uint64_t (&attacks)[64], bool captures) {
   genPiece = code;
   const uint64_t targets = captures ? position.opp : ~position.occupied;
-  for (uint64_t set = position.Board(static_cast<int>(code & 0xF)) & position.own; set; set &= set - 1) {
+  for (uint64_t set = position.Board(static_cast<int>(code & kPieceTypeMask)) & position.own; set; set &= set - 1) {
     genFrom = LowestBit(set);
     const uint64_t hits = attacks[SquareIndex(set)] & targets;
     if (captures) {
@@ -150,7 +156,7 @@ void clsEngine::GenLeaperMoves(uint64_t code, const uint64_t (&attacks)[64], boo
 void clsEngine::GenSliderMoves(uint64_t code, const int (&rays)[4], bool captures) {
   genPiece = code;
   const uint64_t occ = position.occupied;
-  for (uint64_t set = position.Board(static_cast<int>(code & 0xF)) & position.own; set; set &= set - 1) {
+  for (uint64_t set = position.Board(static_cast<int>(code & kPieceTypeMask)) & position.own; set; set &= set - 1) {
     const int s = SquareIndex(set);
     genFrom = LowestBit(set);
     for (const int r : rays) {

@@ -122,7 +122,7 @@ void clsEngine::FillShareSlot() {
   entry.key = slotKey;
   entry.word = 0;
   entry.values[0] = 1000;
-  entry.values[1] = -13;
+  entry.values[1] = kDrawScore;
   entry.values[2] = 64;
   currentPly->shareSlot = &entry;
 }
@@ -181,8 +181,8 @@ void clsEngine::ResetPlyStack() {
 int32_t clsEngine::ComputeMaterial() {
   const Position& p = position;
   const auto balance = [&p](uint64_t board) { return PopCount(board & p.own) - PopCount(board & p.opp); };
-  position.material = 105 * balance(p.pawns) + 303 * balance(p.knights | p.bishops) + 500 * balance(p.rooks) +
-               1000 * balance(p.queens);
+  position.material = kPawnValue * balance(p.pawns) + kMinorValue * balance(p.knights | p.bishops) +
+                      kRookValue * balance(p.rooks) + kQueenValue * balance(p.queens);
   return position.material;
 }
 

@@ -51,12 +51,8 @@ std::string CleanMoveText(std::string_view text) {
   for (char c : text) {
     if (c != '+' && c != '#' && c != '!' && c != '?') s += c;
   }
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  size_t first = 0, last = s.size();
-  while (first < last && blank(s[first])) ++first;
-  while (last > first && blank(s[last - 1])) --last;
-  if (first == last) return {};
-  s = s.substr(first, last - first);
+  s = std::string(zorbbase::TrimWhiteSpace(s));
+  if (s.empty()) return {};
   const size_t n = s.size();
   if (n >= 3 && s.find('=') == std::string::npos && IsRank(s[n - 2]) &&
       std::string_view("QRBNqrbn").find(s[n - 1]) != std::string_view::npos) {

@@ -27,6 +27,7 @@ enum PieceType : int {
 };
 
 // The piece code of type t: the type in the low bits plus a one-hot bit.
+constexpr uint64_t kPieceTypeMask = 0xF;  // the type's bits of a piece code
 constexpr uint64_t PieceCode(int t) { return static_cast<uint64_t>(t) | (1ull << (t + 2)); }
 constexpr uint64_t kPawnCode = PieceCode(kPawn);      // 0x12
 constexpr uint64_t kKnightCode = PieceCode(kKnight);  // 0x23
@@ -50,7 +51,7 @@ struct Position {
   uint64_t occupied = 0;  // own | opp
   uint64_t key = 0;       // incremental key (PositionHash on load)
   int32_t side = 0;       // 0 white, 1 black
-  int32_t material = 0;   // from the side to move's view, pawn = 105
+  int32_t material = 0;   // from the side to move's view, pawn = kPawnValue
   int32_t pieceCount[2] = {0, 0};  // non-pawn pieces incl. king: white, black
   int32_t pawnCount[2] = {0, 0};
 
@@ -83,6 +84,10 @@ inline bool PositionIsSound(const Position& p) {
 
 // Bits of MoveRecord::flags.
 constexpr uint64_t kMovingCodeMask = 0x3FF;   // bits 0..9: moving piece code
+constexpr int kCapturedShift = 16;             // bits 16..27: captured piece code
+constexpr uint64_t kCapturedCodeMask = 0xFFF;
+constexpr int kPromotionShift = 28;            // bits 28..31: promotion type
+constexpr int kGainShift = 32;                 // bits 32..63: material gain
 constexpr uint64_t kDoubleStep = 0x400;
 constexpr uint64_t kEnPassant = 0x800;
 constexpr uint64_t kCastling = 0x1000;
@@ -91,6 +96,16 @@ constexpr uint64_t kLosingMove = 0x4000;
 constexpr uint64_t kRefuted = 0x8000;
 constexpr uint64_t kKingCaptured = 1ull << 25;  // king's one-hot bit in the captured code
 constexpr int kNoScore = -200000;
+// The score of a drawn ending, a shade below even so that a side holding
+// even chances plays on.
+constexpr int32_t kDrawScore = -13;
+
+// Material values; a move that takes the king gains kKingValue.
+constexpr int32_t kPawnValue = 105;
+constexpr int32_t kMinorValue = 303;  // knight or bishop
+constexpr int32_t kRookValue = 500;
+constexpr int32_t kQueenValue = 1000;
+constexpr int32_t kKingValue = 10000;
 // Positional scores and the castling bonus in material are clamped to this
 // bound, whatever weights a soul carries, so that their sums and negations
 // stay inside 32 bits.
@@ -103,11 +118,11 @@ struct MoveRecord {
   uint64_t extra = 0;  // en passant: captured pawn; castling: rook from | to
   int32_t score = 0;
 
-  int MovingType() const { return static_cast<int>(flags & 0xF); }
-  int CapturedType() const { return static_cast<int>((flags >> 16) & 0xF); }
-  uint64_t CapturedCode() const { return (flags >> 16) & 0xFFF; }
-  int PromotionType() const { return static_cast<int>((flags >> 28) & 0xF); }
-  int32_t Gain() const { return static_cast<int32_t>(static_cast<uint32_t>(flags >> 32)); }
+  int MovingType() const { return static_cast<int>(flags & kMovingCodeMask & kPieceTypeMask); }
+  int CapturedType() const { return static_cast<int>(CapturedCode() & kPieceTypeMask); }
+  uint64_t CapturedCode() const { return (flags >> kCapturedShift) & kCapturedCodeMask; }
+  int PromotionType() const { return static_cast<int>((flags >> kPromotionShift) & kPieceTypeMask); }
+  int32_t Gain() const { return static_cast<int32_t>(static_cast<uint32_t>(flags >> kGainShift)); }
 };
 
 // One level of the search stack; ply 0 is a sentinel, ply 1 the root.

@@ -14,12 +14,11 @@ namespace zrbChess {
 namespace {
 
 constexpr int32_t kMatedScore = -100000;
-constexpr int32_t kDrawScore = -13;
 constexpr int32_t kWinning = 10000;
 constexpr int32_t kRootKingCapture = 99999;
 constexpr int32_t kRootMated = -99999;
 constexpr int kLastStage = 5;
-// The deepest iteration the 128 ply records hold: the frontier ply must
+// The deepest iteration the kPlyCount ply records hold: the frontier ply must
 // still have a next ply to end its move list.
 constexpr int kDeepestIteration = kPlyCount - 2;
 
@@ -62,7 +61,7 @@ bool clsEngine::Run() {
   const int percent = percentText.HasText() ? zorbbase::TextToInt(percentText.data) : 60;
   ResetSearchTimer();
 
-  int depthLimit = fixedDepth != 0 ? fixedDepth : (random && !timed && !proportional ? 2 : 127);
+  int depthLimit = fixedDepth != 0 ? fixedDepth : (random && !timed && !proportional ? 2 : kPlyCount - 1);
   depthLimit = std::min({depthLimit, std::max(maxDepth.load(), 2), kDeepestIteration});
   rootPly = currentPly;
   rootListReady = false;
@@ -281,7 +280,7 @@ zorbbase::clsString clsEngine::StatusText() {
   zorbbase::clsMutexGuard guard(resultMutex);
   if (!guard || (bestMove.flags & kNoMove)) return zorbbase::clsString();
   zorbbase::clsString value;
-  value.FromDouble(bestMove.score / 105.0, 2);
+  value.FromDouble(bestMove.score / static_cast<double>(kPawnValue), 2);
   const int64_t centiseconds = searchTimer.Elapsed() / 10;
   zorbbase::clsString text(static_cast<int>(iterationDepth));
   text.Append(" ").Append(value).Append("  ").Append(zorbbase::clsString(centiseconds));

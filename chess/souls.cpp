@@ -20,10 +20,6 @@ const char* const BuiltInSouls[kBuiltInSoulCount] = {
 
 namespace {
 
-bool IsSeparator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Optional sign and leading decimal digits, clamped to the 32-bit range;
@@ -54,7 +50,7 @@ std::string_view ParseSoulText(std::string_view text, Soul& soul) {
   size_t pos = eq + 1;
   for (int i = 0; i < kSoulSize && pos < text.size(); ++i) {
     size_t end = pos;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    while (end < text.size() && !zorbbase::IsWhiteSpace(text[end])) ++end;
     soul[i] = ReadClampedInt(text.substr(pos, end - pos));
     pos = end + 1;  // past the separator (or past the end)
   }
@@ -65,13 +61,13 @@ bool IsWholeSoulText(std::string_view text) {
   const size_t eq = text.find('=');
   if (eq == std::string_view::npos) return false;
   size_t end = text.size();
-  while (end > eq + 1 && IsSeparator(text[end - 1])) --end;
+  while (end > eq + 1 && zorbbase::IsWhiteSpace(text[end - 1])) --end;
   int values = 0;
   for (size_t pos = eq + 1; pos < end; ++values) {
     size_t i = pos + (text[pos] == '-' ? 1 : 0);
     const size_t digits = i;
     while (i < end && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == digits || (i < end && !IsSeparator(text[i]))) return false;
+    if (i == digits || (i < end && !zorbbase::IsWhiteSpace(text[i]))) return false;
     pos = i + 1;
   }
   return values == kSoulSize;
@@ -101,24 +97,21 @@ void clsEngine::SetSoul(const zorbbase::clsString& name) {
   zorbbase::clsString chosen = name;
   if (!chosen.HasText()) chosen = EngineOptionValue("soul");
   if (!chosen.HasText()) chosen = OptionValue("-soul");
-  const int index = chosen.HasText() ? FindBuiltInSoul(std::string_view(chosen.data, chosen.GetLength()))
+  const int index = chosen.HasText() ? FindBuiltInSoul(chosen.View())
                                      : kStartSoulIndex;
   if (index >= 0) ParseSoul(zorbbase::clsString(BuiltInSouls[index]));
 }
 
 void clsEngine::ParseSoul(const zorbbase::clsString& text) {
-  const std::string_view name =
-      ParseSoulText(std::string_view(text.data ? text.data : "", text.GetLength()), soul);
-  soulName = zorbbase::clsString(name.data(), static_cast<int>(name.size()));
+  soulName = zorbbase::clsString::FromView(ParseSoulText(text.View(), soul));
 }
 
 zorbbase::clsString clsEngine::SoulToText() const {
-  const std::string text = SoulValuesText(soul);
-  return zorbbase::clsString(text.data(), static_cast<int>(text.size()));
+  return zorbbase::clsString::FromView(SoulValuesText(soul));
 }
 
 void clsEngine::RandomSoul() {
-  for (int32_t& v : soul) v = zorbbase::RandomInt(105);
+  for (int32_t& v : soul) v = zorbbase::RandomInt(kSoulWeightRange);
 }
 
 void clsEngine::CrossSoul(const clsEngine& other) {
@@ -127,7 +120,7 @@ void clsEngine::CrossSoul(const clsEngine& other) {
   const int first = coin < 50 ? cut : 0;
   const int last = coin < 50 ? kSoulSize : cut;
   for (int i = first; i < last; ++i)
-    soul[i] = zorbbase::RandomInt(100) > 96 ? zorbbase::RandomInt(105) : other.soul[i];
+    soul[i] = zorbbase::RandomInt(100) > 96 ? zorbbase::RandomInt(kSoulWeightRange) : other.soul[i];
 }
 
 }  // namespace zrbChess

@@ -6,10 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "chess/position.h"
+
 namespace zrbChess {
 
 constexpr int kSoulSize = 21;
 using Soul = std::array<int32_t, kSoulSize>;
+
+// Weights that random and learned souls take lie in 0..kSoulWeightRange, a
+// pawn's worth.
+constexpr int32_t kSoulWeightRange = kPawnValue;
 
 constexpr int kBuiltInSoulCount = 6;
 // Texts of the built-in souls, in their fixed order.

@@ -1,5 +1,4 @@
 // Text functions (FLEN, FCASE, FMID, FHEX, FFILL, ...): handlers of the function table.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -50,26 +49,6 @@ clsString MidOf(const clsString& text, int start1, bool hasCount, int count) {
   if (start + take > length) take = length - start;
   if (take == 0) return clsString();
   return text.Mid(static_cast<int>(start), take < 0 ? -1 : static_cast<int>(take));
-}
-
-// FTEXT: the whole regular file, cut at its first NUL byte. False for
-// anything that is not a regular file, a file of 2 GiB or more, or one
-// that cannot be read whole.
-bool ReadWholeFile(const clsString& path, clsString& text) {
-  FILE* file = zorbbase::OpenRegularFile(path);
-  if (!file) return false;
-  struct stat st;
-  bool ok = fstat(fileno(file), &st) == 0 && st.st_size >= 0 && st.st_size < INT_MAX - 2;
-  if (ok && st.st_size > 0) {
-    const size_t size = static_cast<size_t>(st.st_size);
-    ok = text.Reserve(static_cast<int>(size) + 1) && fread(text.data, 1, size, file) == size;
-    if (ok) {
-      text.length = static_cast<int32_t>(strnlen(text.data, size));
-      text.data[text.length] = 0;
-    }
-  }
-  fclose(file);
-  return ok;
 }
 
 // FHEX, FBIN and F64 of a 64-bit value.
@@ -182,9 +161,16 @@ int FnCase(clsCall& call) {
   return call.Done();
 }
 
+// FTEXT: the whole regular file, cut at its first NUL byte; anything that
+// is not a regular file or cannot be read whole is not found.
 int FnFileText(clsCall& call) {
   clsString content;
-  if (!ReadWholeFile(Text(call, 0), content)) return call.Fail(errFileNotFound);
+  int error = 0;
+  if (!content.ReadWholeFile(Text(call, 0), error)) return call.Fail(errFileNotFound);
+  if (content.GetLength() > 0) {
+    content.length = static_cast<int32_t>(strnlen(content.data, static_cast<size_t>(content.length)));
+    content.data[content.length] = 0;
+  }
   call.Result().SetText(content);
   return 0;
 }

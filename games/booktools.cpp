@@ -1,8 +1,6 @@
 // Book tools over the files of a folder.
 #include "games/booktools.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 
 #include "base/console.h"
@@ -34,15 +32,6 @@ clsString WithExtension(const clsString& path, const char* extension) {
 }
 
 clsString Of(int i, int n) { return clsString(i) + clsString(" of ") + clsString(n) + clsString(" : "); }
-
-// Whether both paths name one existing file (device and inode), whatever
-// the text of the paths.
-bool SameFile(const clsString& a, const clsString& b) {
-  struct stat first, second;
-  return stat(a.Replace(clsString("\\"), clsString("/")).data, &first) == 0 &&
-         stat(b.Replace(clsString("\\"), clsString("/")).data, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
 
 // The book of path, or null after "# error loading <file>".
 std::unique_ptr<clsBook> LoadBook(const clsString& path) {
@@ -93,7 +82,7 @@ bool MergeBooks(const clsString& folder, const clsString& newBook, int limit) {
   int loaded = 0;
   for (int i = 0; i < books.Count(); ++i) {
     const clsString path = books.Path(i);
-    if (SameFile(path, newBook)) continue;
+    if (zorbbase::IsSameFile(path, newBook)) continue;
     ++inputs;
     const std::unique_ptr<clsBook> next = LoadBook(path);
     if (!next) continue;

@@ -46,6 +46,12 @@ void clsGame::Clear(bool keepTags) {
   resultFlags = kResultUnknown;
 }
 
+int32_t ResultPoints(int32_t flags, int side) {
+  const int32_t result = flags & kResultMask;
+  if (result == kResultDraw) return 1;
+  return result == (side == 0 ? kWhiteWins : kBlackWins) ? 2 : 0;
+}
+
 clsString clsGame::ResultText() const {
   if (resultFlags & kResultUnknown) return clsString("?");
   if (resultFlags & kResultDraw) return clsString("1/2-1/2");

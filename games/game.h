@@ -38,6 +38,14 @@ enum GameResultBits : int32_t {
 // The flags words that the result texts stand for.
 constexpr int32_t kWhiteWins = kResultDecisive | kResultWhiteWon;  // "1-0"
 constexpr int32_t kBlackWins = kResultDecisive | kResultBlackWon;  // "0-1"
+// The result group of a flags word, its reason left out: kWhiteWins,
+// kBlackWins, kResultDraw, kResultUnknown or kResultAborted.
+constexpr int32_t kResultMask =
+    kResultUnknown | kResultDecisive | kResultWhiteWon | kResultBlackWon | kResultDraw | kResultAborted;
+
+// The points a result gives the side (0 white, 1 black): 2 for a win, 1 for
+// a draw, 0 otherwise.
+int32_t ResultPoints(int32_t flags, int side);
 
 class clsGame {
  public:

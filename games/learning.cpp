@@ -11,6 +11,7 @@
 #include "base/collection.h"
 #include "base/console.h"
 #include "base/random.h"
+#include "chess/souls.h"
 #include "games/savefile.h"
 #include "games/tourney.h"
 
@@ -29,13 +30,13 @@ std::atomic<int32_t> nextVectorId{1};
 clsString Number(int64_t value) { return clsString(value); }
 
 // One chance in eight per value to move it toward the best vector's value
-// (by 100/105 of the gap), kept within 0..105.
+// (by 100/kSoulWeightRange of the gap), kept within 0..kSoulWeightRange.
 void MoveToward(clsPlayerT& vector, const clsPlayerT& best) {
   for (int k = 0; k < vector.values.count && k < best.values.count; ++k) {
     if (zorbbase::RandomInt(8) != 1) continue;
     const int value = vector.values.GetAt(k);
-    const int delta = (best.values.GetAt(k) - value) * 100 / 105;
-    if (delta != 0) vector.values.SetAt(k, std::clamp(value + delta, 0, 105));
+    const int delta = (best.values.GetAt(k) - value) * 100 / kSoulWeightRange;
+    if (delta != 0) vector.values.SetAt(k, std::clamp(value + delta, 0, kSoulWeightRange));
   }
 }
 

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-clsString ToString(std::string_view s) { return clsString(s.data(), static_cast<int>(s.size())); }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
@@ -172,7 +170,7 @@ void ReadTag(std::string_view line, clsString& name, clsString& value) {
   line.remove_prefix(1);
   size_t nameEnd = 0;
   while (nameEnd < line.size() && !IsWhiteSpace(line[nameEnd]) && line[nameEnd] != '"' && line[nameEnd] != ']') ++nameEnd;
-  name = ToString(line.substr(0, nameEnd));
+  name = clsString::FromView(line.substr(0, nameEnd));
   value = clsString();
   size_t pos = line.find('"', nameEnd);
   if (pos == std::string_view::npos) return;
@@ -189,7 +187,7 @@ clsString CoordinateMove(std::string_view w) {
   std::string_view rest = w.substr(4);
   if (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
   while (!rest.empty() && (rest.back() == '+' || rest.back() == '#')) rest.remove_suffix(1);
-  clsString move = ToString(w.substr(0, 4));
+  clsString move = clsString::FromView(w.substr(0, 4));
   if (rest.empty()) return move;
   if (rest.size() != 1) return clsString();
   const char letter = static_cast<char>(rest[0] | 0x20);
@@ -210,7 +208,7 @@ clsString CoordinateText(const MoveRecord& move) {
 
 // Castling written with zeros ("0-0", "0-0-0") reads as with letters.
 clsString SanText(std::string_view w) {
-  clsString s = ToString(w);
+  clsString s = clsString::FromView(w);
   if (w.starts_with("0-0")) {
     for (int i = 0; i < s.GetLength() && (s.data[i] == '0' || s.data[i] == '-'); ++i) {
       if (s.data[i] == '0') s.data[i] = 'O';
@@ -247,7 +245,7 @@ void FenList::Add(std::string_view fen, int32_t resultFlags) {
   auto at = byFen.lower_bound(fen);
   if (at == byFen.end() || at->first != fen) at = byFen.emplace_hint(at, std::string(fen), clsFENResult());
   clsFENResult& record = at->second;
-  switch (resultFlags & (kResultAborted | kResultDraw | 0x0F)) {
+  switch (resultFlags & kResultMask) {
     case kWhiteWins: CountOne(record.whiteWins); break;
     case kResultDraw: CountOne(record.draws); break;
     case kBlackWins: CountOne(record.blackWins); break;
@@ -302,7 +300,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
       case MoveTextScanner::Kind::kEnd:
         return true;
       case MoveTextScanner::Kind::kMoveNumber:
-        if (firstMoveNumber == 0) firstMoveNumber = zorbbase::TextToInt(ToString(token.text).data);
+        if (firstMoveNumber == 0) firstMoveNumber = zorbbase::TextToInt(clsString::FromView(token.text).data);
         break;
       case MoveTextScanner::Kind::kComment:
         comments.Put(clsString(plyCount), CleanComment(token.text), false);

@@ -3,7 +3,6 @@
 // writes the merged FEN list.
 #include "games/pgnfile.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,12 +33,7 @@ constexpr size_t kPositionBatch = size_t{1} << 14;
 
 // The book counts of a game's result: 2 for the winner, 1 each for a
 // draw, 0 otherwise.
-std::pair<int, int> BookResults(int32_t flags) {
-  if (flags & kResultUnknown) return {0, 0};
-  if (flags & kResultDraw) return {1, 1};
-  if (flags & kResultDecisive) return {(flags & kResultWhiteWon) ? 2 : 0, (flags & kResultBlackWon) ? 2 : 0};
-  return {0, 0};
-}
+std::pair<int, int> BookResults(int32_t flags) { return {ResultPoints(flags, 0), ResultPoints(flags, 1)}; }
 
 // Prints "# game N - P% done" whenever the whole percentage grows.
 class GameProgress {
@@ -90,7 +84,7 @@ class GameCutter {
   void Flush(bool last, int64_t offset) {
     if (!buffer.empty() && (tagsSeen || last)) {
       ++games;
-      visit(clsString(buffer.data(), static_cast<int>(buffer.size())), offset, last);
+      visit(clsString::FromView(buffer), offset, last);
     }
     buffer.clear();
     movesBegun = false;
@@ -176,9 +170,7 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
   int error = 0;
   int games = -1;
   if (FILE* stream = zorbbase::OpenRegularFile(fileName)) {
-    struct stat st;
-    const int64_t length = fstat(fileno(stream), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    games = ReadGames(stream, length, board, maxPlies, fenMode, error);
+    games = ReadGames(stream, zorbbase::OpenFileSize(stream), board, maxPlies, fenMode, error);
     std::fclose(stream);
   } else {
     error = errno;

@@ -36,9 +36,7 @@ clsString SearchMove(clsEngine& mover, int msPerMove, int32_t& score) {
   mover.SetBestMove(nullptr);
   mover.Start();
   const int64_t deadline = zorbbase::NowMs() + msPerMove;
-  while (mover.IsRunning() && zorbbase::NowMs() < deadline) {
-    zorbbase::SleepMs(1);
-  }
+  while (mover.IsRunning() && zorbbase::NowMs() < deadline) zorbbase::SleepMs(1);
   mover.StopSearch();
   clsString move;
   mover.BestMoveText(move, true, score);

@@ -266,7 +266,7 @@ void clsTourneyGame::HandleClaim(const clsString& rest) {
       EndGame(kResultDraw | kReasonFiftyMoves);
     }
   } else if (sideToMove == 1 && BeginsWith(rest, "1-0")) {
-    EndGame(kResultDecisive | kReasonResign);
+    EndGame(kWhiteWins | kReasonResign);
   } else if (sideToMove == 0 && BeginsWith(rest, "0-1")) {
     EndGame(kBlackWins | kReasonResign);
   }
@@ -280,7 +280,7 @@ void clsTourneyGame::HandleMove(const clsString& rest) {
   move.RemoveChar('=');
   const bool resets = ResetsFiftyMoveCount(referee, move);
   if (!move.HasText() || !referee.PlayMove(move)) {
-    EndGame(SideFlags(kBlackWins | kReasonIllegalMove, kResultDecisive | kReasonIllegalMove));
+    EndGame(SideFlags(kBlackWins | kReasonIllegalMove, kWhiteWins | kReasonIllegalMove));
     return;
   }
   halfMoveCount = resets ? 0 : halfMoveCount + 1;
@@ -316,7 +316,7 @@ int32_t clsTourneyGame::BoardVerdict() {
   if (HasLegalMove(referee)) return 0;
   if (!IsInCheck(referee)) return kResultDraw | kReasonStalemate;
   // The side now to move is mated: the mover wins.
-  return sideToMove == 0 ? kResultDecisive | kReasonMate : kBlackWins | kReasonMate;
+  return sideToMove == 0 ? kWhiteWins | kReasonMate : kBlackWins | kReasonMate;
 }
 
 void clsTourneyGame::PassMoveOn(const clsString& move) {
@@ -338,10 +338,7 @@ void clsTourneyGame::EndGame(int32_t flags) {
 
 void clsTourneyGame::ScorePoints() {
   if (resultFlags == kResultUnknown) return;
-  const int32_t outcome = resultFlags & 0x820B;
-  const int32_t whitePoints = outcome == kResultDecisive ? 2 : outcome == kResultDraw ? 1 : 0;
-  const int32_t blackPoints = outcome == kBlackWins ? 2 : outcome == kResultDraw ? 1 : 0;
-  const int32_t points[2] = {whitePoints, blackPoints};
+  const int32_t points[2] = {ResultPoints(resultFlags, 0), ResultPoints(resultFlags, 1)};
   clsPlayer* players[2] = {white, black};
   for (int s = 0; s < 2; ++s) {
     const int32_t total = players[s]->AddScore(points[s]);

@@ -67,6 +67,23 @@ TEST_F(ReplaceFileTest, ReplacesAndKeepsTheMode) {
   EXPECT_EQ(Listing(), "f");
 }
 
+// An owner-only file is made 0600 whether it is new or had a wider mode.
+TEST_F(ReplaceFileTest, OwnerOnlyFilesAreKeptFromOtherUsers) {
+  clsReplaceOptions ownerOnly;
+  ownerOnly.ownerOnly = true;
+  int error = -1;
+  ASSERT_TRUE(Put("new", "one", ownerOnly, error));
+  Write("old", "before");
+  ASSERT_EQ(chmod(Path("old").c_str(), 0664), 0);
+  ASSERT_TRUE(Put("old", "two", ownerOnly, error));
+  for (const char* name : {"new", "old"}) {
+    struct stat st;
+    ASSERT_EQ(stat(Path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  EXPECT_EQ(Read(Path("old")), "two");
+}
+
 TEST_F(ReplaceFileTest, NumberedBackupsNeverOverwrite) {
   int error = 0;
   const clsReplaceOptions numbered = Numbered();

@@ -218,6 +218,37 @@ TEST_F(TempDir, ReadFailuresGiveTheSystemError) {
             "# error 2: No such file or directory: a b.txt");
 }
 
+// A size limit refuses a larger file whole, whatever size it tells; without
+// following links a link is refused even when it ends in a readable file.
+TEST_F(TempDir, WholeFileReadsKeepToTheirLimit) {
+  ASSERT_TRUE(clsString("0123456789").SaveToFile(clsString(Path("ten").c_str()), true));
+  ASSERT_EQ(symlink(Path("ten").c_str(), Path("link").c_str()), 0);
+  const struct {
+    const char* name;
+    int64_t limit;
+    bool followLinks;
+    int error;
+  } cases[] = {
+      {"ten", 10, true, 0},     {"ten", 9, true, EFBIG}, {"ten", 0, true, EFBIG},
+      {"link", 10, true, 0},    {"link", 10, false, ELOOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+    clsString s("stale");
+    int error = -1;
+    EXPECT_EQ(s.ReadWholeFile(clsString(Path(c.name).c_str()), error, c.limit, c.followLinks), c.error == 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(Bytes(s), c.error == 0 ? "0123456789" : "");
+  }
+  // /proc files tell no size: the limit still holds as they are read.
+  clsString s;
+  int error = 0;
+  EXPECT_FALSE(s.ReadWholeFile(clsString("/proc/self/maps"), error, 16));
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_TRUE(s.ReadWholeFile(clsString("/proc/self/maps"), error, 1 << 20));
+  EXPECT_GT(s.GetLength(), 16);
+}
+
 TEST_F(TempDir, BackslashesInPathsAreSeparators) {
   const std::string path = Path("win.txt");
   const std::string windowsForm = dir + "\\win.txt";

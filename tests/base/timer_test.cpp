@@ -1,5 +1,6 @@
 #include "base/timer.h"
 #include "base/clock.h"
+#include "base/spawn.h"
 #include "tests/base/text_support.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 using zorbbase::clsString;
 using zorbbase::clsTimer;
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+using zorbbase::SleepMs;
 
 TEST(Timer, MeasuresWallTimeWhileOtherThreadsBurnCpu) {
   std::atomic<bool> done{false};

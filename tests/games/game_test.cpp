@@ -37,6 +37,26 @@ TEST(GameResult, TextsOfFlagWords) {
   }
 }
 
+// Tournaments and books score a result the same way, by the result alone:
+// the reason never changes the points.
+TEST(GameResult, PointsOfEachResult) {
+  const struct {
+    int32_t flags;
+    int white, black;
+  } cases[] = {
+      {kWhiteWins, 2, 0},
+      {kWhiteWins | kReasonMate, 2, 0},
+      {kBlackWins | kReasonCrash, 0, 2},
+      {kResultDraw | kReasonRepetition, 1, 1},
+      {kResultUnknown, 0, 0},
+      {kResultAborted, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResultPoints(c.flags, 0), c.white) << std::hex << c.flags;
+    EXPECT_EQ(ResultPoints(c.flags, 1), c.black) << std::hex << c.flags;
+  }
+}
+
 TEST(GameResult, FromTextMatchesWholeTextsIgnoringCase) {
   clsGame game;
   EXPECT_EQ(game.ResultFromText(clsString("1-0 ")), 0x0001);

@@ -48,7 +48,7 @@ inline int32_t JudgeBoard(clsEngine& board, int mover) {
   const bool canMove = board.GenerateMoves(-1) != 0 && board.FilterLegalMoves() != 0;
   if (canMove) return 0;
   if (!board.IsAttacked(board.position.kings & board.position.own)) return kResultDraw | kReasonStalemate;
-  return mover == 0 ? (kResultDecisive | kReasonMate) : (kBlackWins | kReasonMate);
+  return mover == 0 ? (kWhiteWins | kReasonMate) : (kBlackWins | kReasonMate);
 }
 
 inline ReplayVerdict ReplayPgn(const std::string& pgn) {

@@ -123,7 +123,7 @@ const Scenario kScenarios[] = {
      {"uci", {"bestmove e7e5", "bestmove d8h4"}},
      20000, 0x1A, "0-1", {0, 2}, "mate"},
     {"illegal_move", {"xboard", {"move e2e5"}}, {"xboard", {}}, 20000, 0x10A, "0-1", {0, 2}, "illegal move"},
-    {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x102, "1-0", {2, 0},
+    {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x106, "1-0", {2, 0},
      "illegal move"},
     {"resign", {"xboard", {"move e2e4"}}, {"xboard", {"resign"}}, 20000, 0x46, "1-0", {2, 0}, "resign"},
     {"true_draw_claim", {"xboard", kShuffleWhite}, {"xboard", kShuffleBlack}, 20000, 0xA00, "1/2-1/2", {1, 1},
