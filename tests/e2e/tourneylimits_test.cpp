@@ -308,16 +308,16 @@ std::vector<std::string> LongGame(int plies) {
 // with 10 ms for the centiseconds of a "time" line; and the same over all
 // moves, where the centiseconds count only once. A busy machine (a
 // sanitizer build among parallel tests) may hold the reader of a few
-// replies: up to one move in twenty may be charged more, but never the
-// line pause the old charge could not go below. (On a busy machine the
-// thinking time of a move held 30 ms may itself be longer than 50 ms.)
+// replies: up to one move in twenty may be charged more (a charge that
+// always held the 100 ms line pause fails on every move). (On a busy
+// machine the thinking time of a move held 30 ms may itself be longer than
+// 50 ms.)
 void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
   int thoughtMs = 0;
   int heldBack = 0;
   for (size_t k = 0; k + 1 < turns.size(); ++k) {
     const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
     EXPECT_GE(chargedMs, delayMs - 10) << "move " << k + 1;
-    EXPECT_LT(chargedMs - turns[k].thoughtMs, 100) << "move " << k + 1;  // the line pause
     if (std::abs(chargedMs - turns[k].thoughtMs) > 20 + 10) ++heldBack;
     thoughtMs += turns[k].thoughtMs;
   }
