@@ -232,25 +232,31 @@ bool clsTourneyGame::PollTurn() {
 // The side that made the last move writes a resignation or result claim
 // right after its move, while its opponent thinks. Read before the
 // opponent's move, it is judged on the position that move made, which is
-// still the referee's. A move out of turn waits for the side's next turn,
-// and nothing more is read from it before then, so that its lines keep
-// their order. Before the first move nobody has moved yet.
+// still the referee's. Every line that came before this pass is read (the
+// first later one ends the pass), so a claim is never left behind the
+// engine's thinking output while the opponent's move is read, and a flood
+// never holds up the side to move. A move out of turn waits for the side's
+// next turn, and nothing more is read from it before then, so that its
+// lines keep their order. Before the first move nobody has moved yet.
 bool clsTourneyGame::WatchWaitingSide() {
   const int32_t waiting = sideToMove ^ 1;
   if (positionHashes.empty() || heldCommands[waiting].HasText()) return false;
   clsEngineInterface* engine = adapters[waiting];
+  const int64_t passStart = zorbbase::NowMs();
   bool taken = false;
-  for (int n = 0; n < kWatchedLinesPerPass; ++n) {
+  for (;;) {
     const clsString command = engine->ReadLine();
     if (!engine->lineTaken) break;
     taken = true;
-    if (!command.HasText()) continue;
-    if (IsWord(SplitFirstWord(command).word, "move")) {
-      heldCommands[waiting] = command;
-    } else {
-      HandleCommand(command, waiting);
+    if (command.HasText()) {
+      if (IsWord(SplitFirstWord(command).word, "move")) {
+        heldCommands[waiting] = command;
+      } else {
+        HandleCommand(command, waiting);
+      }
+      break;
     }
-    break;
+    if (engine->lastLineArrivedMs > passStart) break;
   }
   return taken;
 }

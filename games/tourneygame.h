@@ -30,9 +30,6 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   static constexpr int kHandshakePasses = 20000;
   // Side number of the game's own log lines.
   static constexpr int32_t kGameSide = 2;
-  // Most lines of the side that has just moved read in one pass of the
-  // game loop, so that a flood there never holds up the side to move.
-  static constexpr int kWatchedLinesPerPass = 100;
   // Bytes of engine lines (sent and received) a game log keeps; later
   // engine lines are only counted.
   static constexpr int64_t kMaxEngineLogBytes = int64_t{4} << 20;

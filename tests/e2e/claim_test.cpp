@@ -110,6 +110,7 @@ TEST_F(ClaimTest, ClaimsAndResignationsAroundTheOpponentsMove) {
     const ClaimCase& c = cases[i];
     SCOPED_TRACE(c.name);
     EXPECT_EQ(runs[i]->WaitExit(kRunMs), 0);
+    EXPECT_EQ(SanitizerReports(runs[i]->transcript()), std::vector<std::string>{});
     // Each engine plays the script's side to move, so both games are alike.
     for (int g = 1; g <= 2; ++g) {
       const std::string pgn = Pgn(c.name, g);
@@ -133,6 +134,7 @@ TEST_F(ClaimTest, RealEngineResignsRightAfterItsMove) {
       StartTourney("real", EngineXml("HoiChess", "xboard", kProxy, "--resign-after 2 -- /usr/games/hoichess --xboard"),
                    EngineXml("Fairymax", "xboard", kProxy, "--delay 2000 -- /usr/games/fairymax"));
   EXPECT_EQ(run->WaitExit(kRunMs), 0);
+  EXPECT_EQ(SanitizerReports(run->transcript()), std::vector<std::string>{});
   for (int g = 1; g <= 2; ++g) {
     SCOPED_TRACE(g);
     const std::string pgn = Pgn("real", g);
