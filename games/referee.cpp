@@ -39,9 +39,9 @@ clsRepetitionKey RepetitionKeyOf(clsEngine& board) {
   return key;
 }
 
-int CountOccurrences(const std::vector<clsRepetitionKey>& history, const clsRepetitionKey& key) {
+int CountOccurrences(const std::vector<clsRepetitionKey>& history, size_t entries, const clsRepetitionKey& key) {
   int count = 0;
-  for (const clsRepetitionKey& entry : history) count += entry == key ? 1 : 0;
+  for (size_t i = 0; i < entries && i < history.size(); ++i) count += history[i] == key ? 1 : 0;
   return count;
 }
 

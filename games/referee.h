@@ -2,6 +2,7 @@
 // a game by the rules of the board (mate, stalemate, insufficient material,
 // repetition, the fifty-move rule), computed on an engine's position.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,8 +24,8 @@ struct clsRepetitionKey {
 
 clsRepetitionKey RepetitionKeyOf(clsEngine& board);
 
-// How often key occurs in history.
-int CountOccurrences(const std::vector<clsRepetitionKey>& history, const clsRepetitionKey& key);
+// How often key occurs among the first `entries` entries of history.
+int CountOccurrences(const std::vector<clsRepetitionKey>& history, size_t entries, const clsRepetitionKey& key);
 
 // True when the side to move has a legal move.
 bool HasLegalMove(clsEngine& board);

@@ -175,7 +175,8 @@ int64_t clsTourneyGame::Elapsed(int64_t untilMs) const {
 }
 
 void clsTourneyGame::PlayMoves() {
-  halfMoveCount = 0;
+  halfMoveCount = halfMoveCountBefore = 0;
+  heldCommands[0] = heldCommands[1] = clsString();
   startKey = RepetitionKeyOf(referee);
   sideToMove = 0;
   moveNumber = 0;
@@ -189,15 +190,18 @@ void clsTourneyGame::PlayMoves() {
   for (int s = 0; s < 2; ++s) linePauseMs[s] = adapters[s]->pausedMs;
 }
 
-// One pass of the game loop: every line the side to move has written, then
-// the clock: a line is timed by its arrival, and with no line left, now
-// (as it was before the read) is. False when nothing happened.
+// One pass of the game loop: the lines of the side that has just moved,
+// then every line the side to move has written, then the clock: a line is
+// timed by its arrival, and with no line left, now (as it was before the
+// read) is. False when nothing happened.
 bool clsTourneyGame::PollTurn() {
   const int32_t mover = sideToMove;
   if (abortRequested) {
     EndGame(kResultAborted);
     return true;
   }
+  const bool watched = WatchWaitingSide();
+  if (resultFlags != kResultUnknown) return true;
   // The end is noted before the read: a program that had ended by then has
   // left everything it wrote in the buffer, so an empty read means that
   // nothing more will come (a last "move" or "resign" still counts).
@@ -213,7 +217,7 @@ bool clsTourneyGame::PollTurn() {
     return true;
   }
   if (command.HasText()) {
-    HandleCommand(command);
+    HandleCommand(command, mover);
     return true;
   }
   if (ended && !current->lineTaken) {
@@ -221,12 +225,52 @@ bool clsTourneyGame::PollTurn() {
     EndGame(SideFlags(kBlackWins | kReasonCrash, kWhiteWins | kReasonCrash));
     return true;
   }
-  return current->lineTaken;
+  return current->lineTaken || watched;
+}
+
+// The side that made the last move writes a resignation or result claim
+// right after its move, while its opponent thinks. Read before the
+// opponent's move, it is judged on the position that move made, which is
+// still the referee's. Every line that came before this pass is read (the
+// first later one ends the pass), so a claim is never left behind the
+// engine's thinking output while the opponent's move is read, and a flood
+// never holds up the side to move. A move out of turn waits for the side's
+// next turn, and nothing more is read from it before then, so that its
+// lines keep their order. Before the first move nobody has moved yet.
+bool clsTourneyGame::WatchWaitingSide() {
+  const int32_t waiting = sideToMove ^ 1;
+  if (positionHashes.empty() || heldCommands[waiting].HasText()) return false;
+  clsEngineInterface* engine = adapters[waiting];
+  const int64_t passStart = zorbbase::NowMs();
+  bool taken = false;
+  for (;;) {
+    const clsString command = engine->ReadLine();
+    if (!engine->lineTaken) break;
+    taken = true;
+    if (command.HasText()) {
+      if (IsWord(SplitFirstWord(command).word, "move")) {
+        heldCommands[waiting] = command;
+      } else {
+        HandleCommand(command, waiting);
+      }
+      break;
+    }
+    if (engine->lastLineArrivedMs > passStart) break;
+  }
+  return taken;
 }
 
 // Takes lines of the side to move until one is a command, none is left, or
-// one came after the side's time had run out.
+// one came after the side's time had run out. A command it wrote before its
+// turn comes first.
 clsString clsTourneyGame::DrainCommand() {
+  clsString& held = heldCommands[sideToMove];
+  if (held.HasText()) {
+    const clsString command = held;
+    held = clsString();
+    current->lineTaken = true;
+    return command;
+  }
   for (;;) {
     clsString command = current->ReadLine();
     if (command.HasText() || !current->lineTaken) return command;
@@ -234,42 +278,56 @@ clsString clsTourneyGame::DrainCommand() {
   }
 }
 
-void clsTourneyGame::HandleCommand(const clsString& command) {
+void clsTourneyGame::HandleCommand(const clsString& command, int32_t side) {
   const clsLineWords words = SplitFirstWord(command);
   clsString rest = words.rest;
   rest.Trim(' ');
-  LogLine(sideToMove, command);
+  LogLine(side, command);
   if (IsWord(words.word, "move")) {
     HandleMove(rest);
   } else if (IsWord(words.word, "resign")) {
-    EndGame(SideFlags(kBlackWins | kReasonResign, kWhiteWins | kReasonResign));
+    EndGame(SideFlags(side, kBlackWins | kReasonResign, kWhiteWins | kReasonResign));
   } else if (IsWord(words.word, "result")) {
-    HandleClaim(rest);
+    HandleClaim(rest, side);
   }
 }
 
 // The result for the side to move losing (White to move: whiteLoses).
 int32_t clsTourneyGame::SideFlags(int32_t whiteLoses, int32_t blackLoses) const {
-  return sideToMove == 0 ? whiteLoses : blackLoses;
+  return SideFlags(sideToMove, whiteLoses, blackLoses);
+}
+
+// The result for loser (a side) losing.
+int32_t clsTourneyGame::SideFlags(int32_t loser, int32_t whiteLoses, int32_t blackLoses) {
+  return loser == 0 ? whiteLoses : blackLoses;
 }
 
 // A draw is accepted only when the rules say so; a side may concede, but
-// never claim its own win.
-void clsTourneyGame::HandleClaim(const clsString& rest) {
+// never claim its own win. An engine may claim right after its move and
+// still be read only at its next turn, after the opponent's reply: a claim
+// of the side to move also holds when the draw held on the position its
+// own last move made.
+void clsTourneyGame::HandleClaim(const clsString& rest, int32_t claimant) {
   if (BeginsWith(rest, "1/2-1/2")) {
-    if (IsInsufficientMaterial(referee.position)) {
-      EndGame(kResultDraw | kReasonMaterial);
-    } else if (!positionHashes.empty() &&
-               CountOccurrences(positionHashes, positionHashes.back()) + (startKey == positionHashes.back()) >= 3) {
-      EndGame(kResultDraw | kReasonRepetition);
-    } else if (halfMoveCount >= kFiftyMovePlies) {
-      EndGame(kResultDraw | kReasonFiftyMoves);
-    }
-  } else if (sideToMove == 1 && BeginsWith(rest, "1-0")) {
+    const size_t plies = positionHashes.size();
+    int32_t draw = ClaimableDraw(plies, halfMoveCount);
+    if (draw == 0 && claimant == sideToMove && plies >= 2) draw = ClaimableDraw(plies - 1, halfMoveCountBefore);
+    if (draw != 0) EndGame(draw);
+  } else if (claimant == 1 && BeginsWith(rest, "1-0")) {
     EndGame(kWhiteWins | kReasonResign);
-  } else if (sideToMove == 0 && BeginsWith(rest, "0-1")) {
+  } else if (claimant == 0 && BeginsWith(rest, "0-1")) {
     EndGame(kBlackWins | kReasonResign);
   }
+}
+
+// Material is never won back, so what is insufficient now was before.
+int32_t clsTourneyGame::ClaimableDraw(size_t plies, int32_t quietPlies) const {
+  if (IsInsufficientMaterial(referee.position)) return kResultDraw | kReasonMaterial;
+  if (plies > 0) {
+    const clsRepetitionKey& key = positionHashes[plies - 1];
+    if (CountOccurrences(positionHashes, plies, key) + (startKey == key) >= 3) return kResultDraw | kReasonRepetition;
+  }
+  return quietPlies >= kFiftyMovePlies ? kResultDraw | kReasonFiftyMoves : 0;
 }
 
 void clsTourneyGame::HandleMove(const clsString& rest) {
@@ -283,6 +341,7 @@ void clsTourneyGame::HandleMove(const clsString& rest) {
     EndGame(SideFlags(kBlackWins | kReasonIllegalMove, kWhiteWins | kReasonIllegalMove));
     return;
   }
+  halfMoveCountBefore = halfMoveCount;
   halfMoveCount = resets ? 0 : halfMoveCount + 1;
   if (sideToMove == 0) {
     ++moveNumber;

@@ -1,12 +1,14 @@
 // clsTourneyGame: one refereed game between two engines on a thread of its
 // own. It starts both players through their adapters, keeps both clocks,
-// reads only from the side to move, checks every move on a board of its own,
-// detects the end of the game, scores it and writes the game's log and PGN
-// files.
+// takes moves from the side to move (while it thinks, the side that has just
+// moved is watched for a resignation or result claim), checks every move on
+// a board of its own, detects the end of the game, scores it and writes the
+// game's log and PGN files.
 #pragma once
 #include <atomic>
-#include <memory>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/string.h"
@@ -95,10 +97,18 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   // played clockMoves moves of the period.
   void StartPeriodIfDue();
   void RestartMoveClock();
+  // Reads the side that has just moved while its opponent thinks; true when
+  // a line was taken.
+  bool WatchWaitingSide();
   zorbbase::clsString DrainCommand();
-  void HandleCommand(const zorbbase::clsString& command);
+  // A command from the engine of side; only the side to move may move.
+  void HandleCommand(const zorbbase::clsString& command, int32_t side);
   void HandleMove(const zorbbase::clsString& rest);
-  void HandleClaim(const zorbbase::clsString& rest);
+  void HandleClaim(const zorbbase::clsString& rest, int32_t claimant);
+  // The draw the rules allow on the position after the first plies moves,
+  // reached with quietPlies plies since the last pawn move or capture; 0
+  // when there is none.
+  int32_t ClaimableDraw(size_t plies, int32_t quietPlies) const;
   // The result of the position on the referee after a move, 0 while the
   // game goes on.
   int32_t BoardVerdict();
@@ -106,6 +116,7 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   void EndGame(int32_t flags);
   void ScorePoints();
   int32_t SideFlags(int32_t whiteLoses, int32_t blackLoses) const;
+  static int32_t SideFlags(int32_t loser, int32_t whiteLoses, int32_t blackLoses);
 
   clsEngineInterface* adapters[2] = {nullptr, nullptr};
   clsEngineInterface* current = nullptr;
@@ -114,6 +125,10 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   int64_t linesNotLogged = 0;   // engine lines left out since the last note
   clsRepetitionKey startKey;  // the start position, for draw claims
   int32_t halfMoveCount = 0;  // plies since the last pawn move or capture
+  int32_t halfMoveCountBefore = 0;  // halfMoveCount before the last move
+  // Per side, a command it wrote while waiting (a move out of turn): taken
+  // as its first line at its next turn.
+  zorbbase::clsString heldCommands[2];
 };
 
 }  // namespace zrbChess

@@ -8,19 +8,21 @@
 #   --delay MS      holds each move ("move ...", "bestmove ...") MS ms;
 #   --flood N       writes N comment lines a second for as long as it runs;
 #   --long-line MB  writes MB megabytes without a line feed (then one line
-#                   feed) before its first move.
+#                   feed) before its first move;
+#   --resign-after N  writes "resign" right after the engine's Nth move.
 # The real engine and its arguments follow "--".
 import re, subprocess, sys, threading, time
 
 args = sys.argv[1:]
 split = args.index("--")
 options, engine = args[:split], args[split + 1:]
-settings = {"--record": None, "--delay": "0", "--flood": "0", "--long-line": "0"}
+settings = {"--record": None, "--delay": "0", "--flood": "0", "--long-line": "0", "--resign-after": "0"}
 for i in range(0, len(options), 2):
     settings[options[i]] = options[i + 1]
 delay = int(settings["--delay"]) / 1000.0
 flood = int(settings["--flood"])
 long_line = int(settings["--long-line"])
+resign_after = int(settings["--resign-after"])
 record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
 
 out_lock = threading.Lock()
@@ -36,6 +38,7 @@ def write(text):
 
 def from_engine(child):
     global long_line
+    moves = 0
     for raw in child.stdout:
         line = raw.decode("latin-1").rstrip("\r\n")
         if line.startswith("move ") or line.startswith("bestmove "):
@@ -49,6 +52,9 @@ def from_engine(child):
             write((line + "\n").encode("latin-1"))
             if record:
                 record.write("thought %d\n" % round((time.monotonic() - last_asked) * 1000))
+            moves += 1
+            if moves == resign_after:
+                write(b"resign\n")
         else:
             write((line + "\n").encode("latin-1"))
 

@@ -3,6 +3,10 @@
 # named by its last argument holds the game's moves in coordinates, one a
 # line, both sides' in order. "go", or a move of the opponent, is answered
 # at once with the game's next move; past the end of the game it resigns.
+# A line may go on with "|" and lines the engine writes right after that
+# move (several separated by "|"), such as "f6g8|1/2-1/2 {Draw}"; the move
+# "-" is none: the engine writes only the lines after it, and so stops
+# playing (a "-" alone: it falls silent).
 # Options before the file:
 #   --record FILE  appends each "time" line received to FILE, and "thought
 #                  <ms>" for each move: the time from the line that asked
@@ -18,7 +22,8 @@ while args[0] in settings:
 flood = int(settings["--flood"])
 record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
 with open(args[0]) as game:
-    moves = [line.strip() for line in game if line.strip()]
+    plies = [line.strip().split("|") for line in game if line.strip()]
+moves = [ply[0] for ply in plies]
 played = 0
 chatter = "".join("# chatter %d\n%d 0 0 %d e2e4\n\n" % (i, i % 30 + 1, i) for i in range(2000)).encode()
 
@@ -38,11 +43,14 @@ def play(asked):
     if played >= len(moves):
         out(b"resign\n")
         return
-    flooding()
-    out(("move %s\n" % moves[played]).encode())
-    if record:
-        record.write("thought %d\n" % round((time.monotonic() - asked) * 1000))
-    flooding()
+    if moves[played] != "-":
+        flooding()
+        out(("move %s\n" % moves[played]).encode())
+        if record:
+            record.write("thought %d\n" % round((time.monotonic() - asked) * 1000))
+        flooding()
+    for line in plies[played][1:]:
+        out((line + "\n").encode())
     played += 1
 
 

@@ -24,31 +24,14 @@
 #include "chess/engine.h"
 #include "tests/e2e/chess_support.h"
 #include "tests/e2e/process_support.h"
+#include "tests/e2e/tourney_support.h"
 
 namespace tavtest {
 namespace {
 
 constexpr int kStopMs = 15000;
-const std::string kProxy = std::string(TAVOLEN_DATA_DIR) + "/proxy_engine.py";
-const std::string kScripted = std::string(TAVOLEN_DATA_DIR) + "/scripted_engine.py";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// One <engine> element.
-std::string EngineXml(const std::string& name, const std::string& protocol, const std::string& program,
-                      const std::string& parameters = "") {
-  return "<engine active=\"true\" name=\"" + name + "\" protocol=\"" + protocol + "\"><filename>" + program +
-         "</filename><parameters>" + parameters + "</parameters></engine>";
-}
-
-// A description: options, clock attributes and engine elements as given.
-std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
-                       const std::string& clock, const std::vector<std::string>& engines) {
-  std::string xml = "<tourney name=\"" + name + "\" type=\"" + type + "\"><options>" + options +
-                    "</options><clock " + clock + "/><engines>";
-  for (const std::string& engine : engines) xml += engine;
-  return xml + "</engines></tourney>\n";
-}
 
 class TourneyLimitsTest : public ::testing::Test {
  protected:

@@ -126,6 +126,9 @@ const Scenario kScenarios[] = {
     {"black_illegal", {"xboard", {"move e2e4"}}, {"uci", {"bestmove e8e7"}}, 20000, 0x106, "1-0", {2, 0},
      "illegal move"},
     {"resign", {"xboard", {"move e2e4"}}, {"xboard", {"resign"}}, 20000, 0x46, "1-0", {2, 0}, "resign"},
+    // A move written out of turn is taken, in order, at the side's next turn.
+    {"move_out_of_turn", {"xboard", {"move e2e4|move d2d4"}}, {"xboard", {"move e7e5", "resign"}}, 20000, 0x46, "1-0",
+     {2, 0}, "resign", "1. e2e4 e7e5 2. d2d4 "},
     {"true_draw_claim", {"xboard", kShuffleWhite}, {"xboard", kShuffleBlack}, 20000, 0xA00, "1/2-1/2", {1, 1},
      "triple repetition"},
     {"false_draw_claim",

@@ -1,0 +1,21 @@
+// Tournament descriptions for tests that run the real program in tournament
+// mode, and the scripted engines of the test data they can name.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tavtest {
+
+// An xboard engine playing a game given in advance (tests/data).
+extern const std::string kScripted;
+// An engine program between the tournament and a real engine (tests/data).
+extern const std::string kProxy;
+
+// One <engine> element.
+std::string EngineXml(const std::string& name, const std::string& protocol, const std::string& program,
+                      const std::string& parameters = "");
+// A description: options, clock attributes and engine elements as given.
+std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
+                       const std::string& clock, const std::vector<std::string>& engines);
+
+}  // namespace tavtest
