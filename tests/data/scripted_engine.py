@@ -34,7 +34,7 @@ def out(text):
 
 
 def flooding():
-    for _ in range(flood * (1 << 20) // len(chatter) + 1):
+    for _ in range(-(-flood * (1 << 20) // len(chatter))):  # none without --flood
         out(chatter)
 
 
