@@ -155,6 +155,12 @@ char ReadAs(char left, char right) {
   return l && l != scalar(right) ? l : 0;
 }
 
+// The letter a key of a computed column is read as when the other side
+// reads nothing: its text, computed once before the merge. Computed as the
+// pairs are compared, its formula would read the columns of the pair the
+// where's braced literal was last shown, not those of its own row.
+char ReadComputed(char readAs, char own) { return readAs || own != '=' ? readAs : 'T'; }
+
 // The two sides with their key columns, merged as the join type orders.
 struct clsMerge {
   const clsJoinSide& left;
@@ -352,7 +358,7 @@ bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& c
     self.AddColumn(right.definition.ColumnName(c), right.ColumnType(c));
   }
   clsMerge merge{left, other, {}, {}};
-  std::string readAs;
+  std::string leftReadAs, readAs;
   for (int k = 0; k < leftNames.count; ++k) {
     const int l = self.definition.ColumnIndex(*leftNames.items[k]);
     const int r = right.definition.ColumnIndex(*rightNames.items[k]);
@@ -362,11 +368,12 @@ bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& c
     }
     merge.leftKeys.push_back(l);
     merge.rightKeys.push_back(r);
-    readAs.push_back(ReadAs(self.ColumnType(l), right.ColumnType(r)));
+    leftReadAs.push_back(ReadComputed(0, self.ColumnType(l)));
+    readAs.push_back(ReadComputed(ReadAs(self.ColumnType(l), right.ColumnType(r)), right.ColumnType(r)));
   }
   clsWhereFilter filter(self);
   if (where.HasText() && !filter.Compile(self, where)) return false;
-  left.SortOn(merge.leftKeys, std::string(readAs.size(), '\0'));
+  left.SortOn(merge.leftKeys, leftReadAs);
   other.SortOn(merge.rightKeys, readAs);
   // Rows that only show table rows go before the copies are made, so that
   // the copies can take their memory.

@@ -445,6 +445,60 @@ TEST_F(SqlDiffCases, ThreeTableWheresKeepSqlitesRows) {
   });
 }
 
+// Joins on a computed key: S.F is twice S.Score (6 10 12 14 18), matched
+// by D.K as a number, by D.N as a text and by P.F (6 12 18 ...); D5 and
+// S5 have no partner in each other.
+const Table kS{"S", {{"Id", 'L'}, {"Score", 'L'}, {"F", '=', "S.Score*2", "cast(Score*2 as text)"}}};
+const Table kD{"D", {{"Id", 'L'}, {"K", 'L'}, {"N", 'T'}}};
+
+class SqlDiffFormulaKeys : public SqlDiffCases {
+ protected:
+  void SetUp() override {
+    SqlDiffCases::SetUp();
+    for (const Table* t : {&kS, &kD}) both.Create(*t);
+    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "3"}, {"2", "5"}, {"3", "6"}, {"4", "7"},
+                                                                 {"5", "9"}}) {
+      both.Insert(kS, row);
+    }
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "10", "10"}, {"2", "12", "12"}, {"3", "14", "14"}, {"4", "6", "6"}, {"5", "20", "20"}}) {
+      both.Insert(kD, row);
+    }
+  }
+};
+
+// Every pair is matched on the keys of its own rows, whatever pair a
+// braced literal of the where was last shown.
+TEST_F(SqlDiffFormulaKeys, ComputedKeysPairTheirOwnRows) {
+  const std::vector<const Table*> sd{&kS, &kD}, ds{&kD, &kS};
+  Compare({
+      {"select * from S inner join D on S.F=D.K order by S.Id", "", sd},
+      {"select * from S inner join D on S.F=D.K where D.Id>{0} order by S.Id",
+       "select * from S inner join D on S.F=D.K where D.Id>0 order by S.Id", sd},
+      {"select * from S left join D on S.F=D.K where D.Id>{-1} order by S.Id",
+       "select * from S left join D on S.F=D.K where ifnull(D.Id,0)>-1 order by S.Id", sd},
+      {"select * from S right join D on S.F=D.K where D.Id>{0} order by D.Id",
+       "select * from S right join D on S.F=D.K where D.Id>0 order by D.Id", sd},
+      {"select * from D inner join S on D.N=S.F where D.Id>{0} order by D.Id",
+       "select * from D inner join S on D.N=S.F where D.Id>0 order by D.Id", ds},
+      {"select * from D left join S on D.K=S.F where S.Score<{D.Id*3} order by D.Id",
+       "select * from D left join S on D.K=S.F where ifnull(S.Score,0)<D.Id*3 order by D.Id", ds},
+      {"select * from D right join S on D.N=S.F where S.Id>{0} order by S.Id",
+       "select * from D right join S on D.N=S.F where S.Id>0 order by S.Id", ds},
+      {"select * from S inner join P on S.F=P.F where P.Id>{0} order by S.Id",
+       "select * from S inner join P on S.F=P.F where P.Id>0 order by S.Id", {&kS, &kP}},
+      {"select * from S inner join D on S.F=D.K inner join P on S.F=P.F where D.Id>{0} order by S.Id",
+       "select * from S inner join D on S.F=D.K inner join P on S.F=P.F where D.Id>0 order by S.Id",
+       {&kS, &kD, &kP}},
+      {"select * from D left join S on D.K=S.F left join P on S.F=P.F where D.Id>{0} order by D.Id",
+       "select * from D left join S on D.K=S.F left join P on S.F=P.F where D.Id>0 order by D.Id",
+       {&kD, &kS, &kP}},
+      {"select * from P right join S on P.F=S.F inner join D on S.F=D.K where S.Id>{0} order by S.Id",
+       "select * from P right join S on P.F=S.F inner join D on S.F=D.K where S.Id>0 order by S.Id",
+       {&kP, &kS, &kD}},
+  });
+}
+
 // Three tables of 1,000 rows, 20 rows a key: A and B alone join into
 // 20,000 rows, over the join limit, lowered here to 10,000 (the archive's
 // own is 10,000,000, which 1,000,000-row tables pass the same way). A
