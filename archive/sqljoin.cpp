@@ -36,6 +36,12 @@ class clsQueryCloser {
   int handle_;
 };
 
+// The letter a key of a computed column is read as when no other letter
+// is asked: the text it computes, read once before the merge. Computed as
+// the pairs are compared, its formula would read the columns of the pair
+// the where's braced literal was last shown, not those of its own row.
+char ReadComputed(char readAs, char own) { return readAs || own != '=' ? readAs : 'T'; }
+
 // One side of a merge: the field of every column of every row, read once
 // in the rows' own order, so that the rows so far can be read after their
 // rowset has forgotten the table they show; then put in the order of the
@@ -67,8 +73,10 @@ class clsJoinSide {
   // on those columns orders them, and reads the key values when every key
   // field is an integer field. Where readAs[k] names a type letter, key k
   // is read as a field of that letter holding the key's text, so that the
-  // side is ordered by the rule the other side's key compares with.
-  void SortOn(const std::vector<int>& keys, const std::string& readAs) {
+  // side is ordered by the rule the other side's key compares with; a key
+  // of a computed column of side that names no letter is read as text.
+  void SortOn(const clsRowSet& side, const std::vector<int>& keys, std::string readAs) {
+    for (size_t k = 0; k < keys.size(); ++k) readAs[k] = ReadComputed(readAs[k], side.ColumnType(keys[k]));
     ReadKeys(keys, readAs);
     ReadInts();
     // One integer key: its values, already read, give SortOrder's order.
@@ -332,6 +340,20 @@ struct clsJoinTooLarge {
   int64_t limit;
 };
 
+// Keeps in into, under the select's name for it, the formula of each
+// computed column of a select over one table (none once the select is a
+// join result): a joined row without a partner on that side computes it as
+// a new row of the table does.
+void KeepFormulas(const clsRowSet& select, clsTableDef& into) {
+  if (!select.source) return;
+  const clsTableDef& table = select.source->definition;
+  for (int c = 0; c < select.columnMap.count; ++c) {
+    if (select.ColumnType(c) != '=' || !select.columnMap.items[c]) continue;
+    const clsString formula = table.enumerations.GetValue(table.ColumnName(*select.columnMap.items[c]));
+    into.enumerations.Put(select.definition.ColumnName(c), formula, true);
+  }
+}
+
 // Joins the rows of self with those of right (the joined table's select,
 // closed by closer), each side read once and put in the order of its keys;
 // with a where, only the pairs that pass it become rows. False when the
@@ -346,11 +368,13 @@ bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& c
   // The old rows are deleted when the join ends. The result owns its
   // values: no table numbers its rows, no map translates its columns.
   zorbbase::clsPCollection<clsRow> old(std::move(self.rows));
+  KeepFormulas(self, self.definition);
   self.source = nullptr;
   self.columnMap.DeleteAll();
   for (int c = 0; c < right.definition.ColumnCount(); ++c) {
     self.AddColumn(right.definition.ColumnName(c), right.ColumnType(c));
   }
+  KeepFormulas(right, self.definition);
   clsMerge merge{left, other, {}, {}};
   std::string readAs;
   for (int k = 0; k < leftNames.count; ++k) {
@@ -366,8 +390,8 @@ bool MergeRows(clsSqlRowSet& self, int type, clsRowSet& right, clsQueryCloser& c
   }
   clsWhereFilter filter(self);
   if (where.HasText() && !filter.Compile(self, where)) return false;
-  left.SortOn(merge.leftKeys, std::string(readAs.size(), '\0'));
-  other.SortOn(merge.rightKeys, readAs);
+  left.SortOn(self, merge.leftKeys, std::string(readAs.size(), '\0'));
+  other.SortOn(right, merge.rightKeys, readAs);
   // Rows that only show table rows go before the copies are made, so that
   // the copies can take their memory.
   if (OnlyViews(old)) old.DeleteAll();

@@ -110,5 +110,23 @@ TEST_F(FormulaColumnTest, JoinShowsTheComputedValue) {
   archive.CloseQuery(handle);
 }
 
+// A join's row without a partner shows, in the missing table's formula
+// column, what a new row of that table computes, whichever side is
+// missing; a where reads the same value.
+TEST_F(FormulaColumnTest, MissingPartnerComputesAsANewRow) {
+  clsRowSet* p = TableP("P.Score+1000");
+  clsRowSet* q = TableQ();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  AddRow(*p, {"1", "10"});
+  AddRow(*q, {"1", "a"});
+  AddRow(*q, {"3", "c"});
+  EXPECT_EQ(Selected("select * from Q left join P on Q.PId=P.Id order by Q.PId", "P.F"), "1010,1000");
+  EXPECT_EQ(Selected("select * from P right join Q on P.Id=Q.PId order by Q.PId", "P.F"), "1010,1000");
+  EXPECT_EQ(Selected("select * from Q left join P on Q.PId=P.Id where P.F='1000'", "Q.Note"), "c");
+  const int fresh = p->NewRow();
+  EXPECT_EQ(Bytes(p->rows.items[fresh]->GetString(2, 0)), "1000");
+}
+
 }  // namespace
 }  // namespace kelvora

@@ -25,6 +25,7 @@ struct Column {
   char type;                      // L, T, F, or = for a computed column
   const char* formula = nullptr;  // a computed column's formula here
   const char* theirs = nullptr;   // and SQLite's expression of it
+  const char* newRow = "";        // what the formula gives a new row
 };
 
 struct Table {
@@ -35,7 +36,7 @@ struct Table {
 const Table kTables[] = {
     {"A", {{"Id", 'L'}, {"Seq", 'L'}, {"Name", 'T'}, {"Score", 'F'}}},
     {"B", {{"Id", 'L'}, {"Seq", 'L'}, {"Code", 'T'}, {"Val", 'F'}}},
-    {"C", {{"Id", 'L'}, {"Seq", 'L'}, {"Name", 'T'}}},
+    {"C", {{"Id", 'L'}, {"Seq", 'L'}, {"Name", 'T'}, {"Key", '=', "7-C.Id", "cast(7-Id as text)", "7"}}},
 };
 
 const char* const kWords[] = {"", "a", "ab", "abc", "b", "ba", "x", "zz"};
@@ -49,24 +50,26 @@ const Table& Find(const std::string& name) {
   return kTables[0];
 }
 
-// A statement as each side writes it, with the result's column types.
+// A statement as each side writes it, with the result's columns.
 struct Statement {
-  std::string ours, theirs, types;
+  std::string ours, theirs;
+  std::vector<Column> columns;
 };
 
 // One comparison of a where, as each side writes it: a column, an
-// operator, and a literal of the column's type or (for integer columns)
-// another integer column.
+// operator, and a literal of the column's type (a digit's text for a
+// computed column) or, for integer columns, another integer column or a
+// braced literal that SQLite reads as the number.
 std::pair<std::string, std::string> Comparison(std::mt19937& random, const std::vector<std::string>& tables) {
   // Over one table the columns go by their own names, in a join with the
   // table's name in front.
   const bool prefixed = tables.size() > 1;
   auto pick = [&](size_t n) { return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random); };
-  auto ifNull = [](const std::string& column, char type) {
-    return "ifnull(" + column + (type == 'T' ? ",'')" : ",0)");
-  };
   const Table& t = Find(tables[pick(tables.size())]);
   const Column& c = t.columns[pick(t.columns.size())];
+  auto ifNull = [](const std::string& column, const Column& c) {
+    return "ifnull(" + column + (c.type == 'T' ? ",'')" : c.type == '=' ? ",'" + std::string(c.newRow) + "')" : ",0)");
+  };
   const std::string prefix = prefixed ? std::string(t.name) + "." : "";
   const std::string column = prefix + c.name;
   const char* const ops[] = {"=", "<", ">", "<=", ">=", "!="};
@@ -76,14 +79,19 @@ std::pair<std::string, std::string> Comparison(std::mt19937& random, const std::
     literal = std::string("'") + kWords[pick(std::size(kWords))] + "'";
   } else if (c.type == 'F') {
     literal = kScores[pick(std::size(kScores))];
+  } else if (c.type == '=') {
+    literal = "'" + std::to_string(pick(10)) + "'";
   } else if (pick(4) == 0) {
     literal = (prefixed ? tables[pick(tables.size())] + "." : "") + (pick(2) ? "Seq" : "Id");
-    theirLiteral = ifNull(literal, 'L');
+    theirLiteral = "ifnull(" + literal + ",0)";
+  } else if (pick(3) == 0) {
+    theirLiteral = std::to_string(pick(10));
+    literal = "{" + theirLiteral + "}";
   } else {
     literal = std::to_string(pick(10));
   }
   if (theirLiteral.empty()) theirLiteral = literal;
-  return {column + op + literal, ifNull(column, c.type) + op + theirLiteral};
+  return {column + op + literal, ifNull(column, c) + op + theirLiteral};
 }
 
 // Up to three comparisons; SQLite gets the left-to-right reading in
@@ -107,19 +115,24 @@ void AddWhere(std::mt19937& random, const std::vector<std::string>& tables, Stat
   s.theirs += " where " + theirs;
 }
 
-std::string Types(const std::vector<std::string>& tables) {
-  std::string types;
-  for (const std::string& name : tables) {
-    for (const Column& c : Find(name).columns) types += c.type;
-  }
-  return types;
+// The columns of a join's result: those of each table in turn.
+std::vector<Column> Columns(const std::vector<const Table*>& tables) {
+  std::vector<Column> columns;
+  for (const Table* t : tables) columns.insert(columns.end(), t->columns.begin(), t->columns.end());
+  return columns;
+}
+
+std::vector<Column> Columns(const std::vector<std::string>& tables) {
+  std::vector<const Table*> found;
+  for (const std::string& name : tables) found.push_back(&Find(name));
+  return Columns(found);
 }
 
 // A select over one table, ordered on a few columns and then on Seq.
 Statement OneTable(std::mt19937& random) {
   auto pick = [&](size_t n) { return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random); };
   const Table& t = kTables[pick(std::size(kTables))];
-  Statement s{std::string("select * from ") + t.name, std::string("select * from ") + t.name, Types({t.name})};
+  Statement s{std::string("select * from ") + t.name, std::string("select * from ") + t.name, t.columns};
   AddWhere(random, {t.name}, s);
   std::string order;
   for (int k = pick(3); k > 0; --k) {
@@ -143,6 +156,8 @@ Statement Joined(std::mt19937& random) {
       {"A", "B", "A.Id=B.Id"},     {"A", "C", "A.Name=C.Name"}, {"A", "B", "A.Id=B.Code"},
       {"B", "A", "B.Code=A.Id"},   {"A", "B", "A.Id=B.Val"},    {"B", "A", "B.Val=A.Id"},
       {"A", "C", "A.Id=C.Id A.Name=C.Name"},
+      {"A", "C", "A.Id=C.Key"},   {"C", "A", "C.Key=A.Id"},   {"B", "C", "B.Code=C.Key"},
+      {"C", "B", "C.Key=B.Val"},
   };
   const char* const kinds[] = {"left", "right", "inner"};
   const auto& p = pairs[pick(std::size(pairs))];
@@ -151,15 +166,16 @@ Statement Joined(std::mt19937& random) {
   std::string theirOn = on;
   if (theirOn.find(' ') != std::string::npos) theirOn.replace(theirOn.find(' '), 1, " and ");
   std::string from = std::string(p.first) + " " + kinds[pick(3)] + " join " + p.second;
-  Statement s{"select * from " + from + " on " + on, "select * from " + from + " on " + theirOn, ""};
-  // A third table joined to the first on its Id.
+  Statement s{"select * from " + from + " on " + on, "select * from " + from + " on " + theirOn, {}};
+  // A third table joined to the first on its Id, or on C's computed key.
   if (pick(3) == 0 && std::string(p.second) != "C" && std::string(p.first) != "C") {
-    const std::string third = std::string(" ") + kinds[pick(3)] + " join C on " + p.first + ".Id=C.Id";
+    const std::string third =
+        std::string(" ") + kinds[pick(3)] + " join C on " + p.first + ".Id=C." + (pick(2) ? "Id" : "Key");
     s.ours += third;
     s.theirs += third;
     tables.push_back("C");
   }
-  s.types = Types(tables);
+  s.columns = Columns(tables);
   AddWhere(random, tables, s);
   std::string order;
   for (const std::string& t : tables) order += (order.empty() ? "" : ",") + t + ".Seq";
@@ -170,14 +186,14 @@ Statement Joined(std::mt19937& random) {
 
 // Texts equal, or for a floating column the same number.
 bool SameRows(const std::vector<std::vector<std::string>>& ours, const std::vector<std::vector<std::string>>& theirs,
-              const std::string& types, std::string& difference) {
+              const std::vector<Column>& columns, std::string& difference) {
   if (ours.size() != theirs.size()) {
     difference = std::to_string(ours.size()) + " rows, SQLite " + std::to_string(theirs.size());
     return false;
   }
   for (size_t r = 0; r < ours.size(); ++r) {
     for (size_t c = 0; c < ours[r].size() && c < theirs[r].size(); ++c) {
-      const bool same = c < types.size() && types[c] == 'F'
+      const bool same = c < columns.size() && columns[c].type == 'F'
                             ? std::strtod(ours[r][c].c_str(), nullptr) == std::strtod(theirs[r][c].c_str(), nullptr)
                             : ours[r][c] == theirs[r][c];
       if (!same || ours[r].size() != theirs[r].size()) {
@@ -248,6 +264,7 @@ class Databases {
         std::vector<std::string> texts;
         for (const Column& c : t.columns) {
           const std::string name = c.name;
+          if (c.formula) continue;
           if (name == "Seq") texts.push_back(std::to_string(r));
           else if (name == "Id") texts.push_back(std::to_string(Pick(random, 6) + 1));
           else if (name == "Code") texts.push_back(kCodes[Pick(random, std::size(kCodes))]);
@@ -284,9 +301,10 @@ class Databases {
     return rows;
   }
 
-  // SQLite's rows, NULL read as the value a partner-less row shows here:
-  // 0 in a number column, the empty text in a text or computed one.
-  std::vector<std::vector<std::string>> Theirs(const std::string& text, const std::string& types) {
+  // SQLite's rows, NULL read as the value a partner-less row shows here,
+  // a new row's: 0 in a number column, the empty text in a text one, what
+  // the formula gives a new row in a computed one.
+  std::vector<std::vector<std::string>> Theirs(const std::string& text, const std::vector<Column>& columns) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, text.c_str(), -1, &statement, nullptr) != SQLITE_OK) return {{"ERR"}};
     std::vector<std::vector<std::string>> rows;
@@ -294,7 +312,11 @@ class Databases {
       std::vector<std::string> row;
       for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const unsigned char* value = sqlite3_column_text(statement, c);
-        row.push_back(value ? reinterpret_cast<const char*>(value) : (types[c] == 'T' || types[c] == '=' ? "" : "0"));
+        const Column& column = columns[static_cast<size_t>(c)];
+        row.push_back(value             ? reinterpret_cast<const char*>(value)
+                      : column.type == '=' ? column.newRow
+                      : column.type == 'T' ? ""
+                                           : "0");
       }
       rows.push_back(row);
     }
@@ -316,10 +338,10 @@ TEST(SqlDiff, SelectsAndJoinsGiveSqlitesRows) {
     for (int i = 0; i < 100; ++i) {
       const Statement s = i % 3 == 0 ? OneTable(random) : Joined(random);
       SCOPED_TRACE(s.ours + "  |  " + s.theirs);
-      const auto theirs = both.Theirs(s.theirs, s.types);
+      const auto theirs = both.Theirs(s.theirs, s.columns);
       ASSERT_NE(theirs, (std::vector<std::vector<std::string>>{{"ERR"}}));
       std::string difference;
-      const bool same = SameRows(both.Ours(s.ours), theirs, s.types, difference);
+      const bool same = SameRows(both.Ours(s.ours), theirs, s.columns, difference);
       EXPECT_TRUE(same) << difference;
       failed += !same;
       compared += !theirs.empty();
@@ -332,8 +354,8 @@ TEST(SqlDiff, SelectsAndJoinsGiveSqlitesRows) {
 // Small fixed tables for the cases below. P and A have a computed column
 // (P.F, A.G: the row's Id times 6, a text there and here); B pairs with A
 // on AId, C with B on BId (C's BId 9 has no B).
-const Table kP{"P", {{"Id", 'L'}, {"F", '=', "P.Id*6", "cast(Id*6 as text)"}}};
-const Table kA{"A", {{"Id", 'L'}, {"G", '=', "A.Id*6", "cast(Id*6 as text)"}}};
+const Table kP{"P", {{"Id", 'L'}, {"F", '=', "P.Id*6", "cast(Id*6 as text)", "0"}}};
+const Table kA{"A", {{"Id", 'L'}, {"G", '=', "A.Id*6", "cast(Id*6 as text)", "0"}}};
 const Table kB{"B", {{"Id", 'L'}, {"AId", 'L'}, {"V", 'L'}}};
 const Table kC{"C", {{"BId", 'L'}, {"W", 'L'}}};
 
@@ -355,7 +377,7 @@ class SqlDiffCases : public ::testing::Test {
   }
 
   // Each statement against SQLite's reading of it (the same text when
-  // theirs is empty); the tables are listed for the result's column types.
+  // theirs is empty); the tables are listed for the result's columns.
   struct Case {
     std::string ours;
     std::string theirs;
@@ -365,14 +387,11 @@ class SqlDiffCases : public ::testing::Test {
   void Compare(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.ours);
-      std::string types;
-      for (const Table* t : c.tables) {
-        for (const Column& column : t->columns) types += column.type;
-      }
-      const auto theirs = both.Theirs(c.theirs.empty() ? c.ours : c.theirs, types);
+      const std::vector<Column> columns = Columns(c.tables);
+      const auto theirs = both.Theirs(c.theirs.empty() ? c.ours : c.theirs, columns);
       ASSERT_NE(theirs, (std::vector<std::vector<std::string>>{{"ERR"}}));
       std::string difference;
-      EXPECT_TRUE(SameRows(both.Ours(c.ours), theirs, types, difference)) << difference;
+      EXPECT_TRUE(SameRows(both.Ours(c.ours), theirs, columns, difference)) << difference;
     }
   }
 
@@ -445,6 +464,62 @@ TEST_F(SqlDiffCases, ThreeTableWheresKeepSqlitesRows) {
   });
 }
 
+// Joins on a computed key: S.F is twice S.Score (6 10 12 14 18), matched
+// by D.K as a number, by D.N as a text and by P.F (6 12 18 ...); D5 and
+// S5 have no partner in each other.
+const Table kS{"S", {{"Id", 'L'}, {"Score", 'L'}, {"F", '=', "S.Score*2", "cast(Score*2 as text)", "0"}}};
+const Table kD{"D", {{"Id", 'L'}, {"K", 'L'}, {"N", 'T'}}};
+
+class SqlDiffFormulaKeys : public SqlDiffCases {
+ protected:
+  void SetUp() override {
+    SqlDiffCases::SetUp();
+    for (const Table* t : {&kS, &kD}) both.Create(*t);
+    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "3"}, {"2", "5"}, {"3", "6"}, {"4", "7"},
+                                                                 {"5", "9"}}) {
+      both.Insert(kS, row);
+    }
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "10", "10"}, {"2", "12", "12"}, {"3", "14", "14"}, {"4", "6", "6"}, {"5", "20", "20"}}) {
+      both.Insert(kD, row);
+    }
+  }
+};
+
+// Every pair is matched on the keys of its own rows, whatever pair a
+// braced literal of the where was last shown.
+TEST_F(SqlDiffFormulaKeys, ComputedKeysPairTheirOwnRows) {
+  const std::vector<const Table*> sd{&kS, &kD}, ds{&kD, &kS};
+  Compare({
+      {"select * from S inner join D on S.F=D.K order by S.Id", "", sd},
+      {"select * from S inner join D on S.F=D.K where D.Id>{0} order by S.Id",
+       "select * from S inner join D on S.F=D.K where D.Id>0 order by S.Id", sd},
+      {"select * from S left join D on S.F=D.K where D.Id>{-1} order by S.Id",
+       "select * from S left join D on S.F=D.K where ifnull(D.Id,0)>-1 order by S.Id", sd},
+      {"select * from S right join D on S.F=D.K where D.Id>{0} order by D.Id",
+       "select * from S right join D on S.F=D.K where D.Id>0 order by D.Id", sd},
+      {"select * from D inner join S on D.N=S.F where D.Id>{0} order by D.Id",
+       "select * from D inner join S on D.N=S.F where D.Id>0 order by D.Id", ds},
+      {"select * from D left join S on D.K=S.F where S.Score<{D.Id*3} order by D.Id",
+       "select * from D left join S on D.K=S.F where ifnull(S.Score,0)<D.Id*3 order by D.Id", ds},
+      {"select * from D left join S on D.K=S.F where S.F='0' order by D.Id",
+       "select * from D left join S on D.K=S.F where ifnull(S.F,'0')='0' order by D.Id", ds},
+      {"select * from D right join S on D.N=S.F where S.Id>{0} order by S.Id",
+       "select * from D right join S on D.N=S.F where S.Id>0 order by S.Id", ds},
+      {"select * from S inner join P on S.F=P.F where P.Id>{0} order by S.Id",
+       "select * from S inner join P on S.F=P.F where P.Id>0 order by S.Id", {&kS, &kP}},
+      {"select * from S inner join D on S.F=D.K inner join P on S.F=P.F where D.Id>{0} order by S.Id",
+       "select * from S inner join D on S.F=D.K inner join P on S.F=P.F where D.Id>0 order by S.Id",
+       {&kS, &kD, &kP}},
+      {"select * from D left join S on D.K=S.F left join P on S.F=P.F where D.Id>{0} order by D.Id",
+       "select * from D left join S on D.K=S.F left join P on S.F=P.F where D.Id>0 order by D.Id",
+       {&kD, &kS, &kP}},
+      {"select * from P right join S on P.F=S.F inner join D on S.F=D.K where S.Id>{0} order by S.Id",
+       "select * from P right join S on P.F=S.F inner join D on S.F=D.K where S.Id>0 order by S.Id",
+       {&kP, &kS, &kD}},
+  });
+}
+
 // Three tables of 1,000 rows, 20 rows a key: A and B alone join into
 // 20,000 rows, over the join limit, lowered here to 10,000 (the archive's
 // own is 10,000,000, which 1,000,000-row tables pass the same way). A
@@ -467,10 +542,11 @@ TEST(SqlDiffLarge, ThreeTableJoinKeepsItsWhereAtEachJoin) {
   both.Archive().settings.joinRowLimit = 10000;
   const std::string join = "select * from A inner join B on A.K=B.K inner join C on B.Id=C.BId where ";
   const std::string kept = join + "A.Id=123 order by B.Id";
-  const auto theirs = both.Theirs(kept, "LLLLLL");
+  const std::vector<Column> columns = Columns({&a, &b, &c});
+  const auto theirs = both.Theirs(kept, columns);
   ASSERT_EQ(theirs.size(), 20u);
   std::string difference;
-  EXPECT_TRUE(SameRows(both.Ours(kept), theirs, "LLLLLL", difference)) << difference;
+  EXPECT_TRUE(SameRows(both.Ours(kept), theirs, columns, difference)) << difference;
   EXPECT_EQ(both.Ours(join + "C.W=1"), (std::vector<std::vector<std::string>>{{"ERR"}}));
   EXPECT_EQ(std::string(both.Archive().lastError.CharAt(0)), "join result larger than 10000 rows");
 }
