@@ -216,8 +216,10 @@ clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
 }
 
 // name=value pairs: a name runs to the next "=", its value to the next
-// blank; quotes are not special. The engine is ready once it has sent
-// done=1 and answered the ping that ping=1 brings.
+// blank, or a value in double quotes (kept with them) to its closing quote,
+// blanks and all, so that a string never swallows the names after it. The
+// engine is ready once it has sent done=1 and answered the ping that ping=1
+// brings.
 void clsEngineInterface::ParseFeatures(const clsString& text) {
   pingSupported = false;
   const int length = text.GetLength();
@@ -229,9 +231,11 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
     if (eq >= length) {
       pos = length;
     } else {
-      const int blank = FindChar(text, ' ', eq + 1);
-      value = text.Mid(eq + 1, blank - eq - 1);
-      pos = blank + 1;
+      const bool quoted = eq + 1 < length && text.data[eq + 1] == '"';
+      const int end = quoted ? std::min(FindChar(text, '"', eq + 2) + 1, length) : FindChar(text, ' ', eq + 1);
+      value = text.Mid(eq + 1, end - eq - 1);
+      pos = end;
+      while (pos < length && text.data[pos] == ' ') ++pos;
     }
     if (!featureName.HasText()) continue;
     features.Put(featureName, value, false);

@@ -217,16 +217,23 @@ TEST(AdapterTest, FeaturePingAndPong) {
   EXPECT_EQ(Bytes(engine.features.GetValue("PING")), "1");
 }
 
-TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
+// Values end at a blank, quoted ones at their closing quote: the ping and
+// done after strings with blanks (HoiChess sends its options so) are seen.
+TEST(AdapterTest, FeatureValuesEndAtBlanksOrClosingQuotes) {
   RecordingAdapter engine(clsEngineInterface::kXboard);
-  engine.ParseReply("feature myname=\"Fairy Max 5.0b\" ping=1");
-  EXPECT_FALSE(engine.pingSupported);
-  EXPECT_FALSE(engine.ready);
-  EXPECT_TRUE(engine.Take().empty());
-  EXPECT_EQ(Bytes(engine.features.GetValue("myname")), "\"Fairy");
-  EXPECT_EQ(Bytes(engine.features.GetValue("Max 5.0b\" ping")), "1");
-  engine.ParseReply("feature done=1");
+  engine.ParseReply("feature myname=\"Fairy Max 5.0b\" option=\"Hash -spin 16 1 64\"  ping=1 done=1");
+  EXPECT_TRUE(engine.pingSupported);
+  EXPECT_EQ(engine.Take(), (Lines{"ping 1"}));
+  EXPECT_EQ(Bytes(engine.features.GetValue("myname")), "\"Fairy Max 5.0b\"");
+  EXPECT_EQ(Bytes(engine.features.GetValue("option")), "\"Hash -spin 16 1 64\"");
+  EXPECT_EQ(engine.features.count, 4);
+  engine.ParseReply("pong 1");
   EXPECT_TRUE(engine.ready);
+  // An unclosed quote runs to the end of the line.
+  RecordingAdapter open(clsEngineInterface::kXboard);
+  open.ParseReply("feature myname=\"Open done=1");
+  EXPECT_EQ(Bytes(open.features.GetValue("myname")), "\"Open done=1");
+  EXPECT_FALSE(open.ready);
 
   // A piece without "=" joins the next name: "foo done" is no "done".
   RecordingAdapter other(clsEngineInterface::kXboard);
@@ -244,8 +251,7 @@ TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
 }
 
 // The start-up as the game sees it, on a clock of its own: the handshake
-// is sent at 0 ms, replies come at the given times and the state is asked
-// at `at`.
+// is sent at 0 ms, the replies follow, and the state is asked at `at`.
 TEST(AdapterTest, StartupWaitsForDoneUpToItsLimits) {
   constexpr int64_t kWait = clsEngineInterface::kFeatureWaitMs;
   constexpr int64_t kLimit = clsEngineInterface::kStartupLimitMs;
