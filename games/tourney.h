@@ -50,8 +50,9 @@ class clsTourney : public zorbbase::clsThread {
   clsTourney& operator=(const clsTourney&) = delete;
 
   // The thread body: Play, then every game aborted and joined and the log
-  // file written (none when the tournament was refused). An exception out of Play is printed and logged as
-  // "# error tourney: <what>" and makes the exit status 1. True.
+  // file written (none when the tournament was refused). An exception out
+  // of Play is printed and logged as "# error tourney: <what>" and makes the
+  // exit status 1. True.
   bool Run() override;
   // Asks the thread to end and waits for it: the thread aborts its running
   // games, joins them and writes the log file. True.

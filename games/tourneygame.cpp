@@ -111,13 +111,13 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   return AwaitStartup(adapter);  // UCI: the answer to "isready" after the new game
 }
 
-// An engine that has ended with nothing left to read will never answer.
 bool clsTourneyGame::AwaitStartup(clsEngineInterface& adapter) {
   while (!abortRequested) {
     const bool ended = adapter.ended;
     adapter.ReadLine();
     const clsEngineInterface::Startup state = adapter.StartupAt(zorbbase::NowMs());
     if (state != clsEngineInterface::Startup::kWaiting) return state == clsEngineInterface::Startup::kReady;
+    // An engine that has ended with nothing left to read will never answer.
     if (ended && !adapter.lineTaken) return false;
     if (!adapter.lineTaken) zorbbase::SleepMs(1);
   }
