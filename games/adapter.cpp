@@ -57,9 +57,9 @@ bool IsChatter(const char* line, int length) {
 }
 
 clsString LevelBaseText(int32_t ms) {
-  const int32_t seconds = ms / 1000;
+  const int64_t seconds = std::max<int64_t>((int64_t{ms} + 999) / 1000, 1);
   clsString text = Number(seconds / 60);
-  if (seconds % 60 != 0) text = text + ":" + clsString(seconds % 60, 2);
+  if (seconds % 60 != 0) text = text + ":" + clsString(static_cast<int32_t>(seconds % 60), 2);
   return text;
 }
 
@@ -75,14 +75,32 @@ void clsEngineInterface::Log(const clsString& text) {
 }
 
 void clsEngineInterface::Handshake() {
+  ready = false;
   if (protocol == kXboard) {
-    pingSupported = false;
+    pingSupported = pongAwaited = featuresDone = featuresPending = false;
     WriteLine("xboard");
     WriteLine("protover 2");
-    ready = true;
+    handshakeSentMs = lastLineSentMs;
+    startupDeadlineMs = handshakeSentMs + kFeatureWaitMs;
   } else if (protocol == kUci) {
     WriteLine("uci");
+    handshakeSentMs = lastLineSentMs;
+    startupDeadlineMs = handshakeSentMs + kStartupLimitMs;
   }
+}
+
+clsEngineInterface::Startup clsEngineInterface::StartupAt(int64_t nowMs) {
+  if (ready) return Startup::kReady;
+  if (nowMs < startupDeadlineMs) return Startup::kWaiting;
+  // An engine that never asked for more time (protocol 1 knows no
+  // features) is taken as started.
+  if (protocol == kXboard && !featuresPending) {
+    featuresDone = true;
+    pongAwaited = false;
+    ready = true;
+    return Startup::kReady;
+  }
+  return Startup::kOut;
 }
 
 void clsEngineInterface::NewGame() {
@@ -145,6 +163,7 @@ void clsEngineInterface::Sync() {
   if (protocol == kXboard) {
     if (pingSupported) {
       ++pingCounter;
+      pongAwaited = true;
       WriteLine(clsString("ping ") + Number(pingCounter));
     } else {
       ready = true;
@@ -168,8 +187,10 @@ clsString clsEngineInterface::ParseReply(const clsString& line) {
 }
 
 clsString clsEngineInterface::ParseUciReply(const clsLineWords& words) {
-  if (IsWord(words.word, "readyok") || IsWord(words.word, "uciok")) {
+  if (IsWord(words.word, "readyok")) {
     ready = true;
+  } else if (IsWord(words.word, "uciok")) {
+    Sync();  // ready at the answer to "isready"
   } else if (IsWord(words.word, "bestmove")) {
     return clsString("move ") + LowerCase(words.rest);
   }
@@ -179,7 +200,8 @@ clsString clsEngineInterface::ParseUciReply(const clsLineWords& words) {
 clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
   const clsString& word = words.word;
   if (IsWord(word, "pong")) {
-    ready = ReadNumber(words.rest) == pingCounter;
+    if (ReadNumber(words.rest) == pingCounter) pongAwaited = false;
+    ready = featuresDone && !pongAwaited;
   } else if (IsWord(word, "move")) {
     return clsString("move ") + LowerCase(words.rest);
   } else if (IsWord(word, "feature")) {
@@ -194,10 +216,12 @@ clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
 }
 
 // name=value pairs: a name runs to the next "=", its value to the next
-// blank; quotes are not special.
+// blank, or a value in double quotes (kept with them) to its closing quote,
+// blanks and all, so that a string never swallows the names after it. The
+// engine is ready once it has sent done=1 and answered the ping that ping=1
+// brings.
 void clsEngineInterface::ParseFeatures(const clsString& text) {
   pingSupported = false;
-  ready = true;
   const int length = text.GetLength();
   int pos = 0;
   while (pos < length) {
@@ -207,20 +231,30 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
     if (eq >= length) {
       pos = length;
     } else {
-      const int blank = FindChar(text, ' ', eq + 1);
-      value = text.Mid(eq + 1, blank - eq - 1);
-      pos = blank + 1;
+      const bool quoted = eq + 1 < length && text.data[eq + 1] == '"';
+      const int end = quoted ? std::min(FindChar(text, '"', eq + 2) + 1, length) : FindChar(text, ' ', eq + 1);
+      value = text.Mid(eq + 1, end - eq - 1);
+      pos = end;
+      while (pos < length && text.data[pos] == ' ') ++pos;
     }
     if (!featureName.HasText()) continue;
     features.Put(featureName, value, false);
     if (IsWord(featureName, "done")) {
-      ready = ReadNumber(value) != 0;
+      ParseDone(value);
     } else if (IsWord(featureName, "ping")) {
       pingSupported = ReadNumber(value) != 0;
-      ready = !pingSupported;
     }
   }
   if (pingSupported) Sync();
+  ready = featuresDone && !pongAwaited;
+}
+
+// done=0: the engine asks to be waited for until its done=1, up to the
+// start-up limit.
+void clsEngineInterface::ParseDone(const clsString& value) {
+  featuresDone = ReadNumber(value) != 0;
+  featuresPending = !featuresDone;
+  if (featuresPending) startupDeadlineMs = handshakeSentMs + kStartupLimitMs;
 }
 
 }  // namespace zrbChess

@@ -36,13 +36,21 @@ zorbbase::clsString LowerCase(const zorbbase::clsString& text);
 // output bound of an engine drops these before any other line.
 bool IsChatter(const char* line, int length);
 
-// "level" BASE text: whole seconds as minutes, or minutes:ss.
+// "level" BASE text: the clock rounded up to whole seconds (never 0, which
+// engines refuse), as minutes or minutes:ss.
 zorbbase::clsString LevelBaseText(int32_t ms);
 
 class clsEngineInterface : public zorbbase::clsOutBuffer {
  public:
   static constexpr int32_t kXboard = 0;
   static constexpr int32_t kUci = 1;
+  // How long an xboard engine is waited for "feature done=1" after
+  // "protover 2" when it has not asked for more time with done=0, and the
+  // most an engine gets to start: after done=0, or for UCI's uciok and the
+  // readyok that follows.
+  static constexpr int64_t kFeatureWaitMs = 2000;
+  static constexpr int64_t kStartupLimitMs = 60000;
+  enum class Startup { kWaiting, kReady, kOut };
 
   clsEngineInterface(const zorbbase::clsString& engineName, clsTourneyGame* owner);
   ~clsEngineInterface() override = default;
@@ -66,12 +74,24 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   void Sync();
   void Quit();
   zorbbase::clsString ParseReply(const zorbbase::clsString& line);
+  // Where the start-up stands at nowMs, after Handshake and the replies
+  // read since: ready once the engine has answered (an xboard engine that
+  // never sent done=0 also once the feature wait is over), out once its
+  // time has run out.
+  Startup StartupAt(int64_t nowMs);
 
   clsTourneyGame* game;
   zorbbase::clsString moveList;
   zorbbase::clsString name;
   int32_t pingCounter = 0;
   bool pingSupported = false;
+  bool pongAwaited = false;    // a "ping" is not answered yet
+  bool featuresDone = false;   // xboard: done=1 came
+  bool featuresPending = false;  // xboard: done=0 came, done=1 not yet
+  // When the handshake was sent, and when the start-up is over (monotonic
+  // ms): set by Handshake, moved on by done=0.
+  int64_t handshakeSentMs = 0;
+  int64_t startupDeadlineMs = 0;
   bool ready = false;
   std::atomic<bool> ended{true};  // written by the engine's own thread
   int32_t side = 0;
@@ -103,6 +123,7 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   // The "time" and "otim" lines of xboard.
   void SendClocks();
   void ParseFeatures(const zorbbase::clsString& text);
+  void ParseDone(const zorbbase::clsString& value);
   zorbbase::clsString ParseUciReply(const clsLineWords& words);
   zorbbase::clsString ParseXboardReply(const clsLineWords& words);
 };

@@ -50,7 +50,9 @@ void clsEmbeddedEngine::StartSearch() {
 void clsEmbeddedEngine::WriteLine(const clsString& line) {
   Log(clsString("--->\t") + line);
   if (ended) return;
-  if (IsWord(line, "new")) {
+  if (IsWord(SplitFirstWord(line).word, "protover")) {
+    featuresAsked = true;
+  } else if (IsWord(line, "new")) {
     engine.StopSearch();
     searching = false;
     engine.LoadFEN(clsString());
@@ -63,6 +65,10 @@ void clsEmbeddedEngine::WriteLine(const clsString& line) {
 
 clsString clsEmbeddedEngine::ReadLine() {
   lineTaken = false;
+  if (featuresAsked) {
+    featuresAsked = false;
+    return Reply("feature done=1");
+  }
   if (!searching || (engine.IsRunning() && zorbbase::NowMs() < deadline)) return clsString();
   engine.StopSearch();
   searching = false;
@@ -75,9 +81,12 @@ clsString clsEmbeddedEngine::ReadLine() {
     ended = true;
     return clsString();
   }
+  return Reply(clsString("move ") + move);
+}
+
+clsString clsEmbeddedEngine::Reply(const clsString& line) {
   lineTaken = true;
   lastLineArrivedMs = zorbbase::NowMs();
-  const clsString line = clsString("move ") + move;
   Log(clsString("<---\t") + line);
   return ParseReply(line);
 }

@@ -62,10 +62,11 @@ class clsExternalEngine : public clsEngineInterface, public zorbbase::clsRedirec
 };
 
 // An engine of this program as a player. It takes the xboard lines of its
-// dialogue itself: "new" resets its board, a move of the opponent is
-// played on it and starts a timed search, as does "go". The search's best
-// move is returned by ReadLine as "move ..." once the search has ended or
-// its time is up; ReadLine never waits.
+// dialogue itself: "protover" is answered with "feature done=1", "new"
+// resets its board, a move of the opponent is played on it and starts a
+// timed search, as does "go". The search's best move is returned by
+// ReadLine as "move ..." once the search has ended or its time is up;
+// ReadLine never waits.
 class clsEmbeddedEngine : public clsEngineInterface {
  public:
   // The least time a search gets.
@@ -87,8 +88,11 @@ class clsEmbeddedEngine : public clsEngineInterface {
 
  private:
   void StartSearch();
+  // Hands a reply to the game as a line of the engine.
+  zorbbase::clsString Reply(const zorbbase::clsString& line);
 
   bool searching = false;
+  bool featuresAsked = false;  // "protover" came, not answered yet
   int64_t deadline = 0;
 };
 

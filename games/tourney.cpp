@@ -47,16 +47,27 @@ bool IsWholeNumberFrom(const clsString& text, int32_t least) {
   return error == std::errc() && stop == end && value >= least;
 }
 
-// The log files of this process's running tournaments, so that two
-// tournaments of one name do not write over each other's log.
+// The log files of this process's tournaments, running or ended, so that
+// no tournament writes over the log of another one of the process.
 std::mutex logNamesLock;
 std::set<std::string> logNamesInUse;
 
+// A log file by the canonical path of its folder: relative to the working
+// directory, links and ".." resolved. The folder may not exist yet (it is
+// made before the first write); its missing part is only normalised, which
+// is where the folders made will be.
 std::string LogNameKey(const clsString& path) {
-  return std::filesystem::path(path.data).lexically_normal().string();
+  namespace fs = std::filesystem;
+  const fs::path file(path.data);
+  std::error_code error;
+  const fs::path folder = fs::absolute(file.parent_path().empty() ? fs::path(".") : file.parent_path(), error);
+  fs::path canonical = fs::weakly_canonical(folder, error);
+  if (error) canonical = folder.lexically_normal();
+  return (canonical / file.filename()).string();
 }
 
-// True when no running tournament writes path, which is now taken.
+// True when no tournament of this process has taken path, which is now
+// taken.
 bool ClaimLogName(const clsString& path) {
   const std::lock_guard<std::mutex> guard(logNamesLock);
   return logNamesInUse.insert(LogNameKey(path)).second;
@@ -106,11 +117,11 @@ int clsTourney::ExitStatus() const {
   return writeFailed ? 2 : 0;
 }
 
+// The log file stays claimed: a later tournament of the name writes its own.
 clsTourney::~clsTourney() {
   Stop();
   Join();
   games.Clear(true);
-  ReleaseLogFile();
 }
 
 // The games belong to the tournament's thread: it sees the flag within a
@@ -136,13 +147,15 @@ bool clsTourney::Run() {
   }
   AbortAndJoinGames();  // nothing runs on once the body has ended; each game ends its engines
   if (Stopping() && Loaded()) Log(0, "cancel");
-  FlushLog();
-  ReleaseLogFile();
+  if (!refused) FlushLog();  // a refused tournament makes no files
   return true;
 }
 
+// A description without "engines" is refused as one with fewer than two.
 void clsTourney::Play() {
-  if (!ReadSettings() || !ReadPlayers() || !ReadyToPlay()) return;
+  if (!ReadSettings()) return;
+  ReadPlayers();
+  if (!ReadyToPlay()) return;
   CreateGames();
   if (type != kLearning) {
     PlayRounds();
@@ -192,7 +205,7 @@ void clsTourney::ReadOptions(clsXML& options) {
 }
 
 void clsTourney::ClaimLogFile() {
-  ReleaseLogFile();
+  ReleaseLogFile();  // settings read again: its own claim is no other's
   const clsString base = zorbbase::CombinePath(logFolder, name);
   logFile = base + ".log";
   logFileClaimed = ClaimLogName(logFile);

@@ -50,8 +50,9 @@ class clsTourney : public zorbbase::clsThread {
   clsTourney& operator=(const clsTourney&) = delete;
 
   // The thread body: Play, then every game aborted and joined and the log
-  // file written. An exception out of Play is printed and logged as
-  // "# error tourney: <what>" and makes the exit status 1. True.
+  // file written (none when the tournament was refused). An exception out
+  // of Play is printed and logged as "# error tourney: <what>" and makes the
+  // exit status 1. True.
   bool Run() override;
   // Asks the thread to end; does not wait. The thread then aborts its
   // running games, joins them and writes the log file. True.
@@ -152,8 +153,9 @@ class clsTourney : public zorbbase::clsThread {
   bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
   // Sets logFile to "<logfolder>/<name>.log", or "<name>.T<number>.log"
-  // when a running tournament of this process writes that one, and holds
-  // the name until ReleaseLogFile.
+  // when another tournament of this process, running or ended, has taken
+  // that one (whatever the spelling of its folder), and holds the name for
+  // as long as the process runs.
   void ClaimLogFile();
   void ReleaseLogFile();
   void ReadClock();

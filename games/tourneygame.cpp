@@ -101,21 +101,36 @@ bool clsTourneyGame::StartEngine(clsEngineInterface& adapter, int32_t adapterSid
   adapter.ownTimeMs = adapter.opponentTimeMs = clockGameMs;
   adapter.ownIncrementMs = adapter.opponentIncrementMs = clockIncrementMs;
   adapter.periodMoves = clockMoves;
-  if (!adapter.ready) {
-    adapter.Launch();
-    LogLine(adapterSide, clsString("waiting for ") + Quoted(adapter.name) + " initialization...");
-    PauseUnlessAborted(kLaunchPauseMs);
-    adapter.Handshake();
+  adapter.Launch();
+  LogLine(adapterSide, clsString("waiting for ") + Quoted(adapter.name) + " initialization...");
+  PauseUnlessAborted(kLaunchPauseMs);
+  adapter.Handshake();
+  if (!AwaitStartup(adapter)) return false;
+  adapter.NewGame();
+  return AwaitStartup(adapter);  // UCI: the answer to "isready" after the new game
+}
+
+bool clsTourneyGame::AwaitStartup(clsEngineInterface& adapter) {
+  while (!abortRequested) {
+    const bool ended = adapter.ended;
+    adapter.ReadLine();
+    const clsEngineInterface::Startup state = adapter.StartupAt(zorbbase::NowMs());
+    if (state != clsEngineInterface::Startup::kWaiting) return state == clsEngineInterface::Startup::kReady;
     // An engine that has ended with nothing left to read will never answer.
-    for (int pass = 0; pass < kHandshakePasses && !adapter.ready && !abortRequested; ++pass) {
-      const bool ended = adapter.ended;
-      if (adapter.ReadLine().HasText()) break;
-      if (ended && !adapter.lineTaken) break;
-      if (!adapter.lineTaken) zorbbase::SleepMs(1);
-    }
+    if (ended && !adapter.lineTaken) return false;
+    if (!adapter.lineTaken) zorbbase::SleepMs(1);
   }
-  if (adapter.ready) adapter.NewGame();
-  return adapter.ready;
+  return false;
+}
+
+void clsTourneyGame::EndUnstarted(int32_t failedSide) {
+  sideToMove = failedSide;
+  if (abortRequested) {
+    EndGame(kResultAborted);
+    return;
+  }
+  LogLine(failedSide, adapters[failedSide]->name + " has not started");
+  EndGame(SideFlags(kBlackWins | kReasonCrash, kWhiteWins | kReasonCrash));
 }
 
 void clsTourneyGame::PauseUnlessAborted(int ms) {
@@ -150,9 +165,12 @@ bool clsTourneyGame::Run() {
     for (int32_t s = 0; s < 2; ++s) {
       owned[s] = BuildAdapter(*players[s], s);
       adapters[s] = owned[s].get();
-      StartEngine(*adapters[s], s);
     }
-    PlayMoves();
+    // The clocks start once both engines are ready: start-up is never timed.
+    for (int32_t s = 0; s < 2 && resultFlags == kResultUnknown; ++s) {
+      if (!StartEngine(*adapters[s], s)) EndUnstarted(s);
+    }
+    if (resultFlags == kResultUnknown) PlayMoves();
     ScorePoints();
   } catch (...) {
     LogLine(kGameSide, "game aborted do to software exception!");

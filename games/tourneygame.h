@@ -26,8 +26,6 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
  public:
   // Pause between launching an engine program and its handshake.
   static constexpr int kLaunchPauseMs = 1500;
-  // Most passes (of about 1 ms) an engine gets to answer its handshake.
-  static constexpr int kHandshakePasses = 20000;
   // Side number of the game's own log lines.
   static constexpr int32_t kGameSide = 2;
   // Bytes of engine lines (sent and received) a game log keeps; later
@@ -51,7 +49,9 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   // A protocol line of an engine (its side): logged while the game log
   // holds less than kMaxEngineLogBytes of them, else only counted.
   void LogEngineLine(int32_t logSide, const zorbbase::clsString& text);
-  // Launches an adapter and opens its dialogue; its readiness.
+  // Launches an adapter, opens its dialogue and sets up the new game, each
+  // time waiting until the engine is ready; false when it is out (it did
+  // not answer in time or ended) or the game is aborted meanwhile.
   bool StartEngine(clsEngineInterface& adapter, int32_t adapterSide);
   // Writes the game log and the PGN file (when a PGN path is set);
   // filesSaved tells whether both were written.
@@ -87,6 +87,12 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   // Sleeps, but ends early when the game is to be aborted.
   void PauseUnlessAborted(int ms);
   std::unique_ptr<clsEngineInterface> BuildAdapter(clsPlayer& player, int32_t adapterSide);
+  // Reads the engine's lines until its start-up is over; true when it is
+  // ready. Lines that are commands are only logged: no game runs yet.
+  bool AwaitStartup(clsEngineInterface& adapter);
+  // Ends the game before it begins: aborted, or lost by the side whose
+  // engine did not start.
+  void EndUnstarted(int32_t failedSide);
   void PlayMoves();
   bool PollTurn();
   // Charged milliseconds of the side to move up to untilMs: since the last

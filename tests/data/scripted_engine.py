@@ -13,13 +13,16 @@
 #                  for it to the move written;
 #   --flood MB     writes MB megabytes of chatter (comments, thinking lines,
 #                  blank lines) before each move and as much after it.
+#   --startup MS   answers "protover" with done=0 and only MS ms later
+#                  (reading nothing meanwhile) with its features and done=1.
 import sys, time
 
 args = sys.argv[1:]
-settings = {"--record": None, "--flood": "0"}
+settings = {"--record": None, "--flood": "0", "--startup": "0"}
 while args[0] in settings:
     settings[args[0]], args = args[1], args[2:]
 flood = int(settings["--flood"])
+startup = int(settings["--startup"]) / 1000.0
 record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
 with open(args[0]) as game:
     plies = [line.strip().split("|") for line in game if line.strip()]
@@ -62,6 +65,9 @@ for raw in sys.stdin:
     if line == "quit":
         break
     if line.startswith("protover"):
+        if startup:
+            out(b"feature done=0\n")
+            time.sleep(startup)
         out(b"feature ping=1 done=1\n")
     elif line.startswith("ping"):
         out(("pong %s\n" % line.split()[1]).encode())

@@ -187,13 +187,25 @@ TEST_F(TourneyE2eTest, CrashingAndSilentEnginesLoseAndTheTournamentGoesOn) {
   }
 }
 
-TEST_F(TourneyE2eTest, UnreadableDescriptionExitsWithOne) {
+// A description that cannot be read, or that has fewer than two engines,
+// exits with 1 and says why, and nothing else fails: no file is made.
+TEST_F(TourneyE2eTest, UnreadableOrUnplayableDescriptionExitsWithOne) {
+  const std::string options = "<tourney name=\"few\"><options><logfolder>out</logfolder></options>";
+  const std::string fairymax = "<engine active=\"true\" name=\"F\"><filename>/usr/games/fairymax</filename></engine>";
   WriteFile(dir.File("broken.xml"), "<tourney><options></engines></tourney>");
-  for (const std::string& file : {dir.File("broken.xml"), dir.File("missing.xml")}) {
+  WriteFile(dir.File("noengines.xml"), options + "</tourney>");
+  WriteFile(dir.File("oneengine.xml"), options + "<engines>" + fairymax + "</engines></tourney>");
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("broken.xml"), "# error loading " + dir.File("broken.xml")},
+      {dir.File("missing.xml"), "# error loading " + dir.File("missing.xml")},
+      {dir.File("noengines.xml"), "# error tourney: fewer than two engines"},
+      {dir.File("oneengine.xml"), "# error tourney: fewer than two engines"},
+  };
+  for (const auto& [file, error] : cases) {
     Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + file}, dir.path());
-    EXPECT_EQ(tavolen.WaitExit(kStopMs), 1);
-    EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error loading "),
-              std::vector<std::string>{"# error loading " + file});
+    EXPECT_EQ(tavolen.WaitExit(kStopMs), 1) << file;
+    EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"), std::vector<std::string>{error});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out"))) << file;
   }
 }
 

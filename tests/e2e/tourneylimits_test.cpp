@@ -191,8 +191,8 @@ TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
 }
 
 // A clock with sub-second parts: the PGN records it as played, the level
-// line keeps the whole seconds the protocol takes, and the time line carries
-// the exact clock.
+// line has the clock rounded up to the whole seconds the protocol takes, and
+// the time line carries the exact clock.
 TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
   const std::string record = dir.File("white.txt");
   const std::string description = Write(
@@ -206,9 +206,101 @@ TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
   const std::string sent = ReadFile(record);
-  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
+  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:04 0\n")) << sent;
   EXPECT_TRUE(Contains(sent, "\ntime 350\n")) << sent;
   EXPECT_TRUE(Contains(ReadFile(dir.File("logs/sub.T1.R1.G1.pgn")), "[TimeControl \"10/3.5+0.5\"]"));
+}
+
+// A clock under a second: HoiChess, which refuses "level 0 0 0" by
+// exiting, gets a base of one second, and none of its games ends as a crash.
+TEST_F(TourneyLimitsTest, ClockUnderASecondGivesXboardEnginesALevelTheyTake) {
+  const std::string record = dir.File("hoichess.txt");
+  const std::string description = Write(
+      "short.xml",
+      TourneyXml("short", "", "<threads>2</threads><logfolder>logs</logfolder>",
+                 "game_ms=\"500\" increment_ms=\"200\"",
+                 {EngineXml("HoiChess", "xboard", kProxy,
+                            ProxyParameters("--record " + record, "/usr/games/hoichess --xboard")),
+                  EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(300000), 0);
+  const std::string sent = ReadFile(record);
+  EXPECT_TRUE(Contains(sent, "\nlevel 0 0:01 0\n")) << sent;
+  EXPECT_TRUE(Contains(sent, "\ntime 50\n")) << sent;
+  int results = 0;
+  for (const std::string& line : TextLines(ReadFile(dir.File("logs/short.log")))) {
+    if (!Contains(line, "\t-\tresult\t")) continue;
+    ++results;
+    EXPECT_FALSE(Contains(line, "crash")) << line;
+  }
+  EXPECT_EQ(results, 2);
+}
+
+// An engine that asks to be waited for (done=0) and is done 3 s later plays
+// a 1 s game as White and as Black: its start-up is never charged, so both
+// games end as scripted, White resigning after two moves.
+TEST_F(TourneyLimitsTest, EngineStartUpIsNeverCharged) {
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
+  const std::string description = Write(
+      "late.xml", TourneyXml("late", "", "<threads>1</threads><logfolder>logs</logfolder>", "game_ms=\"1000\"",
+                             {EngineXml("Late", "xboard", kScripted, "--startup 3000 " + moves),
+                              EngineXml("Quick", "xboard", kScripted, moves)}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(120000), 0);
+  for (int g = 1; g <= 2; ++g) {
+    const std::string pgn = ReadFile(dir.File("logs/late.T1.R1.G" + std::to_string(g) + ".pgn"));
+    EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
+    EXPECT_TRUE(Contains(pgn, "[Reason \"resign\"]")) << pgn;
+    EXPECT_TRUE(Contains(pgn, "2. g1f3 b8c6")) << pgn;
+  }
+}
+
+// Tournaments of one name in one process, their log folder spelled three
+// ways (relative, absolute, through a link): the second starts while the
+// first plays, the third once both have ended. None replaces another's
+// log: each holds its own results and standings, under the number its PGN
+// files carry.
+TEST_F(TourneyLimitsTest, TournamentsOfOneNameKeepTheirLogsHoweverTheFolderIsSpelled) {
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
+  std::filesystem::create_directory_symlink(dir.File("logs"), dir.File("link"));
+  const std::string folders[] = {"logs", dir.File("logs"), "link"};
+  Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+  int ended = 0;
+  // Reads until `count` tournaments have ended.
+  const auto waitForEnds = [&](int count) {
+    const auto counted = [&](const std::string& line) { return line == "# end" && ++ended >= count; };
+    return ended >= count || tavolen.ReadUntil(counted, 120000).has_value();
+  };
+  for (int t = 1; t <= 3; ++t) {
+    const std::string description = Write(
+        "dup" + std::to_string(t) + ".xml",
+        TourneyXml("dup", "", "<threads>2</threads><logfolder>" + folders[t - 1] + "</logfolder>", "game_ms=\"10000\"",
+                   {EngineXml("A", "xboard", kScripted, moves), EngineXml("B", "xboard", kScripted, moves)}));
+    if (t == 3) {
+      ASSERT_TRUE(waitForEnds(2));
+    }
+    ASSERT_TRUE(tavolen.Send("\\tourney " + description));
+    // Once it logs its engines, the first has taken its log file.
+    if (t == 1) {
+      ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "\t-\ttourney dup"); }, kStopMs));
+    }
+  }
+  ASSERT_TRUE(waitForEnds(3));
+  ASSERT_TRUE(tavolen.Send("quit"));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  for (int t = 1; t <= 3; ++t) {
+    SCOPED_TRACE(t);
+    const std::string number = std::to_string(t);
+    const std::string log = ReadFile(dir.File(t == 1 ? "logs/dup.log" : "logs/dup.T" + number + ".log"));
+    int results = 0;
+    for (const std::string& line : TextLines(log)) {
+      if (!Contains(line, "\t-\tresult\t")) continue;
+      ++results;
+      EXPECT_TRUE(Contains(line, "dup.T" + number + ".R1.G")) << line;
+    }
+    EXPECT_EQ(results, 2) << log;
+    EXPECT_TRUE(Contains(log, "----------------- tournament has finished")) << log;
+  }
 }
 
 // The proxy holds each move 300 ms: the clock is charged the time the

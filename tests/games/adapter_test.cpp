@@ -36,6 +36,8 @@ TEST(AdapterTest, XboardWhiteDialogue) {
   engine.ownIncrementMs = engine.opponentIncrementMs = 2000;
   engine.Handshake();
   EXPECT_EQ(engine.Take(), (Lines{"xboard", "protover 2"}));
+  EXPECT_FALSE(engine.ready);
+  engine.ParseReply("feature done=1");
   EXPECT_TRUE(engine.ready);
   engine.NewGame();
   EXPECT_EQ(engine.Take(), (Lines{"new", "post", "level 0 5 2"}));
@@ -98,9 +100,12 @@ TEST(AdapterTest, PeriodsOfMovesReachBothProtocols) {
   EXPECT_EQ(uci.Take(), (Lines{"go wtime 6000 btime 6000 winc 0 binc 0"}));
 }
 
+// Whole seconds rounded up, never 0: engines refuse "level 0 0 0".
 TEST(AdapterTest, LevelBaseTexts) {
   const std::pair<int32_t, const char*> cases[] = {
-      {300000, "5"}, {150000, "2:30"}, {59000, "0:59"}, {0, "0"}, {60000, "1"}, {61500, "1:01"}, {3600000, "60"}};
+      {300000, "5"},   {150000, "2:30"}, {59000, "0:59"},   {0, "0:01"},          {1, "0:01"},
+      {500, "0:01"},   {1000, "0:01"},   {1001, "0:02"},    {3500, "0:04"},       {60000, "1"},
+      {59001, "1"},    {61500, "1:02"},  {3600000, "60"},   {2147483647, "35791:24"}};
   for (const auto& [ms, text] : cases) EXPECT_EQ(Bytes(LevelBaseText(ms)), text) << ms;
 }
 
@@ -114,7 +119,11 @@ TEST(AdapterTest, UciDialogueForBothColours) {
   black.Handshake();
   EXPECT_EQ(black.Take(), (Lines{"uci"}));
   EXPECT_FALSE(black.ready);
+  // Ready at the answer to the "isready" that follows uciok.
   EXPECT_EQ(Bytes(black.ParseReply("uciok")), "");
+  EXPECT_EQ(black.Take(), (Lines{"isready"}));
+  EXPECT_FALSE(black.ready);
+  black.ParseReply("readyok");
   EXPECT_TRUE(black.ready);
   black.NewGame();
   EXPECT_EQ(black.Take(), (Lines{"ucinewgame", "position startpos", "isready"}));
@@ -208,30 +217,77 @@ TEST(AdapterTest, FeaturePingAndPong) {
   EXPECT_EQ(Bytes(engine.features.GetValue("PING")), "1");
 }
 
-TEST(AdapterTest, FeatureValuesEndAtBlanksWhateverTheQuotes) {
+// Values end at a blank, quoted ones at their closing quote: the ping and
+// done after strings with blanks (HoiChess sends its options so) are seen.
+TEST(AdapterTest, FeatureValuesEndAtBlanksOrClosingQuotes) {
   RecordingAdapter engine(clsEngineInterface::kXboard);
-  engine.ParseReply("feature myname=\"Fairy Max 5.0b\" ping=1");
-  EXPECT_FALSE(engine.pingSupported);
+  engine.ParseReply("feature myname=\"Fairy Max 5.0b\" option=\"Hash -spin 16 1 64\"  ping=1 done=1");
+  EXPECT_TRUE(engine.pingSupported);
+  EXPECT_EQ(engine.Take(), (Lines{"ping 1"}));
+  EXPECT_EQ(Bytes(engine.features.GetValue("myname")), "\"Fairy Max 5.0b\"");
+  EXPECT_EQ(Bytes(engine.features.GetValue("option")), "\"Hash -spin 16 1 64\"");
+  EXPECT_EQ(engine.features.count, 4);
+  engine.ParseReply("pong 1");
   EXPECT_TRUE(engine.ready);
-  EXPECT_TRUE(engine.Take().empty());
-  EXPECT_EQ(Bytes(engine.features.GetValue("myname")), "\"Fairy");
-  EXPECT_EQ(Bytes(engine.features.GetValue("Max 5.0b\" ping")), "1");
-  engine.ParseReply("feature done=1");
-  EXPECT_TRUE(engine.ready);
+  // An unclosed quote runs to the end of the line.
+  RecordingAdapter open(clsEngineInterface::kXboard);
+  open.ParseReply("feature myname=\"Open done=1");
+  EXPECT_EQ(Bytes(open.features.GetValue("myname")), "\"Open done=1");
+  EXPECT_FALSE(open.ready);
 
   // A piece without "=" joins the next name: "foo done" is no "done".
   RecordingAdapter other(clsEngineInterface::kXboard);
-  other.ParseReply("feature foo done=0");
-  EXPECT_TRUE(other.ready);
-  EXPECT_EQ(Bytes(other.features.GetValue("foo done")), "0");
-  other.ParseReply("feature done=0");
+  other.ParseReply("feature foo done=1");
   EXPECT_FALSE(other.ready);
+  EXPECT_EQ(Bytes(other.features.GetValue("foo done")), "1");
+  other.ParseReply("feature done=1");
+  EXPECT_TRUE(other.ready);
   // "=" first gives an empty name (not kept); a last piece without "=" is a
   // name with an empty value.
   RecordingAdapter third(clsEngineInterface::kXboard);
   third.ParseReply("feature =x san=0 colors");
   EXPECT_EQ(third.features.count, 2);
   EXPECT_EQ(Bytes(third.features.GetValue("colors")), "");
+}
+
+// The start-up as the game sees it, on a clock of its own: the handshake
+// is sent at 0 ms, the replies follow, and the state is asked at `at`.
+TEST(AdapterTest, StartupWaitsForDoneUpToItsLimits) {
+  constexpr int64_t kWait = clsEngineInterface::kFeatureWaitMs;
+  constexpr int64_t kLimit = clsEngineInterface::kStartupLimitMs;
+  using State = clsEngineInterface::Startup;
+  struct Case {
+    const char* name;
+    int32_t protocol;
+    std::vector<const char*> replies;
+    int64_t at;
+    State state;
+  };
+  const Case cases[] = {
+      {"xboard silent, within the feature wait", clsEngineInterface::kXboard, {}, kWait - 1, State::kWaiting},
+      {"xboard silent, taken as started", clsEngineInterface::kXboard, {}, kWait, State::kReady},
+      {"features without done", clsEngineInterface::kXboard, {"feature ping=0 san=0"}, kWait, State::kReady},
+      {"done=1 at once", clsEngineInterface::kXboard, {"feature done=1"}, 0, State::kReady},
+      {"done=0 outlasts the feature wait", clsEngineInterface::kXboard, {"feature done=0"}, kLimit - 1,
+       State::kWaiting},
+      {"done=0, then done=1", clsEngineInterface::kXboard, {"feature done=0", "feature done=1"}, kLimit - 1,
+       State::kReady},
+      {"done=0 and never done=1", clsEngineInterface::kXboard, {"feature done=0"}, kLimit, State::kOut},
+      {"ping unanswered", clsEngineInterface::kXboard, {"feature ping=1 done=1"}, 0, State::kWaiting},
+      {"ping answered", clsEngineInterface::kXboard, {"feature ping=1 done=1", "pong 1"}, 0, State::kReady},
+      {"ping before done=1", clsEngineInterface::kXboard, {"feature ping=1 done=0", "pong 1"}, kWait,
+       State::kWaiting},
+      {"uci silent", clsEngineInterface::kUci, {}, kLimit - 1, State::kWaiting},
+      {"uci without readyok", clsEngineInterface::kUci, {"uciok"}, kLimit - 1, State::kWaiting},
+      {"uci ready", clsEngineInterface::kUci, {"id name x", "uciok", "readyok"}, 0, State::kReady},
+      {"uci out", clsEngineInterface::kUci, {"uciok"}, kLimit, State::kOut},
+  };
+  for (const Case& c : cases) {
+    RecordingAdapter engine(c.protocol);
+    engine.Handshake();
+    for (const char* reply : c.replies) engine.ParseReply(reply);
+    EXPECT_EQ(engine.StartupAt(c.at), c.state) << c.name;
+  }
 }
 
 TEST(AdapterTest, SyncWithoutPingIsReadyAtOnce) {

@@ -64,8 +64,8 @@ TEST(ExternalEngineTest, MissingProgramEndsAndDropsLines) {
   engine.Launch();
   ::testsupport::WaitUntil([&] { return engine.ended.load(); }, 5000, 5);
   EXPECT_TRUE(engine.ended);
-  engine.Handshake();  // xboard: ready without an answer
-  EXPECT_TRUE(engine.ready);
+  engine.Handshake();  // xboard: not ready before an answer
+  EXPECT_FALSE(engine.ready);
   EXPECT_EQ(Bytes(engine.ReadLine()), "");
   EXPECT_FALSE(engine.lineTaken);
   const int64_t start = zorbbase::NowMs();

@@ -238,16 +238,70 @@ TEST_F(TourneySetupTest, UnplayableClocksAndIncludeLoopsRefuseTheDescription) {
   EXPECT_EQ(looped->ExitStatus(), 1);
 }
 
+// Run to its end, a description with no "engines" element, none or one
+// active engine is refused and makes no file.
 TEST_F(TourneySetupTest, FewerThanTwoEnginesPlayNothing) {
-  for (int engines : {0, 1}) {
-    auto t = Load("<tourney name=\"few\"><options><logfolder>" + dir + "/few</logfolder></options>" +
-                  Engines(engines) + "</tourney>");
+  for (const std::string& engines : {std::string(), Engines(0), Engines(1), Engines(2, "false")}) {
+    SCOPED_TRACE(engines);
+    const std::string path = Write("few.xml", "<tourney name=\"few\"><options><logfolder>" + dir +
+                                                  "/few</logfolder></options>" + engines + "</tourney>");
+    clsTourney t(1, clsString(path.c_str()));
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(t->ReadyToPlay());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "# error tourney: fewer than two engines\n");
-    EXPECT_EQ(t->ExitStatus(), 1);
+    ASSERT_TRUE(t.Start());
+    t.Join();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("# error tourney: fewer than two engines\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("# error 2"), std::string::npos) << printed;
+    EXPECT_EQ(t.ExitStatus(), 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/few"));
   }
+}
+
+// Two spellings of one folder name one log: a later tournament of the
+// same name writes its own, numbered as its PGN files are, whether the
+// earlier one still runs or has ended. The folder need not exist yet.
+TEST_F(TourneySetupTest, LaterTournamentOfOneNameNeverTakesAnEarliersLog) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir + "/logs");
+  fs::create_directories(dir + "/sub");
+  fs::create_directory_symlink(dir + "/logs", dir + "/link");
+  const std::string relative = fs::relative(dir + "/logs", fs::current_path()).string();
+  const std::pair<std::string, std::string> spellings[] = {
+      {relative, dir + "/logs"},
+      {dir + "/logs", dir + "/sub/../logs/"},
+      {dir + "/link", dir + "/logs"},
+      {dir + "/logs", dir + "\\logs"},
+      {dir + "/new/deep", dir + "/new/./x/../deep"},
+  };
+  int n = 0;
+  for (const auto& [first, second] : spellings) {
+    SCOPED_TRACE(first + " then " + second);
+    const std::string name = "dup" + std::to_string(++n);
+    const auto read = [&](int number, const std::string& folder) {
+      const std::string path = Write(name + ".xml", "<tourney name=\"" + name + "\"><options><logfolder>" + folder +
+                                                        "</logfolder></options></tourney>");
+      auto t = std::make_unique<clsTourney>(number, clsString(path.c_str()));
+      EXPECT_TRUE(t->ReadSettings());
+      return t;
+    };
+    auto earlier = read(1, first);
+    const std::string plain(earlier->logFile.data);
+    EXPECT_TRUE(plain.ends_with("/" + name + ".log")) << plain;
+    auto later = read(2, second);
+    EXPECT_EQ(std::string(later->logFile.data),
+              std::string(zorbbase::CombinePath(second.c_str(), (name + ".T2.log").c_str()).data));
+    // Settings read again keep the tournament's own name.
+    EXPECT_TRUE(earlier->ReadSettings());
+    EXPECT_EQ(std::string(earlier->logFile.data), plain);
+    earlier.reset();
+    later.reset();
+    EXPECT_TRUE(std::string(read(3, first)->logFile.data).ends_with("/" + name + ".T3.log"));
+  }
+  // Another folder is another log.
+  const std::string other = dir + "/other";
+  EXPECT_EQ(std::string(Load("<tourney name=\"dup1\"><options><logfolder>" + other + "</logfolder></options></tourney>")
+                            ->logFile.data),
+            other + "/dup1.log");
 }
 
 TEST_F(TourneySetupTest, RoundTagsInOrderWithDescriptionOverrides) {

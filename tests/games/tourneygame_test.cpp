@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "chess/movetext.h"
 #include "games/tourneygame.h"
 #include "tests/games/games_support.h"
 #include "tests/games/replay.h"
+#include "tests/support/wait.h"
 
 namespace zrbChess {
 namespace {
@@ -23,7 +26,9 @@ using zorbbase::clsString;
 
 // A fake engine: argv[1] is the protocol, every further argument the reply
 // to one turn, its lines separated by "|". EXIT ends the program, INFOn
-// prints n thinking lines in one burst, SLEEPn waits n ms.
+// prints n thinking lines in one burst, SLEEPn waits n ms. The protocol
+// "stalled" is xboard that answers "protover" with done=0 only, and then
+// makes the file named by its first argument.
 constexpr char kFakeEngine[] = R"(#!/usr/bin/python3
 import re, sys, time
 proto, replies, turn = sys.argv[1], sys.argv[2:], 0
@@ -63,7 +68,10 @@ for line in sys.stdin:
         elif line.startswith("go"):
             play()
     else:
-        if line.startswith("protover"):
+        if line.startswith("protover") and proto == "stalled":
+            out("feature done=0")
+            open(replies[0], "w").close()
+        elif line.startswith("protover"):
             out("feature ping=1 done=1")
         elif line.startswith("ping"):
             out("pong " + line.split()[1])
@@ -150,6 +158,8 @@ const Scenario kScenarios[] = {
     {"time_forfeit", {"xboard", {"move e2e4"}}, {"xboard", {"SLEEP9000|move e7e5"}}, 5000, 0x26, "1-0", {2, 0},
      "forfeit"},
     {"missing_program", {"missing", {}}, {"xboard", {}}, 20000, 0x400A, "0-1", {0, 2}, "engine crashed"},
+    // White, ready and silent, is never asked to move: its clock never runs.
+    {"missing_black", {"xboard", {}}, {"missing", {}}, 2000, 0x4006, "1-0", {2, 0}, "engine crashed"},
 };
 
 // The legal moves of the side to move that neither move a pawn nor capture.
@@ -295,6 +305,26 @@ TEST_F(TourneyGameTest, StoppedGameIsAbortedWithoutPointsAndKeepsItsFiles) {
   EXPECT_EQ(white->GetScore() + black->GetScore(), 0);
   EXPECT_NE(ReadFile(Path("aborted.pgn")).find("[Result \"*\"]"), std::string::npos);
   EXPECT_NE(ReadFile(Path("aborted.log")).find("-\t* game aborted\r\n"), std::string::npos);
+}
+
+// White's engine asks to be waited for (done=0) and never says it is done:
+// the game waits past the feature wait without starting White's 1 s clock,
+// and a stop ends the wait at once.
+TEST_F(TourneyGameTest, StopEndsTheWaitForAnEngineThatIsNotDone) {
+  const std::string marker = Path("protover-answered");
+  std::unique_ptr<clsPlayer> white = MakePlayer("Stalled", {"stalled", {marker}});
+  std::unique_ptr<clsPlayer> black = MakePlayer("Black", {"xboard", {}});
+  clsTourneyGame game(1, 0, 1000, 0, white.get(), black.get(), clsString(Path("stalled.pgn").c_str()));
+  ASSERT_TRUE(game.Start());
+  ASSERT_TRUE(::testsupport::WaitUntil([&] { return std::filesystem::exists(marker); }, 20000, 10));
+  EXPECT_FALSE(::testsupport::WaitUntil([&] { return game.finished.load(); },
+                                        clsEngineInterface::kFeatureWaitMs + 2000, 10));
+  const int64_t stop = zorbbase::NowMs();
+  game.Stop();
+  game.Join();
+  EXPECT_LT(zorbbase::NowMs() - stop, 5000);
+  EXPECT_EQ(game.resultFlags, kResultAborted);
+  EXPECT_EQ(white->GetScore() + black->GetScore(), 0);
 }
 
 TEST_F(TourneyGameTest, MissingPlayerPlaysNothing) {

@@ -167,12 +167,12 @@ TEST_F(TourneyRunTest, TournamentsOfOneNameKeepTheirOwnLogs) {
     EXPECT_NE(log.find("\t-\tB: "), std::string::npos) << log;
   }
 
-  // Once both have ended the plain name is free again.
+  // Once both have ended a third still leaves their logs alone.
   clsTourney third(3, clsString(Path("t.xml").c_str()));
   testing::internal::CaptureStdout();
   third.ReadSettings();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(third.logFile.data), Path("it.log"));
+  EXPECT_EQ(std::string(third.logFile.data), Path("it.T3.log"));
 }
 
 // A tournament whose body throws once its first game plays: the thrown
@@ -222,7 +222,8 @@ TEST_F(TourneyRunTest, FailingTournamentIsReportedAndEndsItsGamesAndEngines) {
     EXPECT_NE(printed.find("\n" + error + "\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find(error), printed.rfind(error)) << printed;
     EXPECT_EQ(tourney.ExitStatus(), 1);
-    const std::string log = zrbChess::testsupport::ReadFile(Path("run.log"));
+    // The second case is a later tournament of the name: its log is its own.
+    const std::string log = zrbChess::testsupport::ReadFile(tourney.logFile.data);
     EXPECT_NE(log.find("\t-\t" + error + "\r\n"), std::string::npos) << log;
     EXPECT_FALSE(tourney.games.GetItem(0)->IsRunning());
     EXPECT_NE(zrbChess::testsupport::ReadFile(Path("run.T1.R1.G1.pgn")).find("[Reason \"game aborted\"]"),
