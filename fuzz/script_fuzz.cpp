@@ -2,7 +2,8 @@
 // FSCRIPT (which splits it at every line end): no input may crash, hang or
 // leave a query handle open. Scripts that can jump without end (a seek, a
 // next with a row formula, a copy or new that keeps adding rows ahead of a
-// loop, a second loop line that restarts the query) run to the
+// loop, a second loop line that restarts the query, a next that jumps back
+// to a query line, which starts its cursor again) run to the
 // interpreter's jump limit, which takes longer than a
 // fuzz run allows; they are left to the unit tests.
 #include <algorithm>
@@ -29,7 +30,10 @@ bool Begins(const char* line, const char* end, const char* word) {
 bool JumpsWithoutEnd(const char* text, size_t size) {
   const char* end = text + size;
   int loops = 0;
-  for (const char* line = text; line < end;) {
+  int index = 0;
+  bool laterQuery = false;  // a query line after the first, which a next may reach
+  bool next = false;
+  for (const char* line = text; line < end; ++index) {
     while (line < end && (*line == ' ' || *line == '\t')) ++line;
     const char* stop = line;
     while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
@@ -38,9 +42,11 @@ bool JumpsWithoutEnd(const char* text, size_t size) {
     // "next name formula": a third word makes a formula.
     const auto blanks = std::count_if(line, stop, [](char c) { return c == ' ' || c == '\t'; });
     if (Begins(line, stop, "next") && blanks >= 2) return true;
+    laterQuery = laterQuery || (index > 0 && Begins(line, stop, "query"));
+    next = next || Begins(line, stop, "next");
     line = stop + 1;
   }
-  return false;
+  return laterQuery && next;
 }
 
 }  // namespace
