@@ -201,7 +201,7 @@ clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
   const clsString& word = words.word;
   if (IsWord(word, "pong")) {
     if (ReadNumber(words.rest) == pingCounter) pongAwaited = false;
-    ready = featuresDone && !pongAwaited;
+    ready = FeaturesSettled();
   } else if (IsWord(word, "move")) {
     return clsString("move ") + LowerCase(words.rest);
   } else if (IsWord(word, "feature")) {
@@ -246,7 +246,7 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
     }
   }
   if (pingSupported) Sync();
-  ready = featuresDone && !pongAwaited;
+  ready = FeaturesSettled();
 }
 
 // done=0: the engine asks to be waited for until its done=1, up to the

@@ -124,6 +124,8 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   void SendClocks();
   void ParseFeatures(const zorbbase::clsString& text);
   void ParseDone(const zorbbase::clsString& value);
+  // xboard: done=1 has come and no ping is left unanswered.
+  bool FeaturesSettled() const { return featuresDone && !pongAwaited; }
   zorbbase::clsString ParseUciReply(const clsLineWords& words);
   zorbbase::clsString ParseXboardReply(const clsLineWords& words);
 };
