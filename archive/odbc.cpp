@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -76,20 +77,23 @@ SQLLEN BufferLengthFor(SQLSMALLINT type, SQLULEN size) {
     case SQL_WLONGVARCHAR:
       return clsOdbcColumn::kMaxBuffer;
     case SQL_BIGINT:
-      return 8;
     case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+      return 8;
     case SQL_BIT:
       return 4;
-    case SQL_SMALLINT:
-      return 2;
-    case SQL_TINYINT:
-      return 1;
     case SQL_GUID:
       return 64;
     default:
       if (IsApproximate(type)) return 8;
       return IsDateTime(type) || IsInterval(type) || IsBinary(type) ? 64 : 0;
   }
+}
+
+bool IsWhiteSpaceOnly(const clsString& text) {
+  const std::string_view all(text.data ? text.data : "", static_cast<size_t>(text.GetLength()));
+  return zorbbase::TrimWhiteSpace(all).empty();
 }
 
 template <typename T>
@@ -230,10 +234,9 @@ bool clsOdbcColumn::Describe() {
                               &columnSize, &decimalDigits, &nullable);
   if (!IsSuccess(returnCode)) return false;
   FreeBuffer();
-  valueLength = BufferLengthFor(sqlType, columnSize);
-  bufferLength = valueLength;
+  bufferLength = BufferLengthFor(sqlType, columnSize);
   const bool late = statement->database && statement->database->readsLate;
-  if (late && IsText(sqlType) && valueLength > kBoundText) bufferLength = kBoundText;
+  if (late && IsText(sqlType) && bufferLength > kBoundText) bufferLength = kBoundText;
   // Zeroed so that a one-byte bit value reads alone.
   if (bufferLength > 0) buffer.reset(new char[static_cast<size_t>(bufferLength) + 1]());
   nameBuffer[sizeof nameBuffer - 1] = 0;
@@ -244,16 +247,16 @@ bool clsOdbcColumn::Describe() {
 
 SQLSMALLINT clsOdbcColumn::BindType() const {
   switch (sqlType) {
+    // Drivers describe integer expressions by a declared or guessed type
+    // (SQLite: every one as SQL_INTEGER) and narrow a wider value without a
+    // diagnostic, so every integer column is read at 64 bits.
     case SQL_INTEGER:
-      return SQL_C_LONG;
     case SQL_SMALLINT:
-      return SQL_C_SSHORT;
-    case SQL_BIT:
-      return SQL_C_BIT;
     case SQL_TINYINT:
-      return SQL_C_TINYINT;
     case SQL_BIGINT:
       return SQL_C_SBIGINT;
+    case SQL_BIT:
+      return SQL_C_BIT;
     default:
       if (IsApproximate(sqlType)) return SQL_C_DOUBLE;
       return IsText(sqlType) || IsBinary(sqlType) ? SQL_C_CHAR : 0;
@@ -265,13 +268,10 @@ clsString clsOdbcColumn::GetText() const {
   const char* value = buffer.get();
   switch (sqlType) {
     case SQL_INTEGER:
-      return clsString(ReadAs<int32_t>(value));
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
     case SQL_BIGINT:
       return clsString(ReadAs<int64_t>(value));
-    case SQL_TINYINT:
-      return clsString(static_cast<int>(ReadAs<int8_t>(value)));
-    case SQL_SMALLINT:
-      return clsString(static_cast<int>(ReadAs<int16_t>(value)));
     case SQL_BIT:
       return clsString(static_cast<int>(ReadAs<uint8_t>(value)));
     default:
@@ -283,16 +283,19 @@ clsString clsOdbcColumn::GetText() const {
   return text;
 }
 
+// A value of bufferLength bytes or more leaves the terminator no room;
+// SQL_NO_TOTAL: the driver cannot tell the length. The column's described
+// size is no bound: drivers describe computed texts by a guess, and SQLite
+// keeps texts longer than the declared width.
 bool clsOdbcColumn::IsCut() const {
-  return valueLength > bufferLength &&
-         (indicator == kReadLate || indicator == SQL_NO_TOTAL || indicator >= bufferLength);
+  return indicator == kReadLate || indicator == SQL_NO_TOTAL || indicator >= bufferLength;
 }
 
-// The whole value, cut at valueLength; read once per row. Should the driver
+// The whole value, cut at kMaxBuffer; read once per row. Should the driver
 // refuse, the part in the bound buffer is all there is.
 clsString clsOdbcColumn::ReadLate() const {
   if (indicator == kReadLate) return lateValue;
-  const SQLLEN room = indicator >= 0 && indicator < valueLength ? indicator + 1 : valueLength;
+  const SQLLEN room = indicator >= 0 && indicator < kMaxBuffer ? indicator + 1 : kMaxBuffer;
   std::unique_ptr<char[]> whole(new char[static_cast<size_t>(room) + 1]());
   SQLLEN length = 0;
   const SQLRETURN code = SQLGetData(statement->handle, number, SQL_C_CHAR, whole.get(), room, &length);
@@ -318,7 +321,10 @@ bool clsOdbcSql::Prepare(const clsString& text) {
       SQLSetStmtAttr(statement->handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0);
   static SQLCHAR empty[1] = {0};
   SQLCHAR* sql = sqlText.data ? reinterpret_cast<SQLCHAR*>(sqlText.data) : empty;
-  returnCode = SQLPrepare(statement->handle, sql, sqlText.GetLength());
+  // A text of white space alone is no statement: drivers run it as one
+  // giving no result, which only a later fetch would fail. It is prepared
+  // as the empty text, which the driver manager refuses.
+  returnCode = SQLPrepare(statement->handle, sql, IsWhiteSpaceOnly(sqlText) ? 0 : sqlText.GetLength());
   return IsSuccess(returnCode);
 }
 

@@ -73,10 +73,12 @@ class clsOdbcStatement : public clsOdbc {
 };
 
 // One bound result column; its buffer holds the value of the current row.
+// Integer columns are bound at 64 bits whatever width the driver describes.
 // Drivers fill a bound text buffer whole on every fetch, so where the
 // driver allows reading a bound column again after the fetch, a long text
-// column is bound with a short buffer and a value that does not fit is read
-// whole (up to valueLength) when it is asked for.
+// column is bound with a short buffer. A text value that does not fit the
+// bound buffer, whatever size the column was described with, is read whole
+// (up to kMaxBuffer) when it is asked for.
 class clsOdbcColumn : public clsOdbc {
  public:
   // The longest value a column reads, terminator included; longer values
@@ -89,7 +91,6 @@ class clsOdbcColumn : public clsOdbc {
   SqlUSmallInt number;          // 1-based position in the result
   std::unique_ptr<char[]> buffer;
   SqlLen bufferLength = 0;  // passed to SQLBindCol; the buffer has one byte more
-  SqlLen valueLength = 0;   // the longest value read; above bufferLength: read late
   mutable SqlLen indicator = 0;  // length, or SQL_NULL_DATA
   zorbbase::clsString name;
   SqlSmallInt nameLength = 0;

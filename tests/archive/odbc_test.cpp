@@ -98,7 +98,7 @@ TEST_F(OdbcTest, EveryBoundTypeReadsAsText) {
       {"s", "-7"},
       {"f", "1"},
       {"d", "2.25"},
-      {"v", "abcdefghij"},  // the declared width, the rest cut
+      {"v", "abcdefghijklmnopqrst"},  // longer than the declared width
       {"x", "some longer text"},
       {"dt", "2024-05-06"},
       {"ts", "2024-05-06 07:08:09"},
@@ -134,7 +134,6 @@ TEST_F(OdbcTest, LongValuesReadCutAtTheBufferCap) {
   EXPECT_EQ(Bytes(sql->Column(0)->GetText()), std::string(cut, 'a'));
   EXPECT_EQ(Bytes(sql->Column(1)->GetText()), std::string(cut, 'b'));
   EXPECT_EQ(Bytes(sql->Column(2)->GetText()), "c");
-  EXPECT_EQ(sql->Column(2)->valueLength, kvodbc::clsOdbcColumn::kMaxBuffer);
 }
 
 TEST_F(OdbcTest, TextsLongerThanTheBoundBufferReadWholeOncePerRow) {
@@ -154,26 +153,85 @@ TEST_F(OdbcTest, TextsLongerThanTheBoundBufferReadWholeOncePerRow) {
   }
   auto sql = db->OpenSql("select n, a, b from t order by n");
   ASSERT_NE(sql, nullptr) << Bytes(db->lastError);
-  for (int c : {1, 2}) {
-    EXPECT_EQ(sql->Column(c)->bufferLength, kvodbc::clsOdbcColumn::kBoundText);
-    EXPECT_GT(sql->Column(c)->valueLength, 5000);
-  }
+  for (int c : {1, 2}) EXPECT_EQ(sql->Column(c)->bufferLength, kvodbc::clsOdbcColumn::kBoundText);
   for (int i = 0; i < static_cast<int>(std::size(lengths)); ++i) {
     SCOPED_TRACE(lengths[i]);
     ASSERT_TRUE(IsFetched(sql.get()));
     const char letter = static_cast<char>('a' + i);
     const size_t length = lengths[i] < 0 ? 0 : static_cast<size_t>(lengths[i]);
-    // Each value cut where the column's longest value ends.
-    const std::string a(std::min<size_t>(length, sql->Column(1)->valueLength - 1), letter);
-    const std::string b(std::min<size_t>(length, sql->Column(2)->valueLength - 1), letter);
+    // Each value whole up to the cap.
+    const std::string value(std::min<size_t>(length, kvodbc::clsOdbcColumn::kMaxBuffer - 1), letter);
     // Asked twice, in any order: the same value.
-    EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
-    EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
-    EXPECT_TRUE(Same(sql->Column(1)->GetText(), a));
-    EXPECT_TRUE(Same(sql->Column(2)->GetText(), b));
+    EXPECT_TRUE(Same(sql->Column(2)->GetText(), value));
+    EXPECT_TRUE(Same(sql->Column(1)->GetText(), value));
+    EXPECT_TRUE(Same(sql->Column(1)->GetText(), value));
+    EXPECT_TRUE(Same(sql->Column(2)->GetText(), value));
     EXPECT_EQ(Bytes(sql->Column(0)->GetText()), std::to_string(i));
   }
   EXPECT_FALSE(IsFetched(sql.get()));
+}
+
+// The SQLite driver describes every integer expression as SQL_INTEGER and
+// every computed text as VARCHAR(255), and keeps texts longer than their
+// column's declared width: no value is narrowed or cut to what the driver
+// describes.
+TEST_F(OdbcTest, ValuesReadWholeWhateverTheDriverDescribes) {
+  auto db = Connect();
+  ASSERT_TRUE(db->Execute("create table t (id integer, s varchar(5), sm smallint, ti tinyint, v varchar(5))"));
+  ASSERT_TRUE(db->Execute("insert into t values (3000000000, 'toolongtext', 70000, 300, "
+                          "substr(replace(hex(zeroblob(2003)), '0', 'v'), 1, 2003))"));
+  ASSERT_TRUE(db->Execute("create table n (x integer)"));
+  ASSERT_TRUE(db->Execute("insert into n with recursive c(x) as (select 1 union all select x + 1 from c "
+                          "where x < 100000) select x from c"));
+  std::string numbers;
+  for (int x = 1; x <= 100000; ++x) numbers += (x > 1 ? "," : "") + std::to_string(x);
+  const auto cap = static_cast<size_t>(kvodbc::clsOdbcColumn::kMaxBuffer - 1);
+  const struct {
+    const char* select;
+    SQLSMALLINT described;
+    std::string text;
+  } cases[] = {
+      {"select id from t", SQL_INTEGER, "3000000000"},
+      {"select sm from t", SQL_SMALLINT, "70000"},
+      {"select ti from t", SQL_TINYINT, "300"},
+      {"select 3000000000 as lit", SQL_INTEGER, "3000000000"},
+      {"select -id from t", SQL_INTEGER, "-3000000000"},
+      {"select 9223372036854775807", SQL_INTEGER, "9223372036854775807"},
+      {"select sum(x) from n", SQL_INTEGER, "5000050000"},
+      {"select s from t", SQL_VARCHAR, "toolongtext"},
+      {"select s || '' from t", SQL_VARCHAR, "toolongtext"},
+      {"select v || '' from t", SQL_VARCHAR, std::string(2003, 'v')},
+      {"select v from t", SQL_VARCHAR, std::string(2003, 'v')},
+      // Longer than the cap: cut there.
+      {"select group_concat(x) from (select x from n order by x)", SQL_VARCHAR, numbers.substr(0, cap)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.select);
+    auto sql = db->OpenSql(c.select);
+    ASSERT_NE(sql, nullptr) << Bytes(db->lastError);
+    ASSERT_TRUE(IsFetched(sql.get()));
+    EXPECT_EQ(sql->Column(0)->sqlType, c.described);
+    EXPECT_TRUE(Same(sql->Column(0)->GetText(), c.text));
+    EXPECT_TRUE(Same(sql->Column(0)->GetText(), c.text));  // asked again
+  }
+}
+
+// A text of white space alone is refused when it is opened, as the empty
+// text is, with the same error, rather than failing its first fetch.
+TEST_F(OdbcTest, BlankStatementsAreRefusedAsTheEmptyOne) {
+  auto db = Connect();
+  EXPECT_EQ(db->OpenSql(""), nullptr);
+  const std::string refused = Bytes(db->lastError);
+  EXPECT_NE(refused, "");
+  for (const char* blank : {" ", "   ", "\t\r\n \f\v"}) {
+    SCOPED_TRACE(testing::PrintToString(blank));
+    EXPECT_EQ(db->OpenSql(blank), nullptr);
+    EXPECT_EQ(Bytes(db->lastError), refused);
+    EXPECT_FALSE(db->Execute(blank));
+    EXPECT_EQ(Bytes(db->lastError), refused);
+  }
+  // Blanks around a statement are the statement's own.
+  EXPECT_EQ(Scalar(*db, "  select 7 \n"), "7");
 }
 
 TEST_F(OdbcTest, NegativeAndZeroValuesKeepTheirWidth) {

@@ -83,6 +83,21 @@ TEST_F(OdbcLinkTest, SelectWithAWhereReadsTheDatabaseRows) {
   EXPECT_EQ(archive.CloseQuery(handle), 1);
 }
 
+// Integers beyond 32 bits reach the rows whole in columns whose type holds
+// them (U unsigned 64-bit, F double, T text); an L column is 32-bit.
+TEST_F(OdbcLinkTest, IntegersBeyond32BitsReachTheRowsWhole) {
+  auto direct = Direct();
+  ASSERT_TRUE(direct->Execute("create table wide (u integer, f integer, t integer)"));
+  ASSERT_TRUE(direct->Execute("insert into wide values (3000000000, -3000000000, 9223372036854775807)"));
+  direct.reset();
+  const kelvora::clsTableDef wide("wide", "u,f,t", "UFT", "", "", clsString(), 3, -1, 0, clsString("ext"), "");
+  ASSERT_TRUE(archive.CreateTable(wide));
+  const int handle = archive.Query("select u, f, t from wide", "", false);
+  ASSERT_GE(handle, 0) << Bytes(archive.lastError);
+  EXPECT_EQ(Rows(handle, {"u", "f", "t"}), std::vector<std::string>{"3000000000|-3000000000|9223372036854775807"});
+  archive.CloseQuery(handle);
+}
+
 TEST_F(OdbcLinkTest, InsertUpdateAndDeleteReachTheDatabase) {
   const struct {
     const char* statement;

@@ -94,13 +94,14 @@ TEST_F(ConsoleTest, EvaluatesLinesKeepsResultsAndWritesTheArchive) {
       {"DP", "1", "\t[Ok]"},  // bit 0 has bit 8 above it
       {"FSET('zz',7)", "7", "\t[Ok]"},
       {"zz * 2", "14", "\t[Ok]"},
-      // Formulas reach the archive's tables through the SQL engine. The
-      // counter is not called "n": names ignore case, and N is the rank-8
-      // board the console defines at start.
+      // Formulas reach the archive's tables through the SQL engine: the
+      // README's examples. The counter is not called "n": names ignore
+      // case, and N is the rank-8 board the console defines at start.
       {"FLIST('ZSYSFOLDERS','Name,Code','Parent=4',';')", "ZSYSCOPY;5;ZSYSTRASH;6", "\t[Ok]"},
-      {"FSCRIPT(\"query q as 'select * from ZSYSFOLDERS'\"&CR&\"loop on q\"&CR&\"set k = FVARN('k')+1\"&CR&\"next q\")",
+      {"FSCRIPT(\"query q as 'select * from ZSYSFOLDERS'\"&CR&\"loop on q\"&CR&\"set cnt = FVARN('cnt')+1\"&CR&\"next q\")",
        "0", "\t[Ok]"},
-      {"FVAR('k')", "6", "\t[Ok]"},
+      {"FVARN('cnt')", "6", "\t[Ok]"},
+      {"FVAR('CNT')", "6", "\t[Ok]"},
       {"zz * 2", "14", "\t[Ok]"},
   };
   for (const FormulaCase& c : cases) {
