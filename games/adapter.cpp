@@ -81,22 +81,23 @@ void clsEngineInterface::Handshake() {
     WriteLine("xboard");
     WriteLine("protover 2");
     handshakeSentMs = lastLineSentMs;
-    startupDeadlineMs = handshakeSentMs + kFeatureWaitMs;
   } else if (protocol == kUci) {
     WriteLine("uci");
     handshakeSentMs = lastLineSentMs;
-    startupDeadlineMs = handshakeSentMs + kStartupLimitMs;
   }
 }
 
+// An engine that has sent done=0 or done=1 is waited for up to the start-up
+// limit, and one with a ping out until it answers (within that limit), so
+// that the clocks start only once it is ready.
 clsEngineInterface::Startup clsEngineInterface::StartupAt(int64_t nowMs) {
   if (ready) return Startup::kReady;
-  if (nowMs < startupDeadlineMs) return Startup::kWaiting;
-  // An engine that never asked for more time (protocol 1 knows no
-  // features) is taken as started.
-  if (protocol == kXboard && !featuresPending) {
+  const bool featureWait = OnFeatureWait();
+  if (nowMs - handshakeSentMs < (featureWait ? kFeatureWaitMs : kStartupLimitMs)) return Startup::kWaiting;
+  // An engine that never speaks of done (protocol 1 knows no features) is
+  // taken as started.
+  if (featureWait) {
     featuresDone = true;
-    pongAwaited = false;
     ready = true;
     return Startup::kReady;
   }
@@ -254,7 +255,6 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
 void clsEngineInterface::ParseDone(const clsString& value) {
   featuresDone = ReadNumber(value) != 0;
   featuresPending = !featuresDone;
-  if (featuresPending) startupDeadlineMs = handshakeSentMs + kStartupLimitMs;
 }
 
 }  // namespace zrbChess
