@@ -77,7 +77,7 @@ void clsEngineInterface::Log(const clsString& text) {
 void clsEngineInterface::Handshake() {
   ready = false;
   if (protocol == kXboard) {
-    pingSupported = pongAwaited = featuresDone = featuresPending = false;
+    pingSupported = pongAwaited = featuresDone = featuresPending = userMoveCommand = false;
     WriteLine("xboard");
     WriteLine("protover 2");
     handshakeSentMs = lastLineSentMs;
@@ -149,7 +149,7 @@ void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
   if (moverSide == side) return;
   if (protocol == kXboard) {
     SendClocks();
-    WriteLine(move);
+    WriteLine(userMoveCommand ? clsString("usermove ") + move : move);
     turnSentMs = lastLineSentMs;
   } else if (protocol == kUci) {
     clsString line("position startpos");
@@ -220,7 +220,8 @@ clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
 // blank, or a value in double quotes (kept with them) to its closing quote,
 // blanks and all, so that a string never swallows the names after it. The
 // engine is ready once it has sent done=1 and answered the ping that ping=1
-// brings.
+// brings. Of the features that change what is sent, usermove is followed
+// and san=1 is refused.
 void clsEngineInterface::ParseFeatures(const clsString& text) {
   pingSupported = false;
   const int length = text.GetLength();
@@ -244,6 +245,10 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
       ParseDone(value);
     } else if (IsWord(featureName, "ping")) {
       pingSupported = ReadNumber(value) != 0;
+    } else if (IsWord(featureName, "usermove")) {
+      userMoveCommand = ReadNumber(value) != 0;
+    } else if (IsWord(featureName, "san") && ReadNumber(value) != 0) {
+      WriteLine("rejected san");  // moves stay in coordinates
     }
   }
   if (pingSupported) Sync();

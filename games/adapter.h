@@ -89,6 +89,9 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   bool pongAwaited = false;    // a "ping" is not answered yet
   bool featuresDone = false;   // xboard: done=1 came
   bool featuresPending = false;  // xboard: done=0 came, done=1 not yet
+  // xboard: the engine asked for usermove=1, so a move is sent to it as
+  // "usermove MOVE" rather than bare.
+  bool userMoveCommand = false;
   // When the handshake was sent (monotonic ms); the start-up is timed
   // from here.
   int64_t handshakeSentMs = 0;

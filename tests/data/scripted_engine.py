@@ -16,7 +16,9 @@
 #   --startup MS   answers "protover" with done=0 and only MS ms later
 #                  (reading nothing meanwhile) with its features and done=1.
 #   --features LIST  the features it sends (comma-separated) in place of
-#                  "ping=1 done=1".
+#                  "ping=1 done=1"; with usermove=1 among them it takes the
+#                  opponent's moves only as "usermove MOVE", and a bare move
+#                  gets "Error (unknown command): MOVE".
 #   --pong-delay MS  answers its first "ping" only MS ms later (reading
 #                  nothing meanwhile).
 import sys, time
@@ -28,6 +30,7 @@ while args[0] in settings:
 flood = int(settings["--flood"])
 startup = int(settings["--startup"]) / 1000.0
 features = settings["--features"].split(",")
+move_prefix = "usermove " if "usermove=1" in features else ""
 pong_delay = int(settings["--pong-delay"]) / 1000.0
 record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
 with open(args[0]) as game:
@@ -83,6 +86,8 @@ for raw in sys.stdin:
         played = 0
     elif line == "go":
         play(asked)
-    elif played < len(moves) and line == moves[played]:
+    elif played < len(moves) and line == move_prefix + moves[played]:
         played += 1
         play(asked)
+    elif played < len(moves) and line == moves[played]:  # bare, but usermove was asked for
+        out(("Error (unknown command): %s\n" % line).encode())

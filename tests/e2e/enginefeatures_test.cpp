@@ -1,7 +1,8 @@
 // Tournaments run by the real program against xboard engines that use the
-// features of protocol 2: an engine that answers its first ping late.
-// Scripted engines (tests/data/scripted_engine.py) play e2e4 e7e5 g1f3
-// b8c6, after which White resigns.
+// features of protocol 2: an engine that answers its first ping late, one
+// that takes moves only as "usermove MOVE", one that asks for SAN, and the
+// program itself as a peer. Scripted engines (tests/data/scripted_engine.py)
+// play e2e4 e7e5 g1f3 b8c6, after which White resigns.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -102,6 +103,81 @@ TEST_F(EngineFeaturesTest, LatePongIsWaitedForAndNeverCharged) {
     }
     // White is asked for three moves, Black gets two.
     EXPECT_EQ(timeLines, 5);
+  }
+}
+
+// Engines that asked for usermove=1 get every move as "usermove MOVE", an
+// engine that did not the bare move; san=1 is answered "rejected san" and
+// the moves stay in coordinates. On a 4 s clock every game is played as
+// scripted.
+TEST_F(EngineFeaturesTest, MovesReachEachEngineInTheFormItAskedFor) {
+  const std::string moves = Write("moves.txt", kMoves);
+  struct Engine {
+    const char* name;
+    const char* features;  // empty: the scripted engine's own
+    bool userMove;
+    bool san;
+  };
+  struct Case {
+    const char* tourney;
+    Engine engines[2];
+  };
+  const Case cases[] = {
+      {"usermove",
+       {{"U1", "ping=1,setboard=0,usermove=1,done=1", true, false},
+        {"U2", "ping=1,setboard=0,usermove=1,done=1", true, false}}},
+      {"san", {{"San", "ping=1,san=1,usermove=1,done=1", true, true}, {"Plain", "", false, false}}},
+  };
+  std::vector<std::unique_ptr<Process>> runs;
+  for (const Case& c : cases) {
+    std::vector<std::string> engines;
+    for (const Engine& e : c.engines) {
+      const std::string features = *e.features ? std::string("--features ") + e.features + " " : "";
+      engines.push_back(EngineXml(e.name, "xboard", kScripted, features + moves));
+    }
+    runs.push_back(Start(c.tourney, "game_ms=\"4000\"", engines));
+  }
+  for (auto& run : runs) EXPECT_EQ(run->WaitExit(kTourneyMs), 0);
+  for (const Case& c : cases) {
+    for (int g = 1; g <= 2; ++g) {
+      SCOPED_TRACE(std::string(c.tourney) + " game " + std::to_string(g));
+      ExpectScriptedGame(c.tourney, g);
+      const std::string log = GameFile(c.tourney, g, ".log");
+      for (const Engine& e : c.engines) {
+        const std::string side = SideOf(log, e.name);
+        const char* const received[2] = {side == "W" ? "e7e5" : "e2e4", side == "W" ? "b8c6" : "g1f3"};
+        for (const char* move : received) {
+          const std::string form = e.userMove ? std::string("usermove ") + move : move;
+          const std::string other = e.userMove ? move : std::string("usermove ") + move;
+          EXPECT_NE(LinePosition(log, side, "--->", form), std::string::npos) << e.name << "\n" << log;
+          EXPECT_EQ(LinePosition(log, side, "--->", other), std::string::npos) << e.name << "\n" << log;
+        }
+        EXPECT_EQ(LinePosition(log, side, "--->", "rejected san") != std::string::npos, e.san) << e.name << log;
+        EXPECT_FALSE(Contains(log, side + "\t<---\tError")) << e.name << "\n" << log;
+      }
+    }
+  }
+}
+
+// The program itself asks for usermove=1: two copies of it play each other
+// on a 1 s clock, each taking the other's moves as "usermove MOVE" without
+// a complaint, until the game ends on the board or a clock.
+TEST_F(EngineFeaturesTest, TheProgramPlaysItselfOverUsermove) {
+  auto run =
+      Start("self", "game_ms=\"1000\"",
+            {EngineXml("Tavolen A", "xboard", TAVOLEN_BINARY), EngineXml("Tavolen B", "xboard", TAVOLEN_BINARY)});
+  EXPECT_EQ(run->WaitExit(kTourneyMs), 0);
+  for (int g = 1; g <= 2; ++g) {
+    SCOPED_TRACE(g);
+    const std::string log = GameFile("self", g, ".log");
+    const std::string pgn = GameFile("self", g, ".pgn");
+    EXPECT_TRUE(Contains(log, "W\t--->\tusermove ")) << log;
+    EXPECT_TRUE(Contains(log, "B\t--->\tusermove ")) << log;
+    EXPECT_FALSE(Contains(log, "<---\tIllegal move")) << log;
+    EXPECT_FALSE(Contains(log, "<---\tError")) << log;
+    EXPECT_TRUE(Contains(pgn, "10. ")) << pgn;  // well into the game
+    EXPECT_FALSE(Contains(pgn, "[Reason \"engine crashed\"]")) << pgn;
+    EXPECT_FALSE(Contains(pgn, "[Reason \"illegal move\"]")) << pgn;
   }
 }
 

@@ -306,6 +306,46 @@ TEST(AdapterTest, StartupWaitsForDoneUpToItsLimits) {
   }
 }
 
+// An engine that asks for usermove=1 gets every move of its opponent as
+// "usermove MOVE", others the bare move; san=1 is refused and moves stay in
+// coordinates.
+TEST(AdapterTest, MovesReachTheEngineInTheFormItAskedFor) {
+  struct Case {
+    const char* features;
+    Lines answer;
+    const char* moveLine;
+  };
+  const Case cases[] = {
+      {"feature done=1", {}, "g1f3"},
+      {"feature ping=1 setboard=0 usermove=1 done=1", {"ping 1"}, "usermove g1f3"},
+      {"feature usermove=0 done=1", {}, "g1f3"},
+      {"feature USERMOVE=1 done=1", {}, "usermove g1f3"},
+      {"feature san=1 done=1", {"rejected san"}, "g1f3"},
+      {"feature san=0 usermove=1 done=1", {}, "usermove g1f3"},
+      {"feature san=1 usermove=1 ping=1 done=1", {"rejected san", "ping 1"}, "usermove g1f3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.features);
+    RecordingAdapter engine(clsEngineInterface::kXboard);
+    engine.side = 1;
+    engine.Handshake();
+    engine.Take();
+    engine.ParseReply(c.features);
+    EXPECT_EQ(engine.Take(), c.answer);
+    engine.ParseReply("pong 1");
+    engine.NewGame();
+    engine.Take();
+    engine.SendMove("g1f3", 0);
+    EXPECT_EQ(engine.Take(), (Lines{"time 0", "otim 0", c.moveLine}));
+    // A new handshake forgets what the engine asked for before.
+    engine.Handshake();
+    engine.ParseReply("feature done=1");
+    engine.Take();
+    engine.SendMove("b8c6", 0);
+    EXPECT_EQ(engine.Take(), (Lines{"time 0", "otim 0", "b8c6"}));
+  }
+}
+
 TEST(AdapterTest, SyncWithoutPingIsReadyAtOnce) {
   RecordingAdapter engine(clsEngineInterface::kXboard);
   engine.Sync();
