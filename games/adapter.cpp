@@ -77,26 +77,27 @@ void clsEngineInterface::Log(const clsString& text) {
 void clsEngineInterface::Handshake() {
   ready = false;
   if (protocol == kXboard) {
-    pingSupported = pongAwaited = featuresDone = featuresPending = false;
+    pingSupported = pongAwaited = featuresDone = featuresPending = userMoveCommand = false;
     WriteLine("xboard");
     WriteLine("protover 2");
     handshakeSentMs = lastLineSentMs;
-    startupDeadlineMs = handshakeSentMs + kFeatureWaitMs;
   } else if (protocol == kUci) {
     WriteLine("uci");
     handshakeSentMs = lastLineSentMs;
-    startupDeadlineMs = handshakeSentMs + kStartupLimitMs;
   }
 }
 
+// An engine that has sent done=0 or done=1 is waited for up to the start-up
+// limit, and one with a ping out until it answers (within that limit), so
+// that the clocks start only once it is ready.
 clsEngineInterface::Startup clsEngineInterface::StartupAt(int64_t nowMs) {
   if (ready) return Startup::kReady;
-  if (nowMs < startupDeadlineMs) return Startup::kWaiting;
-  // An engine that never asked for more time (protocol 1 knows no
-  // features) is taken as started.
-  if (protocol == kXboard && !featuresPending) {
+  const bool featureWait = OnFeatureWait();
+  if (nowMs - handshakeSentMs < (featureWait ? kFeatureWaitMs : kStartupLimitMs)) return Startup::kWaiting;
+  // An engine that never speaks of done (protocol 1 knows no features) is
+  // taken as started.
+  if (featureWait) {
     featuresDone = true;
-    pongAwaited = false;
     ready = true;
     return Startup::kReady;
   }
@@ -148,7 +149,7 @@ void clsEngineInterface::SendMove(const clsString& move, int32_t moverSide) {
   if (moverSide == side) return;
   if (protocol == kXboard) {
     SendClocks();
-    WriteLine(move);
+    WriteLine(userMoveCommand ? clsString("usermove ") + move : move);
     turnSentMs = lastLineSentMs;
   } else if (protocol == kUci) {
     clsString line("position startpos");
@@ -219,7 +220,8 @@ clsString clsEngineInterface::ParseXboardReply(const clsLineWords& words) {
 // blank, or a value in double quotes (kept with them) to its closing quote,
 // blanks and all, so that a string never swallows the names after it. The
 // engine is ready once it has sent done=1 and answered the ping that ping=1
-// brings.
+// brings. Of the features that change what is sent, usermove is followed
+// and san=1 is refused.
 void clsEngineInterface::ParseFeatures(const clsString& text) {
   pingSupported = false;
   const int length = text.GetLength();
@@ -243,6 +245,10 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
       ParseDone(value);
     } else if (IsWord(featureName, "ping")) {
       pingSupported = ReadNumber(value) != 0;
+    } else if (IsWord(featureName, "usermove")) {
+      userMoveCommand = ReadNumber(value) != 0;
+    } else if (IsWord(featureName, "san") && ReadNumber(value) != 0) {
+      WriteLine("rejected san");  // moves stay in coordinates
     }
   }
   if (pingSupported) Sync();
@@ -254,7 +260,6 @@ void clsEngineInterface::ParseFeatures(const clsString& text) {
 void clsEngineInterface::ParseDone(const clsString& value) {
   featuresDone = ReadNumber(value) != 0;
   featuresPending = !featuresDone;
-  if (featuresPending) startupDeadlineMs = handshakeSentMs + kStartupLimitMs;
 }
 
 }  // namespace zrbChess

@@ -44,9 +44,10 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
  public:
   static constexpr int32_t kXboard = 0;
   static constexpr int32_t kUci = 1;
-  // How long an xboard engine is waited for "feature done=1" after
-  // "protover 2" when it has not asked for more time with done=0, and the
-  // most an engine gets to start: after done=0, or for UCI's uciok and the
+  // How long after "protover 2" an xboard engine that has sent neither
+  // done=0 nor done=1, and has no ping unanswered, is waited for; and the
+  // most any engine gets to start: an xboard engine that has sent done=0 or
+  // done=1, or is being pinged, and a UCI engine for its uciok and the
   // readyok that follows.
   static constexpr int64_t kFeatureWaitMs = 2000;
   static constexpr int64_t kStartupLimitMs = 60000;
@@ -76,8 +77,8 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   zorbbase::clsString ParseReply(const zorbbase::clsString& line);
   // Where the start-up stands at nowMs, after Handshake and the replies
   // read since: ready once the engine has answered (an xboard engine that
-  // never sent done=0 also once the feature wait is over), out once its
-  // time has run out.
+  // has said nothing of done and has no ping unanswered also once the
+  // feature wait is over), out once its time has run out.
   Startup StartupAt(int64_t nowMs);
 
   clsTourneyGame* game;
@@ -88,10 +89,12 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   bool pongAwaited = false;    // a "ping" is not answered yet
   bool featuresDone = false;   // xboard: done=1 came
   bool featuresPending = false;  // xboard: done=0 came, done=1 not yet
-  // When the handshake was sent, and when the start-up is over (monotonic
-  // ms): set by Handshake, moved on by done=0.
+  // xboard: the engine asked for usermove=1, so a move is sent to it as
+  // "usermove MOVE" rather than bare.
+  bool userMoveCommand = false;
+  // When the handshake was sent (monotonic ms); the start-up is timed
+  // from here.
   int64_t handshakeSentMs = 0;
-  int64_t startupDeadlineMs = 0;
   bool ready = false;
   std::atomic<bool> ended{true};  // written by the engine's own thread
   int32_t side = 0;
@@ -126,6 +129,9 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   void ParseDone(const zorbbase::clsString& value);
   // xboard: done=1 has come and no ping is left unanswered.
   bool FeaturesSettled() const { return featuresDone && !pongAwaited; }
+  // xboard: the engine has said nothing of done and is not being pinged,
+  // so it is held only to the feature wait.
+  bool OnFeatureWait() const { return protocol == kXboard && !featuresDone && !featuresPending && !pongAwaited; }
   zorbbase::clsString ParseUciReply(const clsLineWords& words);
   zorbbase::clsString ParseXboardReply(const clsLineWords& words);
 };

@@ -15,14 +15,23 @@
 #                  blank lines) before each move and as much after it.
 #   --startup MS   answers "protover" with done=0 and only MS ms later
 #                  (reading nothing meanwhile) with its features and done=1.
+#   --features LIST  the features it sends (comma-separated) in place of
+#                  "ping=1 done=1"; with usermove=1 among them it takes the
+#                  opponent's moves only as "usermove MOVE", and a bare move
+#                  gets "Error (unknown command): MOVE".
+#   --pong-delay MS  answers its first "ping" only MS ms later (reading
+#                  nothing meanwhile).
 import sys, time
 
 args = sys.argv[1:]
-settings = {"--record": None, "--flood": "0", "--startup": "0"}
+settings = {"--record": None, "--flood": "0", "--startup": "0", "--features": "ping=1,done=1", "--pong-delay": "0"}
 while args[0] in settings:
     settings[args[0]], args = args[1], args[2:]
 flood = int(settings["--flood"])
 startup = int(settings["--startup"]) / 1000.0
+features = settings["--features"].split(",")
+move_prefix = "usermove " if "usermove=1" in features else ""
+pong_delay = int(settings["--pong-delay"]) / 1000.0
 record = open(settings["--record"], "a", buffering=1) if settings["--record"] else None
 with open(args[0]) as game:
     plies = [line.strip().split("|") for line in game if line.strip()]
@@ -68,13 +77,17 @@ for raw in sys.stdin:
         if startup:
             out(b"feature done=0\n")
             time.sleep(startup)
-        out(b"feature ping=1 done=1\n")
+        out(("feature %s\n" % " ".join(features)).encode())
     elif line.startswith("ping"):
+        time.sleep(pong_delay)
+        pong_delay = 0
         out(("pong %s\n" % line.split()[1]).encode())
     elif line == "new":
         played = 0
     elif line == "go":
         play(asked)
-    elif played < len(moves) and line == moves[played]:
+    elif played < len(moves) and line == move_prefix + moves[played]:
         played += 1
         play(asked)
+    elif played < len(moves) and line == moves[played]:  # bare, but usermove was asked for
+        out(("Error (unknown command): %s\n" % line).encode())

@@ -277,6 +277,22 @@ TEST(AdapterTest, StartupWaitsForDoneUpToItsLimits) {
       {"ping answered", clsEngineInterface::kXboard, {"feature ping=1 done=1", "pong 1"}, 0, State::kReady},
       {"ping before done=1", clsEngineInterface::kXboard, {"feature ping=1 done=0", "pong 1"}, kWait,
        State::kWaiting},
+      // A pong late past the feature wait: the engine is timed only once it
+      // has answered, up to the start-up limit.
+      {"done=1, pong 3 s late", clsEngineInterface::kXboard, {"feature ping=1 done=1"}, 3000, State::kWaiting},
+      {"done=1, pong 6 s late", clsEngineInterface::kXboard, {"feature ping=1 done=1"}, 6000, State::kWaiting},
+      {"done=1, pong at the limit", clsEngineInterface::kXboard, {"feature ping=1 done=1"}, kLimit - 1,
+       State::kWaiting},
+      {"done=1, pong never", clsEngineInterface::kXboard, {"feature ping=1 done=1"}, kLimit, State::kOut},
+      {"done=1, then the late pong", clsEngineInterface::kXboard, {"feature ping=1 done=1", "pong 1"}, kLimit - 1,
+       State::kReady},
+      {"ping without done, unanswered", clsEngineInterface::kXboard, {"feature ping=1"}, kLimit - 1,
+       State::kWaiting},
+      {"ping without done, never answered", clsEngineInterface::kXboard, {"feature ping=1"}, kLimit, State::kOut},
+      {"ping without done, answered late", clsEngineInterface::kXboard, {"feature ping=1", "pong 1"}, kLimit - 1,
+       State::kReady},
+      {"ping without done, answered at once", clsEngineInterface::kXboard, {"feature ping=1", "pong 1"}, kWait,
+       State::kReady},
       {"uci silent", clsEngineInterface::kUci, {}, kLimit - 1, State::kWaiting},
       {"uci without readyok", clsEngineInterface::kUci, {"uciok"}, kLimit - 1, State::kWaiting},
       {"uci ready", clsEngineInterface::kUci, {"id name x", "uciok", "readyok"}, 0, State::kReady},
@@ -287,6 +303,46 @@ TEST(AdapterTest, StartupWaitsForDoneUpToItsLimits) {
     engine.Handshake();
     for (const char* reply : c.replies) engine.ParseReply(reply);
     EXPECT_EQ(engine.StartupAt(c.at), c.state) << c.name;
+  }
+}
+
+// An engine that asks for usermove=1 gets every move of its opponent as
+// "usermove MOVE", others the bare move; san=1 is refused and moves stay in
+// coordinates.
+TEST(AdapterTest, MovesReachTheEngineInTheFormItAskedFor) {
+  struct Case {
+    const char* features;
+    Lines answer;
+    const char* moveLine;
+  };
+  const Case cases[] = {
+      {"feature done=1", {}, "g1f3"},
+      {"feature ping=1 setboard=0 usermove=1 done=1", {"ping 1"}, "usermove g1f3"},
+      {"feature usermove=0 done=1", {}, "g1f3"},
+      {"feature USERMOVE=1 done=1", {}, "usermove g1f3"},
+      {"feature san=1 done=1", {"rejected san"}, "g1f3"},
+      {"feature san=0 usermove=1 done=1", {}, "usermove g1f3"},
+      {"feature san=1 usermove=1 ping=1 done=1", {"rejected san", "ping 1"}, "usermove g1f3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.features);
+    RecordingAdapter engine(clsEngineInterface::kXboard);
+    engine.side = 1;
+    engine.Handshake();
+    engine.Take();
+    engine.ParseReply(c.features);
+    EXPECT_EQ(engine.Take(), c.answer);
+    engine.ParseReply("pong 1");
+    engine.NewGame();
+    engine.Take();
+    engine.SendMove("g1f3", 0);
+    EXPECT_EQ(engine.Take(), (Lines{"time 0", "otim 0", c.moveLine}));
+    // A new handshake forgets what the engine asked for before.
+    engine.Handshake();
+    engine.ParseReply("feature done=1");
+    engine.Take();
+    engine.SendMove("b8c6", 0);
+    EXPECT_EQ(engine.Take(), (Lines{"time 0", "otim 0", "b8c6"}));
   }
 }
 
