@@ -40,6 +40,16 @@ TEST(PgnCollection, CutsFilesIntoGames) {
       {"text before the first tag line is no game",
        "\xEF\xBB\xBF" "Exported by some tool\nsecond line\n[Event \"a\"]\n\n1. e4 *\n", {"[Event \"a\"]\n1. e4 *\n"}},
       {"moves without tags", "1. e4 e5\n2. Nf3\n", {"1. e4 e5\n2. Nf3\n"}},
+      {"lines that begin with [ inside a brace comment are comment text; after it, a tag line ends the game",
+       "[Event \"a\"]\n\n1. e4 {\n[%clk 0:01:00]\n[Event \"no tag\"] } e5 {\n[%eval 0.3] }\n[Event \"b\"]\n\n1. d4 *\n",
+       {"[Event \"a\"]\n1. e4 {\n[%clk 0:01:00]\n[Event \"no tag\"] } e5 {\n[%eval 0.3] }\n",
+        "[Event \"b\"]\n1. d4 *\n"}},
+      {"a brace in a line comment or an escape line opens no comment",
+       "[Event \"a\"]\n\n1. e4 ; see {\n%{\n[Event \"b\"]\n\n1. d4 *\n",
+       {"[Event \"a\"]\n1. e4 ; see {\n%{\n", "[Event \"b\"]\n1. d4 *\n"}},
+      {"lines ended by a lone CR, and by CR LF",
+       "[Event \"a\"]\r[Site \"s\"]\r\r1. e4\r\r[Event \"b\"]\r\n[Site \"t\"]\r\n\r\n1. d4\r",
+       {"[Event \"a\"]\n[Site \"s\"]\n1. e4\n", "[Event \"b\"]\n[Site \"t\"]\n1. d4\n"}},
       {"empty", "", {}},
   };
   for (const SplitCase& c : cases) {
