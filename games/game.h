@@ -84,7 +84,8 @@ class clsGame {
   // adds a record for the position before it to fenList (may be null);
   // maxPlies > 0 stops after that many plies. True when the moves were read
   // to their end or to the limit; false when a move token matched no legal
-  // move (the game ends there) or the FEN tag held no valid position.
+  // move (the game ends there), the FEN tag held no valid position, or the
+  // Variant tag names a game other than standard chess (no move is read).
   bool ParsePGN(const zorbbase::clsString& text, clsEngine& board, FenList* fenList, int maxPlies);
   // The same, calling afterMove(board) after every move played.
   bool ParsePGN(const zorbbase::clsString& text, clsEngine& board, FenList* fenList, int maxPlies,

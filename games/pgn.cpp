@@ -24,25 +24,20 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
-bool EndsWord(char c) { return IsWhiteSpace(c) || c == '{' || c == '(' || c == ')' || c == ';'; }
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+// A NAG ("$1") glued to a move ends the move and is read on its own.
+bool EndsWord(char c) { return IsWhiteSpace(c) || c == '{' || c == '(' || c == ')' || c == ';' || c == '$'; }
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && IsWhiteSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsWhiteSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Splits text into lines at LF; a CR before the LF is dropped.
+// Splits text into lines at LF, at CR LF and at a lone CR.
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : text(text) {}
   bool Next(std::string_view& line) {
     if (pos >= text.size()) return false;
-    size_t end = text.find('\n', pos);
+    size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
     line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = end + 1;
+    pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     return true;
   }
   size_t Offset() const { return pos < text.size() ? pos : text.size(); }
@@ -55,7 +50,8 @@ class LineReader {
 // The movetext tokens that matter: move numbers, comments and moves.
 // Variations, line comments, escape lines, annotation glyphs (numeric ones
 // and the suffixes "!", "?", "!!", "??", "!?", "?!" standing on their own),
-// runs of dots and game-termination tokens are skipped here.
+// en passant marks ("e.p." and "ep", alone or glued to the capture), runs
+// of dots and game-termination tokens are skipped here.
 class MoveTextScanner {
  public:
   enum class Kind { kEnd, kMoveNumber, kComment, kMove };
@@ -72,7 +68,7 @@ class MoveTextScanner {
       if (pos >= text.size()) return {};
       const char c = text[pos];
       if (c == '{') return {Kind::kComment, ReadComment()};
-      if (c == ';' || (c == '%' && (pos == 0 || text[pos - 1] == '\n'))) {
+      if (c == ';' || (c == '%' && (pos == 0 || IsLineEnd(text[pos - 1])))) {
         SkipLine();
       } else if (c == '(') {
         SkipVariation();
@@ -82,7 +78,9 @@ class MoveTextScanner {
         return {Kind::kMoveNumber, ReadMoveNumber()};
       } else {
         const std::string_view word = ReadWord();
-        if (c != '$' && !IsTermination(word) && !IsSuffixGlyph(word)) return {Kind::kMove, word};
+        if (c != '$' && !IsTermination(word) && !IsSuffixGlyph(word) && !IsEnPassantMark(word)) {
+          return {Kind::kMove, WithoutEnPassantMark(word)};
+        }
       }
     }
   }
@@ -96,6 +94,17 @@ class MoveTextScanner {
   }
   static bool IsSuffixGlyph(std::string_view w) {
     return w == "!" || w == "?" || w == "!!" || w == "??" || w == "!?" || w == "?!";
+  }
+  static bool IsEnPassantMark(std::string_view w) { return w == "e.p." || w == "ep"; }
+  // "exd6e.p.", "exd6ep": the capture; the mark counts only right after
+  // the target square's rank, so no move loses letters of its own.
+  static std::string_view WithoutEnPassantMark(std::string_view w) {
+    for (const std::string_view mark : {std::string_view("e.p."), std::string_view("ep")}) {
+      if (w.size() > mark.size() && w.ends_with(mark) && IsRank(w[w.size() - mark.size() - 1])) {
+        return w.substr(0, w.size() - mark.size());
+      }
+    }
+    return w;
   }
   bool IsMoveNumber() const {
     size_t j = pos;
@@ -123,7 +132,7 @@ class MoveTextScanner {
     return text.substr(start, end - start);
   }
   void SkipLine() {
-    const size_t end = text.find('\n', pos);
+    const size_t end = text.find_first_of("\r\n", pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
   }
   // A variation with the variations nested in it; a ")" inside a comment
@@ -149,7 +158,7 @@ class MoveTextScanner {
 
 // A comment with its runs of white space written as one blank, trimmed.
 clsString CleanComment(std::string_view raw) {
-  std::string_view s = TrimBlanks(raw);
+  std::string_view s = zorbbase::TrimWhiteSpace(raw);
   clsString out;
   bool blank = false;
   for (char c : s) {
@@ -164,20 +173,39 @@ clsString CleanComment(std::string_view raw) {
   return out;
 }
 
-// The tag pair of a line "[Name "value"]"; the value's \" and \\ escapes
-// are undone, and a missing value is empty.
-void ReadTag(std::string_view line, clsString& name, clsString& value) {
-  line.remove_prefix(1);
+// The tag pair that opens text, "[Name "value"]"; a backslash in the value
+// escapes the character after it ('"' or another backslash), and a missing
+// value is empty. Returns the text after the pair's "]" (empty when there
+// is none).
+std::string_view ReadTag(std::string_view text, clsString& name, clsString& value) {
+  text.remove_prefix(1);
   size_t nameEnd = 0;
-  while (nameEnd < line.size() && !IsWhiteSpace(line[nameEnd]) && line[nameEnd] != '"' && line[nameEnd] != ']') ++nameEnd;
-  name = clsString::FromView(line.substr(0, nameEnd));
+  while (nameEnd < text.size() && !IsWhiteSpace(text[nameEnd]) && text[nameEnd] != '"' && text[nameEnd] != ']') ++nameEnd;
+  name = clsString::FromView(text.substr(0, nameEnd));
   value = clsString();
-  size_t pos = line.find('"', nameEnd);
-  if (pos == std::string_view::npos) return;
-  for (++pos; pos < line.size() && line[pos] != '"'; ++pos) {
-    if (line[pos] == '\\' && pos + 1 < line.size()) ++pos;
-    value.Append(&line[pos], 1);
+  size_t pos = text.find_first_of("\"]", nameEnd);
+  if (pos != std::string_view::npos && text[pos] == '"') {
+    for (++pos; pos < text.size() && text[pos] != '"'; ++pos) {
+      if (text[pos] == '\\' && pos + 1 < text.size()) ++pos;
+      value.Append(&text[pos], 1);
+    }
+    pos = text.find(']', pos);
   }
+  return pos == std::string_view::npos ? std::string_view() : text.substr(pos + 1);
+}
+
+// True when a Variant tag's value names standard chess: empty, "Standard",
+// "Chess", "Normal" or "From Position" (a standard game set up from a FEN),
+// in any case.
+bool IsStandardVariant(const clsString& variant) {
+  const std::string_view name = zorbbase::TrimWhiteSpace(variant.View());
+  for (const std::string_view standard : {"", "standard", "chess", "normal", "from position"}) {
+    if (name.size() == standard.size() &&
+        zorbbase::CompareBytesNoCase(name.data(), standard.data(), static_cast<int>(name.size())) == 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // "e2e4", "e7e8q", "e7e8=Q": a coordinate move, written back as "e7e8q";
@@ -277,18 +305,21 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
   std::string_view line;
   size_t moveStart = all.size();
   for (size_t offset = 0; lines.Next(line); offset = lines.Offset()) {
-    const std::string_view trimmed = TrimBlanks(line);
+    const std::string_view trimmed = zorbbase::TrimWhiteSpace(line);
     if (trimmed.starts_with('%')) continue;
     if (!trimmed.starts_with('[')) {
       moveStart = offset;
       break;
     }
-    clsString name, value;
-    ReadTag(trimmed, name, value);
-    tags.Put(name, value, false);
-    if (name.HasText() && name.Compare("RESULT", zorbbase::cmpEqual)) ResultFromText(value);
+    for (std::string_view pairs = trimmed; pairs.starts_with('['); pairs = zorbbase::TrimWhiteSpace(pairs)) {
+      clsString name, value;
+      pairs = ReadTag(pairs, name, value);
+      tags.Put(name, value, false);
+      if (name.HasText() && name.Compare("RESULT", zorbbase::cmpEqual)) ResultFromText(value);
+    }
   }
 
+  if (!IsStandardVariant(tags.GetValue(clsString("Variant")))) return false;  // another game's rules
   const clsString fen = tags.GetValue(clsString("FEN"));
   if (!board.LoadFEN(fen)) return false;
   board.ResetPlyStack();  // the moves are matched and played at the root ply

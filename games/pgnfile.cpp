@@ -54,22 +54,24 @@ class GameProgress {
 };
 
 // Cuts lines into games at the tag line that follows move lines, and hands
-// each game (its non-empty lines, blanks in front and a CR at the end
-// dropped, each ended by LF) to visit.
+// each game (its non-empty lines, blanks in front dropped, each ended by
+// LF) to visit. A line inside a brace comment is comment text, whatever it
+// begins with: clock and evaluation comments ("{ [%clk 0:01:00] }")
+// wrapped onto lines of their own start with "[".
 class GameCutter {
  public:
   explicit GameCutter(const clsPGNFile::GameVisit& visit) : visit(visit) {}
 
-  // One line without its LF; end is the offset of its end.
+  // One line without its line end; end is the offset of that end.
   void Line(std::string_view line, int64_t end) {
     if (!started && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     started = true;
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const bool tag = line.starts_with('[');
+    const bool tag = !inComment && line.starts_with('[');
     if (!movesBegun && !tag) movesBegun = true;
     if (movesBegun && tag) Flush(false, end);
     tagsSeen = tagsSeen || tag;
+    if (!tag) inComment = CommentOpenAfter(line, inComment);
     if (!line.empty()) buffer.append(line).append(1, '\n');
   }
 
@@ -81,6 +83,24 @@ class GameCutter {
   }
 
  private:
+  // Whether a brace comment is open at the end of a move line, given
+  // whether one was open at its start: "{" opens one up to the next "}";
+  // outside one, ";" and a "%" that begins the line make the rest of the
+  // line a comment that holds no brace comment.
+  static bool CommentOpenAfter(std::string_view line, bool open) {
+    if (!open && line.starts_with('%')) return false;
+    for (const char c : line) {
+      if (open) {
+        open = c != '}';
+      } else if (c == '{') {
+        open = true;
+      } else if (c == ';') {
+        break;
+      }
+    }
+    return open;
+  }
+
   void Flush(bool last, int64_t offset) {
     if (!buffer.empty() && (tagsSeen || last)) {
       ++games;
@@ -89,6 +109,7 @@ class GameCutter {
     buffer.clear();
     movesBegun = false;
     tagsSeen = false;
+    inComment = false;
   }
 
   const clsPGNFile::GameVisit& visit;
@@ -96,7 +117,52 @@ class GameCutter {
   bool started = false;     // a line has been read: a byte order mark can only lead the first
   bool movesBegun = false;  // the current game's move lines have begun
   bool tagsSeen = false;    // the buffer holds a tag line: text before the first tag is no game
+  bool inComment = false;   // a brace comment of the move lines is open
   int games = 0;
+};
+
+// Cuts text handed over piece by piece into lines at LF, CR LF or a lone
+// CR, for the cutter; a line (or a CR LF) that goes on in the next piece
+// is carried over.
+class LineSplitter {
+ public:
+  explicit LineSplitter(GameCutter& cutter) : cutter(cutter) {}
+
+  void Piece(std::string_view piece) {
+    size_t pos = afterCr && piece.starts_with('\n') ? 1 : 0;
+    afterCr = false;
+    for (size_t end; (end = piece.find_first_of("\r\n", pos)) != std::string_view::npos;) {
+      Line(piece.substr(pos, end - pos), offset + static_cast<int64_t>(end));
+      pos = end + 1;
+      if (piece[end] == '\r' && pos == piece.size()) afterCr = true;
+      if (piece[end] == '\r' && pos < piece.size() && piece[pos] == '\n') ++pos;
+    }
+    carry.append(piece.substr(pos));
+    offset += static_cast<int64_t>(piece.size());
+  }
+
+  // After the last piece: the last line, when it has no line end. Returns
+  // the number of games.
+  int Finish() {
+    if (!carry.empty()) cutter.Line(carry, offset);
+    return cutter.Finish(offset);
+  }
+
+ private:
+  void Line(std::string_view part, int64_t end) {
+    if (carry.empty()) {
+      cutter.Line(part, end);
+      return;
+    }
+    carry.append(part);
+    cutter.Line(carry, end);
+    carry.clear();
+  }
+
+  GameCutter& cutter;
+  std::string carry;     // the start of a line that goes on in the next piece
+  int64_t offset = 0;    // of the next piece in the text
+  bool afterCr = false;  // the last piece ended with a CR: an LF that starts the next one ends no line
 };
 
 }  // namespace
@@ -122,45 +188,26 @@ void clsPGNFile::ParseGame(const clsString& game, clsEngine& board, int maxPlies
 }
 
 int clsPGNFile::ForEachGame(const clsString& pgn, const GameVisit& visit) {
-  const std::string_view all(pgn.data ? pgn.data : "", static_cast<size_t>(pgn.GetLength()));
   GameCutter cutter(visit);
-  for (size_t pos = 0; pos < all.size();) {
-    size_t end = all.find('\n', pos);
-    if (end == std::string_view::npos) end = all.size();
-    cutter.Line(all.substr(pos, end - pos), static_cast<int64_t>(end));
-    pos = end + 1;
-  }
-  return cutter.Finish(static_cast<int64_t>(all.size()));
+  LineSplitter lines(cutter);
+  lines.Piece(std::string_view(pgn.data ? pgn.data : "", static_cast<size_t>(pgn.GetLength())));
+  return lines.Finish();
 }
 
 int clsPGNFile::ForEachGameIn(FILE* stream, const GameVisit& visit, int& error, size_t chunkBytes) {
   chunkBytes = std::max<size_t>(chunkBytes, 1);
   const std::unique_ptr<char[]> chunk(new char[chunkBytes]);  // filled by each read, never cleared
-  std::string carry;  // the start of a line that goes on in the next piece
-  int64_t offset = 0;
   GameCutter cutter(visit);
+  LineSplitter lines(cutter);
   errno = 0;
-  for (size_t got; (got = std::fread(chunk.get(), 1, chunkBytes, stream)) > 0; offset += static_cast<int64_t>(got)) {
-    const std::string_view piece(chunk.get(), got);
-    size_t pos = 0;
-    for (size_t end; (end = piece.find('\n', pos)) != std::string_view::npos; pos = end + 1) {
-      const int64_t lineEnd = offset + static_cast<int64_t>(end);
-      if (carry.empty()) {
-        cutter.Line(piece.substr(pos, end - pos), lineEnd);
-      } else {
-        carry.append(piece.substr(pos, end - pos));
-        cutter.Line(carry, lineEnd);
-        carry.clear();
-      }
-    }
-    carry.append(piece.substr(pos));
+  for (size_t got; (got = std::fread(chunk.get(), 1, chunkBytes, stream)) > 0;) {
+    lines.Piece(std::string_view(chunk.get(), got));
   }
   if (std::ferror(stream)) {
     error = errno != 0 ? errno : EIO;
     return -1;
   }
-  if (!carry.empty()) cutter.Line(carry, offset);
-  return cutter.Finish(offset);
+  return lines.Finish();
 }
 
 int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, bool fenMode) {

@@ -45,8 +45,9 @@ class clsPGNFile {
   int Load(const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode);
 
   // Cuts a PGN text into games: a game runs from its tag lines through its
-  // move lines up to the next tag line (text before the first tag line is
-  // no game; a text without tags is one game). Returns the number of games.
+  // move lines up to the next tag line outside a brace comment (text
+  // before the first tag line is no game; a text without tags is one
+  // game). Lines end at LF, CR LF or a lone CR. Returns the number of games.
   static int ForEachGame(const zorbbase::clsString& pgn, const GameVisit& visit);
   // The same over a stream read chunkBytes at a time, so that memory grows
   // with the longest game, not with the stream; offset counts the bytes of

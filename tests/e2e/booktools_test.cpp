@@ -1,8 +1,8 @@
 // The book tool commands of the real tavolen program: usage lines, books
 // built from a folder of PGN files (a quoted folder with a blank in its
-// name too), loaded and saved byte for byte, merged and checked; missing
-// inputs, refused commands, quoted paths and a collection of several
-// gigabytes.
+// name too), loaded and saved byte for byte, merged and checked; comment
+// lines that look like tags; missing inputs, refused commands, quoted paths
+// and a collection of several gigabytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -207,6 +207,24 @@ TEST_F(BookToolsTest, FenListWithoutPositions) {
   EXPECT_EQ(ReadFile(dir.File("gx/a.txt")), "PROTECTED");
   EXPECT_EQ(ReadFile(dir.File("gx/a.tbk")), "old book");
   EXPECT_EQ(::testsupport::Listing(dir.File("gx")), "a.pgn a.tbk a.txt");
+}
+
+// A comment line that begins with "[" (a clock comment wrapped onto its
+// own line) stays in its game: one game, and only the positions it went
+// through in the FEN list.
+TEST_F(BookToolsTest, CommentLinesThatLookLikeTagsStayInTheirGame) {
+  MakeFolder("d");
+  WriteFile(dir.File("d/clocks.pgn"),
+            "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {\n[%clk 0:01:00] } Nc6\n3. d4 d5 1-0\n");
+  auto tavolen = Launch();
+  const auto lines = Run(*tavolen, "\\buildbooks d 400 1");
+  EXPECT_EQ(LinesWithPrefix(lines, "# 1 games parsed!").size(), 1u) << ::testing::PrintToString(lines);
+  Quit(*tavolen);
+  const std::string list = ReadFile(dir.File("d/clocks.txt"));
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 6) << list;
+  EXPECT_NE(list.find("1\t0\t0\tr1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3\r\n"), std::string::npos)
+      << list;
+  EXPECT_EQ(list.find("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3"), std::string::npos) << list;
 }
 
 // Every path argument may be written in double quotes, blanks included.

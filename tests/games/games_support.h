@@ -1,8 +1,10 @@
 // Helpers shared by the games tests: clsString as std::string, a fresh
-// temporary folder per test, and running a real tool to its end.
+// temporary folder per test, running a real tool to its end, and the games
+// pgn-extract reads from a file.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,17 @@ struct ToolRun {
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args);
 // The path of a Debian games tool (/usr/games is not always in PATH).
 std::string GamesTool(const std::string& name);
+
+// A game as pgn-extract reads it: the tags it writes (the seven-tag roster
+// filled in with "?" where the game has none) and the moves in coordinate
+// form (promotion letters in lower case), each followed by one blank, as
+// clsGame stores them.
+struct ExtractedGame {
+  std::map<std::string, std::string> tags;
+  std::string moves;
+};
+// The games pgn-extract reads from the file pgn (it leaves out games it
+// finds broken), written through the scratch file output.
+std::vector<ExtractedGame> PgnExtractGames(const std::string& pgn, const std::string& output);
 
 }  // namespace zrbChess::testsupport

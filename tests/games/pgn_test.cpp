@@ -1,6 +1,7 @@
 // PGN reading (SAN and coordinate games, comments, annotations, variations,
-// illegal moves, FEN starts, byte-order marks) and writing, with the
-// written text checked by pgn-extract.
+// en passant marks, illegal moves, FEN starts, byte-order marks, variants,
+// line ends, tag pairs) and writing, with the written text checked by
+// pgn-extract.
 #include "games/pgn.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,17 @@ const ReadCase kReadCases[] = {
     {"start from a FEN tag",
      "[SetUp \"1\"]\n[FEN \"4k3/P7/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. a8=Q+ Kd7 *\n", true, "a7a8q e8d7 ", 2},
     {"a FEN tag without a position", "[FEN \"nonsense\"]\n\n1. e4 *\n", false, "", 0},
+    {"annotation glyphs glued to moves", "[Result \"1-0\"]\n\n1. e4$1 e5$2$14 2. Nf3!$1 Nc6 3. Bb5 a6 1-0\n", true,
+     "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 ", 6},
+    {"en passant marks standing alone and glued to the capture",
+     "[Result \"*\"]\n\n1. e4 Nf6 2. e5 d5 3. exd6 e.p. cxd6 4. d4 Nc6 5. d5 e5 6. dxe6ep Bxe6 7. Nf3 g5 8. Be2 g4\n"
+     "9. h4 gxh3 ep 10. Rxh3 b5 11. Nc3 b4 12. Nb1 a5 13. c4 bxc3e.p. 14. Nxc3 *\n",
+     true,
+     "e2e4 g8f6 e4e5 d7d5 e5d6 c7d6 d2d4 b8c6 d4d5 e7e5 d5e6 c8e6 g1f3 g7g5 f1e2 g5g4 h2h4 g4h3 h1h3 b7b5 b1c3 b5b4 "
+     "c3b1 a7a5 c2c4 b4c3 b1c3 ",
+     27},
+    {"lines ended by a lone CR, a line comment and an escape line among them",
+     "[Event \"cr\"]\r[Result \"*\"]\r\r1. e4 e5 ; a note\r%escape\r2. Nf3 Nc6 *\r", true, "e2e4 e7e5 g1f3 b8c6 ", 4},
 };
 
 TEST(PgnRead, FixtureGames) {
@@ -63,6 +75,34 @@ TEST(PgnRead, FixtureGames) {
     EXPECT_EQ(game.ParsePGN(ClsText(c.pgn), board, nullptr, 0), c.complete) << c.name;
     EXPECT_EQ(Bytes(game.moveText), c.moves) << c.name;
     EXPECT_EQ(game.plyCount, c.plies) << c.name;
+  }
+}
+
+// A game of another chess variant is not read; the names sites give
+// standard chess, in any case, are.
+TEST(PgnRead, VariantTag) {
+  struct Case {
+    const char* tag;
+    bool read;
+  };
+  const Case cases[] = {
+      {"[Variant \"Chess960\"]", false},
+      {"[Variant \"Atomic\"]", false},
+      {"[Variant \"Crazyhouse\"]", false},
+      {"[Variant \"King of the Hill\"]", false},
+      {"[variant \"three-check\"]", false},
+      {"[Variant \"Standard\"]", true},
+      {"[Variant \"chess\"]", true},
+      {"[Variant \"NORMAL\"]", true},
+      {"[Variant \" From Position \"]", true},
+      {"[Variant \"\"]", true},
+      {"[Event \"no variant\"]", true},
+  };
+  clsEngine board;
+  for (const Case& c : cases) {
+    clsGame game;
+    EXPECT_EQ(game.ParsePGN(ClsText(std::string(c.tag) + "\n\n1. e4 e5 *\n"), board, nullptr, 0), c.read) << c.tag;
+    EXPECT_EQ(game.plyCount, c.read ? 2 : 0) << c.tag;
   }
 }
 
@@ -85,6 +125,17 @@ TEST(PgnRead, TagsResultCommentsAndFirstMoveNumber) {
   ASSERT_TRUE(later.ParsePGN(clsString("[Event \"a \\\"b\\\" \\\\ c\"]\n\n23. e4 *"), board, nullptr, 0));
   EXPECT_EQ(Bytes(later.tags.GetValue(clsString("Event"))), "a \"b\" \\ c");
   EXPECT_EQ(later.firstMoveNumber, 23);
+
+  // Several pairs on one line, a "]" inside a value, a pair without a value.
+  clsGame oneLine;
+  const char* pairs = "[Event \"x ] [y\"] [Site] [Result \"0-1\"]\n[Round \"2\"][White \"w\"]\n\n1. e4 *";
+  ASSERT_TRUE(oneLine.ParsePGN(clsString(pairs), board, nullptr, 0));
+  EXPECT_EQ(Bytes(oneLine.tags.GetValue(clsString("Event"))), "x ] [y");
+  EXPECT_GE(oneLine.tags.FindByName(clsString("Site")), 0);
+  EXPECT_EQ(Bytes(oneLine.tags.GetValue(clsString("Site"))), "");
+  EXPECT_EQ(Bytes(oneLine.tags.GetValue(clsString("Round"))), "2");
+  EXPECT_EQ(Bytes(oneLine.tags.GetValue(clsString("White"))), "w");
+  EXPECT_EQ(oneLine.resultFlags, 0x000A);
 }
 
 TEST(PgnRead, PlyLimitAndFenRecords) {
@@ -128,10 +179,12 @@ TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
   clsGame unknown;  // result never set: written with "*"
   unknown.moveText = "1. d2d4 ";
   file += Bytes(unknown.WritePGN()) + "\r\n";
+  int games = 2;
   for (const ReadCase& c : kReadCases) {  // the SAN fixtures, as read and written back
     clsGame game;
     if (!game.ParsePGN(ClsText(c.pgn), board, nullptr, 0) || game.tags.FindByName(clsString("FEN")) >= 0) continue;
     file += Bytes(game.WritePGN()) + "\r\n";
+    ++games;
   }
   const std::string path = Path("out.pgn");
   testsupport::WriteFile(path, file);
@@ -148,7 +201,8 @@ TEST_F(PgnWrite, CoordinateRoundTripAcceptedByPgnExtract) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string report = testsupport::ReadFile(log);
   EXPECT_EQ(report.find("Line number"), std::string::npos) << report;
-  EXPECT_NE(report.find("9 games matched out of 9."), std::string::npos) << report;
+  const std::string count = std::to_string(games);
+  EXPECT_NE(report.find(count + " games matched out of " + count + "."), std::string::npos) << report;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // PGN collections: cutting texts and files read in pieces into games, read
-// failures, the book they give, the FEN list file and the loader's progress
-// lines.
+// failures, files read as pgn-extract reads them, games of other variants,
+// the book they give, the FEN list file and the loader's progress lines.
 #include "games/pgnfile.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,16 @@ TEST(PgnCollection, CutsFilesIntoGames) {
       {"text before the first tag line is no game",
        "\xEF\xBB\xBF" "Exported by some tool\nsecond line\n[Event \"a\"]\n\n1. e4 *\n", {"[Event \"a\"]\n1. e4 *\n"}},
       {"moves without tags", "1. e4 e5\n2. Nf3\n", {"1. e4 e5\n2. Nf3\n"}},
+      {"lines that begin with [ inside a brace comment are comment text; after it, a tag line ends the game",
+       "[Event \"a\"]\n\n1. e4 {\n[%clk 0:01:00]\n[Event \"no tag\"] } e5 {\n[%eval 0.3] }\n[Event \"b\"]\n\n1. d4 *\n",
+       {"[Event \"a\"]\n1. e4 {\n[%clk 0:01:00]\n[Event \"no tag\"] } e5 {\n[%eval 0.3] }\n",
+        "[Event \"b\"]\n1. d4 *\n"}},
+      {"a brace in a line comment or an escape line opens no comment",
+       "[Event \"a\"]\n\n1. e4 ; see {\n%{\n[Event \"b\"]\n\n1. d4 *\n",
+       {"[Event \"a\"]\n1. e4 ; see {\n%{\n", "[Event \"b\"]\n1. d4 *\n"}},
+      {"lines ended by a lone CR, and by CR LF",
+       "[Event \"a\"]\r[Site \"s\"]\r\r1. e4\r\r[Event \"b\"]\r\n[Site \"t\"]\r\n\r\n1. d4\r",
+       {"[Event \"a\"]\n[Site \"s\"]\n1. e4\n", "[Event \"b\"]\n[Site \"t\"]\n1. d4\n"}},
       {"empty", "", {}},
   };
   for (const SplitCase& c : cases) {
@@ -108,6 +118,94 @@ TEST_F(PgnFileTest, FilesThatCannotBeReadChangeNothing) {
     EXPECT_TRUE(file.fenList.Records().empty());
   }
   EXPECT_EQ(ReadFile(Path("games.txt")), "old list");
+}
+
+// Files as sites and other tools write them, cut into games and read as
+// pgn-extract reads them: the same games, moves and tags.
+TEST_F(PgnFileTest, GamesReadAsPgnExtractReadsThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t games;
+  };
+  const Case cases[] = {
+      {"a comment line that begins with [",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {\n[%clk 0:01:00] } Nc6\n3. d4 d5 1-0\n", 1},
+      // Clock and evaluation comments after every move, wrapped at 80
+      // columns by pgn-extract: many lines begin with "[%".
+      {"clock comments wrapped at 80 columns", ReadFile(testsupport::DataFile("clock-comments.pgn")), 4},
+      {"a tag line after a comment that closed",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 { a\nnote } e5 1-0\n[Event \"b\"]\n[Result \"*\"]\n\n1. d4 *\n", 2},
+      {"a glyph glued to a move", "[Event \"n\"]\n[Result \"1-0\"]\n\n1. e4$1 e5 2. Nf3$14 Nc6 3. Bb5 a6 1-0\n", 1},
+      {"lines ended by a lone CR",
+       "[Event \"a\"]\r[Result \"1-0\"]\r\r1. e4 e5 2. Nf3 Nc6 1-0\r\r[Event \"b\"]\r[Result \"*\"]\r\r1. d4 *\r", 2},
+      {"en passant marks",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 Nf6 2. e5 d5 3. exd6 e.p. cxd6 1-0\n\n"
+       "[Event \"b\"]\n[Result \"1-0\"]\n\n1. e4 Nf6 2. e5 d5 3. exd6ep cxd6 1-0\n\n"
+       "[Event \"c\"]\n[Result \"1-0\"]\n\n1. e4 Nf6 2. e5 d5 3. exd6 ep cxd6 1-0\n",
+       3},
+      {"several tag pairs on one line", "[Event \"x\"] [Site \"y\"] [Result \"1-0\"]\n\n1. e4 e5 1-0\n", 1},
+      {"variants that name standard chess",
+       "[Event \"a\"]\n[Variant \"Standard\"]\n[Result \"*\"]\n\n1. e4 *\n\n"
+       "[Event \"b\"]\n[Variant \"chess\"]\n[Result \"*\"]\n\n1. d4 *\n\n"
+       "[Event \"c\"]\n[Variant \"From Position\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n"
+       "[Result \"*\"]\n\n1. O-O Kd7 *\n",
+       3},
+  };
+  clsEngine board;
+  for (const Case& c : cases) {
+    const std::string path = Path("case.pgn");
+    WriteFile(path, c.text);
+    std::vector<testsupport::ExtractedGame> ours;
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    int error = 0;
+    clsPGNFile::ForEachGameIn(
+        stream,
+        [&](const clsString& text, int64_t, bool) {
+          clsGame game;
+          EXPECT_TRUE(game.ParsePGN(text, board, nullptr, 0)) << c.name;
+          testsupport::ExtractedGame read{{}, Bytes(game.moveText)};
+          for (int i = 0; i < game.tags.count; ++i) {
+            read.tags[Bytes(game.tags.GetKeyText(i))] = Bytes(game.tags.GetAt(i));
+          }
+          ours.push_back(read);
+        },
+        error);
+    std::fclose(stream);
+    const std::vector<testsupport::ExtractedGame> theirs = testsupport::PgnExtractGames(path, Path("extracted.pgn"));
+    EXPECT_EQ(theirs.size(), c.games) << c.name;
+    EXPECT_EQ(ours.size(), c.games) << c.name;
+    if (theirs.size() != c.games || ours.size() != c.games) continue;
+    for (size_t i = 0; i < c.games; ++i) {
+      EXPECT_EQ(ours[i].moves, theirs[i].moves) << c.name << ", game " << i + 1;
+      for (const auto& [name, value] : theirs[i].tags) {
+        if (value == "?" || value == "????.??.??") continue;  // filled in by pgn-extract
+        EXPECT_EQ(ours[i].tags[name], value) << c.name << ", game " << i + 1 << ", tag " << name;
+      }
+    }
+  }
+}
+
+// Games of other variants stay out of the book and the FEN list.
+TEST_F(PgnFileTest, OtherVariantsAreSkipped) {
+  WriteFile(Path("v.pgn"),
+            "[Variant \"Atomic\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
+            "[Variant \"Crazyhouse\"]\n[Result \"1-0\"]\n\n1. e4 d5 2. exd5 Qxd5 3. Nc3 Qa5 4. P@d4 1-0\n\n"
+            "[Variant \"Chess960\"]\n[FEN \"bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1\"]\n"
+            "[Result \"1-0\"]\n\n1. e4 e5 2. O-O 1-0\n\n"
+            "[Variant \"King of the Hill\"]\n[Result \"0-1\"]\n\n1. e4 e5 2. Ke2 Ke7 0-1\n\n"
+            "[Variant \"Standard\"]\n[Result \"1/2-1/2\"]\n\n1. c4 c5 1/2-1/2\n");
+  clsEngine board;
+  clsPGNFile file;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(file.Load(ClsText(Path("v.pgn")), board, 0, true), 5);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(file.stoppedGames, 4);
+  EXPECT_EQ(file.book.count, 2);
+  ASSERT_EQ(file.fenList.Records().size(), 2u);
+  const clsFENResult& start = file.fenList.Records().at("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(start.whiteWins * 100 + start.draws * 10 + start.blackWins, 10);
 }
 
 TEST_F(PgnFileTest, ResultsCountForTheSideThatMoved) {
