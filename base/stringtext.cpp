@@ -395,25 +395,19 @@ clsString& clsString::Unquote() {
   return *this;
 }
 
+// Bytes from 0x80 up stay as they are: the text is UTF-8, as the XML
+// reader reads it.
 clsString clsString::EscapeXml() const {
   clsString out;
   out.Reserve(GetLength() + GetLength() / 8 + 1);
-  char code[8];
   for (int i = 0; i < GetLength(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    switch (c) {
+    switch (data[i]) {
       case '&': out.Append("&amp;"); break;
       case '\'': out.Append("&apos;"); break;
       case '"': out.Append("&quot;"); break;
       case '<': out.Append("&lt;"); break;
       case '>': out.Append("&gt;"); break;
-      default:
-        if (c >= 0x80) {
-          snprintf(code, sizeof code, "&#%u;", static_cast<unsigned>(c));
-          out.Append(code);
-        } else {
-          out.Append(data + i, 1);
-        }
+      default: out.Append(data + i, 1);
     }
   }
   return out;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,8 @@ namespace {
 
 const clsString kCdataBegin("<![CDATA[");
 const clsString kCdataEnd("]]>");
+const clsString kCommentBegin("<!--");
+const clsString kCommentEnd("-->");
 
 bool SameText(const clsString& a, const clsString& b) { return a.CompareText(b) == 0; }
 
@@ -46,26 +50,116 @@ int Find(const clsString& text, const clsString& needle, int from) {
   return -1;
 }
 
-// The five predefined entities decoded in one pass, so "&amp;lt;" gives "&lt;".
-clsString DecodeEntities(const clsString& text) {
+// The characters XML allows in a document.
+bool IsXmlCharacter(uint32_t code) {
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// The value of a decimal (or, with hex, hexadecimal) digit; -1 for any
+// other character.
+int DigitOf(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = LowerAscii(c);
+  return (hex && lower >= 'a' && lower <= 'f') ? lower - 'a' + 10 : -1;
+}
+
+void AppendUtf8(clsString& out, uint32_t code) {
+  char bytes[4];
+  int count = 0;
+  if (code < 0x80) {
+    bytes[count++] = static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes[count++] = static_cast<char>(0xC0 | (code >> 6));
+    bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    bytes[count++] = static_cast<char>(0xE0 | (code >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    bytes[count++] = static_cast<char>(0xF0 | (code >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (code & 0x3F));
+  }
+  out.Append(bytes, count);
+}
+
+// A character reference at text[at] ("&#233;" or "&#xE9;"): its character
+// appended to out in UTF-8, and the reference's length. 0, with nothing
+// appended, when it has no digits or no ";", or names no character XML
+// allows (zero, a surrogate, past U+10FFFF).
+int DecodeReference(const clsString& text, int at, clsString& out) {
+  constexpr uint32_t kPastUnicode = 0x110000;  // values are clamped here
+  const int length = text.GetLength();
+  int i = at + 1;
+  if (i >= length || text.data[i] != '#') return 0;
+  const bool hex = ++i < length && text.data[i] == 'x';
+  if (hex) ++i;
+  const int digits = i;
+  uint32_t code = 0;
+  for (int digit; i < length && (digit = DigitOf(text.data[i], hex)) >= 0; ++i) {
+    code = std::min(code * (hex ? 16 : 10) + static_cast<uint32_t>(digit), kPastUnicode);
+  }
+  if (i == digits || i >= length || text.data[i] != ';' || !IsXmlCharacter(code)) return 0;
+  AppendUtf8(out, code);
+  return i + 1 - at;
+}
+
+// The entity or character reference at text[at] (an "&"): its character
+// appended to out, and its length; 0, with nothing appended, when it is
+// none the reader knows.
+int DecodeEntity(const clsString& text, int at, clsString& out) {
   static const struct {
     const char* entity;
     int length;
     char c;
   } kEntities[] = {{"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
+  for (const auto& e : kEntities) {
+    if (text.GetLength() - at >= e.length && std::memcmp(text.data + at, e.entity, static_cast<size_t>(e.length)) == 0) {
+      out.Append(&e.c, 1);
+      return e.length;
+    }
+  }
+  return DecodeReference(text, at, out);
+}
+
+// The five predefined entities and the character references decoded in
+// one pass, so "&amp;lt;" gives "&lt;"; an entity or reference the reader
+// does not know stays as written.
+clsString DecodeEntities(const clsString& text) {
   if (IndexOf(text, '&') < 0) return text;
   clsString out;
-  const int length = text.GetLength();
-  for (int i = 0; i < length; ++i) {
+  for (int i = 0; i < text.GetLength();) {
+    const int used = text.data[i] == '&' ? DecodeEntity(text, i, out) : 0;
+    if (used == 0) out.Append(text.data + i, 1);
+    i += used == 0 ? 1 : used;
+  }
+  return out;
+}
+
+// True when needle stands at position at of text.
+bool StandsAt(const clsString& text, int at, const clsString& needle) {
+  const int n = needle.GetLength();
+  return at + n <= text.GetLength() && std::memcmp(text.data + at, needle.data, static_cast<size_t>(n)) == 0;
+}
+
+// text[from, to) with TAB, LF and CR as blanks and each run of blanks made
+// one blank, except inside a run quoted with ' or " (a lone quote quotes to
+// the end of the stretch).
+clsString CompactedBlanks(const clsString& text, int from, int to) {
+  clsString out;
+  out.Reserve(to - from);
+  char open = 0;
+  for (int i = from; i < to; ++i) {
     char c = text.data[i];
-    if (c == '&') {
-      for (const auto& e : kEntities) {
-        if (length - i >= e.length && std::memcmp(text.data + i, e.entity, static_cast<size_t>(e.length)) == 0) {
-          c = e.c;
-          i += e.length - 1;
-          break;
-        }
-      }
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    if (open != 0) {
+      if (c == open) open = 0;
+    } else if (c == '\'' || c == '"') {
+      open = c;
+    } else if (c == ' ' && out.GetLength() > 0 && out.data[out.GetLength() - 1] == ' ') {
+      continue;
     }
     out.Append(&c, 1);
   }
@@ -191,7 +285,10 @@ class clsXMLReader {
 
  private:
   void Tokenize(const clsString& source);
-  void AddMarkup(const clsString& segment, bool last);
+  void AddText(const clsString& source, int from, int to);
+  int AddTag(const clsString& source, int at, int length);
+  int SkipComment(const clsString& source, int at, int length);
+  int AddCdata(const clsString& source, int at, int length);
   const clsXMLToken& Next();
   int ParseChildren(clsXML& node, int depth);
   int ParseElement(clsXML& element, int depth);
@@ -207,44 +304,82 @@ class clsXMLReader {
   size_t pos = 0;
 };
 
-// White space becomes single blanks (outside quoted runs), then the text is
-// cut into markup and text tokens; CDATA sections are cut out first so that
-// their content is never taken for markup.
+// Cuts the text into tokens: "<" and ">" on their own, the text of a tag
+// between them and the text between tags, each trimmed of blanks; CDATA
+// sections are text taken as written. Blanks are compacted throughout.
+// Quotes group only inside a tag, so that a "<" or ">" in a quoted
+// attribute value does not end it; in text they are plain characters.
+// Comments are left out whole, whatever they hold. The document ends at a
+// zero byte.
 void clsXMLReader::Tokenize(const clsString& source) {
-  clsString text(source);
-  for (int i = 0; i < text.GetLength(); ++i) {
-    char& c = text.data[i];
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  text.CompactBlanks();
   tokens.clear();
   pos = 0;
-  int from = 0;
-  for (;;) {
-    const int begin = Find(text, kCdataBegin, from);
-    if (begin < 0) break;
-    AddMarkup(text.Mid(from, begin - from), false);
-    const int start = begin + kCdataBegin.GetLength();
-    int end = Find(text, kCdataEnd, start);
-    if (end < 0) end = text.GetLength();
-    tokens.push_back({text.Mid(start, end - start), true});
-    from = end + kCdataEnd.GetLength();
+  const int length = source.data ? static_cast<int>(strnlen(source.data, static_cast<size_t>(source.GetLength()))) : 0;
+  int from = 0;  // where the text not yet cut begins
+  for (int at = IndexOf(source, '<'); at >= 0 && at < length; at = IndexOf(source, '<', from)) {
+    AddText(source, from, at);
+    if (StandsAt(source, at, kCommentBegin)) {
+      from = SkipComment(source, at, length);
+    } else if (StandsAt(source, at, kCdataBegin)) {
+      from = AddCdata(source, at, length);
+    } else {
+      from = AddTag(source, at, length);
+    }
   }
-  AddMarkup(from < text.GetLength() ? text.Tail(from) : clsString(), true);
+  AddText(source, from, length);
 }
 
-// Tokens of a stretch without CDATA: "<" and ">" on their own, the text
-// between them trimmed; a delimiter in double quotes does not cut. Only
-// the last stretch keeps the closing empty token.
-void clsXMLReader::AddMarkup(const clsString& segment, bool last) {
-  clsCStrings words;
-  segment.Tokenize("<>", words, false, '"', GlobalEmptyString, GlobalEmptyString);
-  const int count = (last || words.count == 0) ? words.count : words.count - 1;
-  for (int i = 0; i < count; ++i) {
-    clsString* word = words.items[i];
-    tokens.push_back({word ? static_cast<clsString&&>(*word) : clsString(), false});
+// A token of source[from, to), compacted and trimmed; none for an empty
+// stretch.
+void clsXMLReader::AddText(const clsString& source, int from, int to) {
+  if (from >= to) return;
+  clsString text = CompactedBlanks(source, from, to);
+  text.Trim(' ', true);
+  tokens.push_back({static_cast<clsString&&>(text), false});
+}
+
+// The tag whose "<" stands at `at`: "<", its text, and ">" when a ">"
+// outside quotes ends it. A "<" outside quotes, or the end of the text,
+// ends it without one, and the reading of the element then stops there.
+// The position after the tag.
+int clsXMLReader::AddTag(const clsString& source, int at, int length) {
+  tokens.push_back({clsString("<"), false});
+  int end = at + 1;
+  for (char open = 0; end < length; ++end) {
+    const char c = source.data[end];
+    if (open != 0) {
+      if (c == open) open = 0;
+    } else if (c == '\'' || c == '"') {
+      open = c;
+    } else if (c == '<' || c == '>') {
+      break;
+    }
   }
-  if (last && tokens.empty()) tokens.push_back({});
+  AddText(source, at + 1, end);
+  if (end == length || source.data[end] != '>') return end;
+  tokens.push_back({clsString(">"), false});
+  return end + 1;
+}
+
+// Passes over the comment whose "<!--" stands at `at`: the position after
+// its "-->". A comment left open is a tag without its ">" that runs to the
+// end of the text, so that the reading stops there.
+int clsXMLReader::SkipComment(const clsString& source, int at, int length) {
+  const int end = Find(source, kCommentEnd, at + kCommentBegin.GetLength());
+  if (end >= 0 && end + kCommentEnd.GetLength() <= length) return end + kCommentEnd.GetLength();
+  tokens.push_back({clsString("<"), false});
+  AddText(source, at + 1, length);
+  return length;
+}
+
+// The CDATA section whose "<![CDATA[" stands at `at`, up to its "]]>" or
+// the end of the text, as one untrimmed text token; the position after it.
+int clsXMLReader::AddCdata(const clsString& source, int at, int length) {
+  const int start = at + kCdataBegin.GetLength();
+  int end = Find(source, kCdataEnd, start);
+  if (end < 0 || end > length) end = length;
+  tokens.push_back({CompactedBlanks(source, start, end), true});
+  return std::min(end + kCdataEnd.GetLength(), length);
 }
 
 // The token at the position, advancing; an empty token past the end.

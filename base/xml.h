@@ -27,7 +27,7 @@ class clsXML {
   enum : int {
     kRoot = 0,         // a document without a tag of its own
     kDeclaration = 1,  // <?name ...?>
-    kBang = 2,         // <!...>: comment or document type, name = whole tag
+    kBang = 2,         // <!...>: a document type, name = whole tag (comments are left out)
     kBody = 3,         // element with children
     kEmpty = 4,        // <name .../>
     kText = 5,         // element with text

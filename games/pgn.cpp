@@ -359,6 +359,7 @@ clsString QuoteTagValue(const clsString& value) {
   clsString out("\"");
   for (char c : value.View()) {
     if (c == '"' || c == '\\') out.Append("\\", 1);
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // the tag stays on its line
     out.Append(&c, 1);
   }
   return out.Append("\"", 1);

@@ -42,7 +42,8 @@ class FenList {
 };
 
 // A tag value as PGN writes it: between double quotes, with '"' and '\'
-// escaped by a backslash.
+// escaped by a backslash and control characters (line ends, tabs) written
+// as blanks.
 zorbbase::clsString QuoteTagValue(const zorbbase::clsString& value);
 
 // The PGN game-termination token of a result text: "1-0", "0-1" and

@@ -261,7 +261,7 @@ TEST(StringClean, CompactQuoteUnquoteEscape) {
     EXPECT_EQ(Bytes(s.Unquote()), u.want) << u.in;
   }
   EXPECT_EQ(Bytes(clsString("a<b & 'c'").EscapeXml()), "a&lt;b &amp; &apos;c&apos;");
-  EXPECT_EQ(Bytes(clsString("\"x\">\xe9").EscapeXml()), "&quot;x&quot;&gt;&#233;");
+  EXPECT_EQ(Bytes(clsString("\"x\">\xc3\xa9").EscapeXml()), "&quot;x&quot;&gt;\xc3\xa9");
 }
 
 TEST(NumberText, ParseIntegerAndDouble) {

@@ -36,6 +36,7 @@ std::vector<std::string> Attributes(const clsXML& node) {
 TEST(XmlTest, DocumentRoundTrip) {
   const char* source =
       "<?xml version=\"1.0\" encoding='UTF-8'?>\n"
+      "<!DOCTYPE   tourney>\n"
       "<tourney name=\"T1\">\n"
       "  <options>\n\t<rounds>2</rounds>\r\n  </options>\n"
       "  <empty a=\"1\" b='2'/>\n"
@@ -43,29 +44,28 @@ TEST(XmlTest, DocumentRoundTrip) {
       "  <!--  a   comment -->\n"
       "</tourney>\n";
   clsXML doc(source, "");
-  ASSERT_EQ(doc.ChildCount(), 2);
+  ASSERT_EQ(ChildNames(doc), (std::vector<std::string>{"?xml", "!DOCTYPE tourney", "tourney"}));
   const clsXML& declaration = *doc.Child(0);
   EXPECT_EQ(declaration.type, clsXML::kDeclaration);
-  EXPECT_EQ(Bytes(declaration.name), "?xml");
   EXPECT_EQ(Attributes(declaration), (std::vector<std::string>{"version=1.0", "encoding=UTF-8"}));
-  const clsXML& tourney = *doc.Child(1);
+  EXPECT_EQ(doc.Child(1)->type, clsXML::kBang);
+  const clsXML& tourney = *doc.Child(2);
   EXPECT_EQ(tourney.type, clsXML::kBody);
-  EXPECT_EQ(ChildNames(tourney), (std::vector<std::string>{"options", "empty", "pair", "!-- a comment --"}));
+  EXPECT_EQ(ChildNames(tourney), (std::vector<std::string>{"options", "empty", "pair"}));  // no comment
   EXPECT_EQ(tourney.Child(1)->type, clsXML::kEmpty);
   EXPECT_EQ(tourney.Child(2)->type, clsXML::kBody);
-  EXPECT_EQ(tourney.Child(3)->type, clsXML::kBang);
   EXPECT_EQ(tourney.Child(0)->Child(0)->type, clsXML::kText);
 
   const std::string written =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<!DOCTYPE tourney>"
       "<tourney name=\"T1\">\r\n"
       "\t<options>\r\n\t\t<rounds>2</rounds>\r\n\t</options>\r\n"
       "\t<empty a=\"1\" b=\"2\"/>\r\n"
       "\t<pair>\r\n\t</pair>\r\n"
-      "\t<!-- a comment -->"
       "</tourney>\r\n";
   EXPECT_EQ(Bytes(doc.Write()), written);
-  EXPECT_EQ(Bytes(doc.Child(1)->Child(0)->Write("", true)), "<options><rounds>2</rounds></options>");
+  EXPECT_EQ(Bytes(doc.Child(2)->Child(0)->Write("", true)), "<options><rounds>2</rounds></options>");
 
   // Saved and loaded again, the document writes the same text.
   const std::string path = testing::TempDir() + "xml_round_trip.xml";
@@ -86,7 +86,9 @@ TEST(XmlTest, AttributeForms) {
       {"<e f=\"x  y\" g='p q' h='it''s'/>", {"f=x  y", "g=p q", "h=it's"}},
       {"<e a = \"x\"/>", {"a=", "=", "\"x\"="}},  // blanks around "=" give three attributes
       {"<e a=\"1\" A=\"2\"/>", {"a=1", "A=2"}},
-      {"<e a=\"x>y\"/>", {"a=x>y"}},  // ">" inside double quotes stays
+      {"<e a=\"x>y\" b='<z>'/>", {"a=x>y", "b=<z>"}},  // "<" and ">" inside quotes stay
+      {"<e a=\"it's\" b='say \"hi\"'/>", {"a=it's", "b=say \"hi\""}},
+      {"<e name='Ren&#233; Max' c=\"&#x20AC;&#36;\"/>", {"name=Ren\xC3\xA9 Max", "c=\xE2\x82\xAC$"}},
       {"<e t=\"a &amp; b &lt;c&gt; &quot;q&quot; &apos;s&apos; &amp;lt; &bogus;\"/>",
        {"t=a & b <c> \"q\" 's' &lt; &bogus;"}},
   };
@@ -100,12 +102,6 @@ TEST(XmlTest, AttributeForms) {
   clsXML doc("<e a=\"1\" A=\"2\"/>", "");
   EXPECT_EQ(Bytes(doc.Child(0)->GetAttribute("A")), "1");  // the first, ignoring case
   EXPECT_EQ(Bytes(doc.Child(0)->GetAttribute("missing")), "");
-
-  // A ">" inside single quotes ends the tag.
-  clsXML split("<e a='x>y'/>", "");
-  ASSERT_EQ(split.ChildCount(), 1);
-  EXPECT_EQ(Attributes(*split.Child(0)), (std::vector<std::string>{"a=x"}));
-  EXPECT_EQ(Bytes(split.Child(0)->text), "y'/>");
 }
 
 TEST(XmlTest, TextEntitiesAndCdata) {
@@ -130,6 +126,102 @@ TEST(XmlTest, TextEntitiesAndCdata) {
   }
   clsXML doc("<t>a &amp; &lt;b&gt;</t>", "");
   EXPECT_EQ(Bytes(doc.Write("", true)), "<t>a &amp; &lt;b&gt;</t>");
+}
+
+// A reference names a character in decimal or hexadecimal and is written
+// as UTF-8, in text and in attribute values alike. One that names none XML
+// allows stays as written, as an unknown entity does.
+TEST(XmlTest, CharacterReferences) {
+  struct Case {
+    const char* reference;
+    const char* decoded;
+  };
+  const Case cases[] = {
+      {"&#65;&#x42;&#x0063;", "ABc"},
+      {"&#233;", "\xC3\xA9"},
+      {"&#xE9;&#xe9;", "\xC3\xA9\xC3\xA9"},
+      {"&#x20AC;", "\xE2\x82\xAC"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+      {"a&#10;b&#9;c", "a\nb\tc"},
+      {"&#38;lt; &amp;#65;", "&lt; &#65;"},  // decoded once
+      {"&#0; &#x0;", "&#0; &#x0;"},
+      {"&#1; &#xFFFE;", "&#1; &#xFFFE;"},  // not XML characters
+      {"&#xD800; &#57343;", "&#xD800; &#57343;"},  // surrogates
+      {"&#x110000; &#1114112;", "&#x110000; &#1114112;"},
+      {"&#99999999999999999999999;", "&#99999999999999999999999;"},
+      {"&#; &#x; &#X41; &#x4G; &#6 5;", "&#; &#x; &#X41; &#x4G; &#6 5;"},
+      {"&#65", "&#65"},
+      {"&", "&"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const std::string reference = c.reference;
+    clsXML doc(("<t a=\"" + reference + "\">" + reference + "</t>").c_str(), "");
+    ASSERT_EQ(doc.ChildCount(), 1);
+    EXPECT_EQ(Bytes(doc.Child(0)->text), c.decoded);
+    EXPECT_EQ(Bytes(doc.Child(0)->GetAttribute("a")), c.decoded);
+  }
+  // Written back, the characters read the same again.
+  clsXML doc("<e name='Ren&#233; Max'>&#x20AC; &amp; &#xE9;</e>", "");
+  const clsString written = doc.Write("", true);
+  EXPECT_EQ(Bytes(written), "<e name=\"Ren\xC3\xA9 Max\">\xE2\x82\xAC &amp; \xC3\xA9</e>");
+  clsXML again(written, "");
+  EXPECT_EQ(Bytes(again.Write("", true)), Bytes(written));
+}
+
+// Quotes group only inside a tag, around attribute values; in text they
+// are characters like any other, and the markup after them is read.
+TEST(XmlTest, QuotesInTextArePlainCharacters) {
+  struct Case {
+    const char* source;
+    const char* written;  // compact
+  };
+  const Case cases[] = {
+      {"<pgn><header><Site>ho\"me</Site><Event>x</Event></header></pgn>",
+       "<pgn><header><Site>ho&quot;me</Site><Event>x</Event></header></pgn>"},
+      {"<a>it's</a><b c='1'>'</b>", "<a>it&apos;s</a><b c=\"1\">&apos;</b>"},
+      {"<a>\"</a><b>\"x\"</b>", "<a>&quot;</a><b>&quot;x&quot;</b>"},
+      {"<a>say \"p  q\"   r</a>", "<a>say &quot;p  q&quot; r</a>"},  // quoted blanks are kept
+      {"<a>5 > 3</a>", "<a>5 &gt; 3</a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXML doc;
+    EXPECT_EQ(doc.Parse(c.source, ""), clsXML::kParsed);
+    EXPECT_EQ(Bytes(doc.Write("", true)), c.written);
+  }
+}
+
+// A comment is left out whole, whatever it holds and however many lines it
+// spans; one left open stops the reading where it begins.
+TEST(XmlTest, CommentsAreLeftOutWhole) {
+  struct Case {
+    const char* source;
+    int result;
+    const char* written;  // compact
+  };
+  const Case cases[] = {
+      {"<r><a/><!-- <engine active=\"true\" name=\"Ghost\"><filename>/x</filename></engine> --><b/></r>",
+       clsXML::kParsed, "<r><a/><b/></r>"},
+      {"<r>\n  <a/>\n  <!--\n  <engine name=\"Ghost\">\n    <filename>/x</filename>\n  </engine>\n  -->\n  <b/>\n</r>\n",
+       clsXML::kParsed, "<r><a/><b/></r>"},
+      {"<!-- head --><r><!-- > --><!----><!-- a -- b - --><a/></r><!-- tail -->", clsXML::kParsed, "<r><a/></r>"},
+      {"<t>ho<!-- x -->me</t>", clsXML::kParsed, "<t>home</t>"},
+      {"<r><!-- <![CDATA[ --><a/><!-- ]]> --></r>", clsXML::kParsed, "<r><a/></r>"},
+      {"<t><![CDATA[<!-- kept -->]]></t>", clsXML::kParsed, "<t>&lt;!-- kept --&gt;</t>"},
+      {"<r a=\"<!--\"/><b/>", clsXML::kParsed, "<r a=\"&lt;!--\"/><b/>"},
+      // Stopped where the comment's ">" should have been.
+      {"<a/><r><b/><!-- <c/></r>", 11, "<a/>"},
+      {"<a/><r><!--></r>", 8, "<a/>"},
+      {"<a/><r><!--", 8, "<a/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    clsXML doc;
+    EXPECT_EQ(doc.Parse(c.source, ""), c.result);
+    EXPECT_EQ(Bytes(doc.Write("", true)), c.written);
+  }
 }
 
 TEST(XmlTest, ErrorIndices) {

@@ -159,10 +159,12 @@ class PgnWrite : public testsupport::TempDirTest {};
 TEST_F(PgnWrite, ExactTextEscapesAndTerminationToken) {
   clsGame game;
   game.tags.Put(clsString("Event"), clsString("T \"x\""), false);
+  game.tags.Put(clsString("Site"), clsString("a\nb\r\tc"), false);
   game.SetResult(0x0012);
   game.moveText = "1. e2e4 e7e5 ";
   EXPECT_EQ(Bytes(game.WritePGN()),
-            "[Event \"T \\\"x\\\"\"]\r\n[Result \"1-0\"]\r\n[Reason \"mate\"]\r\n\r\n1. e2e4 e7e5 1-0\r\n");
+            "[Event \"T \\\"x\\\"\"]\r\n[Site \"a b  c\"]\r\n[Result \"1-0\"]\r\n[Reason \"mate\"]\r\n\r\n"
+            "1. e2e4 e7e5 1-0\r\n");
   clsGame empty;
   EXPECT_EQ(Bytes(empty.WritePGN()), "\r\n*\r\n");
 }

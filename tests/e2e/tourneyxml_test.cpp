@@ -1,0 +1,116 @@
+// Tournament descriptions as people and editors write them, run by the real
+// program in tournament mode with scripted engines: a quote in element
+// text, an engine commented out on one line or over several, character
+// references in engine names. The tournament plays, and its PGN files and
+// standings show the text as written.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/process_support.h"
+#include "tests/e2e/tourney_support.h"
+
+namespace tavtest {
+namespace {
+
+constexpr int kRunMs = 120000;
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class TourneyXmlTest : public ::testing::Test {
+ protected:
+  // A scripted engine playing the fixed game, its name attribute written
+  // as given (quotes included).
+  std::string Scripted(const std::string& nameAttribute) {
+    const std::string moves = dir.File("moves.txt");
+    WriteFile(moves, "e2e4\ne7e5\ng1f3\nb8c6\n");
+    return "<engine active=\"true\" name=" + nameAttribute + " protocol=\"xboard\"><filename>" + kScripted +
+           "</filename><parameters>" + moves + "</parameters></engine>";
+  }
+
+  // A round robin of the engines text (the inside of <engines>) on a short
+  // clock, with the PGN header tags given; the description's path.
+  std::string Describe(const std::string& name, const std::string& header, const std::string& engines) {
+    const std::string path = dir.File(name + ".xml");
+    WriteFile(path, "<?xml version=\"1.0\"?>\n<tourney name=\"" + name +
+                        "\">\n  <options><rounds>1</rounds><threads>2</threads><logfolder>logs</logfolder>"
+                        "</options>\n  <clock game_ms=\"5000\" increment_ms=\"0\"/>\n  <pgn><header>" +
+                        header + "</header></pgn>\n  <engines>\n" + engines + "\n  </engines>\n</tourney>\n");
+    return path;
+  }
+
+  std::string Pgn(const std::string& name, int game) const {
+    return ReadFile(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(game) + ".pgn"));
+  }
+
+  TempDir dir;
+};
+
+// Each tournament plays its two games (Black wins both: White's engine
+// resigns once the fixed game is out of moves), with the names and the
+// Site tag as the description means them.
+TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
+  struct Case {
+    std::string name;
+    std::string header;
+    std::string engines;
+    std::string site;  // the Site tag line of the PGN files
+    std::string white, black;  // of the first game
+  };
+  const std::string ghost = "<engine active=\"true\" name=\"Ghost\"><filename>/x</filename></engine>";
+  const Case cases[] = {
+      {"quote", "<Site>ho\"me \\ away</Site>", Scripted("\"A\"") + Scripted("\"B\""),
+       "[Site \"ho\\\"me \\\\ away\"]", "A", "B"},
+      {"oneline", "<Site>here</Site>", Scripted("\"A\"") + "\n<!-- " + ghost + " -->\n" + Scripted("\"B\""),
+       "[Site \"here\"]", "A", "B"},
+      {"lines", "<Site>here</Site>",
+       Scripted("\"A\"") + "\n    <!--\n    <engine active=\"true\" name=\"Ghost\">\n      <filename>/x</filename>\n"
+                           "    </engine>\n    -->\n" + Scripted("\"B\""),
+       "[Site \"here\"]", "A", "B"},
+      {"references", "<Site>Caf&#xE9; &#8364;</Site>", Scripted("'Ren&#233; Max'") + Scripted("\"B&#xE9;a\""),
+       "[Site \"Caf\xC3\xA9 \xE2\x82\xAC\"]", "Ren\xC3\xA9 Max", "B\xC3\xA9" "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + Describe(c.name, c.header, c.engines)},
+                    dir.path());
+    EXPECT_EQ(tavolen.WaitExit(kRunMs), 0);
+    for (int game = 1; game <= 2; ++game) {
+      const std::string pgn = Pgn(c.name, game);
+      const std::string& white = game == 1 ? c.white : c.black;
+      const std::string& black = game == 1 ? c.black : c.white;
+      EXPECT_THAT(pgn, HasSubstr(c.site + "\r\n"));
+      EXPECT_THAT(pgn, HasSubstr("[White \"" + white + "\"]\r\n[Black \"" + black + "\"]\r\n"));
+      EXPECT_THAT(pgn, HasSubstr("1. e2e4 e7e5 2. g1f3 b8c6 0-1"));
+    }
+    // pgn-extract reads the escaped tag as one game.
+    const std::string report = dir.File(c.name + ".check");
+    Process check("/usr/games/pgn-extract",
+                  {"-r", "-l" + report, dir.File("logs/" + c.name + ".T1.R1.G1.pgn")});
+    EXPECT_EQ(check.WaitExit(kRunMs), 0);
+    EXPECT_THAT(ReadFile(report), HasSubstr("1 game matched out of 1."));
+    const std::string log = ReadFile(dir.File("logs/" + c.name + ".log"));
+    EXPECT_THAT(log, HasSubstr("\t-\t" + c.white + ": 2\r\n"));
+    EXPECT_THAT(log, HasSubstr("\t-\t" + c.black + ": 2\r\n"));
+    EXPECT_THAT(log, Not(HasSubstr("Ghost")));
+  }
+}
+
+// A comment left open is a load error: the program says so and exits 1
+// without starting a game.
+TEST_F(TourneyXmlTest, UnclosedCommentIsALoadError) {
+  const std::string description =
+      Describe("open", "", Scripted("\"A\"") + "<!-- " + Scripted("\"Ghost\"") + Scripted("\"B\""));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(kRunMs), 1);
+  EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"),
+            std::vector<std::string>{"# error loading " + description});
+  EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
+}
+
+}  // namespace
+}  // namespace tavtest
