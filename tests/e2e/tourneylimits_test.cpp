@@ -69,6 +69,18 @@ class TourneyLimitsTest : public ::testing::Test {
         .has_value();
   }
 
+  // Both games of a one-round tournament of two engines playing the moves
+  // e2e4 e7e5 g1f3 b8c6 ended as scripted, White resigning; pgnStem is
+  // "<folder>/<name>.T<number>".
+  void ExpectScriptedGames(const std::string& pgnStem) const {
+    for (int g = 1; g <= 2; ++g) {
+      const std::string pgn = ReadFile(dir.File(pgnStem + ".R1.G" + std::to_string(g) + ".pgn"));
+      EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
+      EXPECT_TRUE(Contains(pgn, "[Reason \"resign\"]")) << pgn;
+      EXPECT_TRUE(Contains(pgn, "2. g1f3 b8c6")) << pgn;
+    }
+  }
+
   TempDir dir;
 };
 
@@ -247,12 +259,7 @@ TEST_F(TourneyLimitsTest, EngineStartUpIsNeverCharged) {
                               EngineXml("Quick", "xboard", kScripted, moves)}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 0);
-  for (int g = 1; g <= 2; ++g) {
-    const std::string pgn = ReadFile(dir.File("logs/late.T1.R1.G" + std::to_string(g) + ".pgn"));
-    EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
-    EXPECT_TRUE(Contains(pgn, "[Reason \"resign\"]")) << pgn;
-    EXPECT_TRUE(Contains(pgn, "2. g1f3 b8c6")) << pgn;
-  }
+  ExpectScriptedGames("logs/late.T1");
 }
 
 // Tournaments of one name in one process, their log folder spelled three
@@ -301,6 +308,23 @@ TEST_F(TourneyLimitsTest, TournamentsOfOneNameKeepTheirLogsHoweverTheFolderIsSpe
     EXPECT_EQ(results, 2) << log;
     EXPECT_TRUE(Contains(log, "----------------- tournament has finished")) << log;
   }
+}
+
+// Engine parameters are split at blanks, and quotes group: single quotes
+// as a shell's, with a double quote inside taken as it stands, and double
+// quotes with an apostrophe inside. Both engines find their game files,
+// whose names hold blanks, and play them to the scripted end.
+TEST_F(TourneyLimitsTest, QuotedParametersKeepTheirBlanks) {
+  const std::string game = "e2e4\ne7e5\ng1f3\nb8c6\n";
+  const std::string single = Write("my \"best\" moves.txt", game);
+  const std::string doubled = Write("it's my moves.txt", game);
+  const std::string description = Write(
+      "quoted.xml", TourneyXml("quoted", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"10000\"",
+                               {EngineXml("Single", "xboard", kScripted, "'" + single + "'"),
+                                EngineXml("Double", "xboard", kScripted, "\"" + doubled + "\"")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(120000), 0);
+  ExpectScriptedGames("logs/quoted.T1");
 }
 
 // The proxy holds each move 300 ms: the clock is charged the time the
