@@ -356,6 +356,25 @@ TEST_F(TourneyLimitsTest, QuotedParametersKeepTheirBlanks) {
   ExpectScriptedGames("logs/quoted.T1");
 }
 
+// "\learnt" scores ten souls by ten runs of the tournament of tourney.xml,
+// numbered 1 to 10: every run keeps its own games and log.
+TEST_F(TourneyLimitsTest, LearntRunsKeepTheirOwnGamesAndLogs) {
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
+  Write("tourney.xml",
+        TourneyXml("lt", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"10000\"",
+                   {EngineXml("A", "xboard", kScripted, moves), EngineXml("B", "xboard", kScripted, moves)}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+  ASSERT_TRUE(tavolen.Send("\\learnt"));
+  ASSERT_TRUE(tavolen.ReadUntilPrefix("#=================> 9 = ", 300000));
+  ASSERT_TRUE(tavolen.Send("quit"));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  for (int k = 1; k <= 10; ++k) {
+    const std::string stem = "lt.T" + std::to_string(k);
+    ExpectOwnLog(k == 1 ? "logs/lt.log" : "logs/" + stem + ".log", stem, 2);
+    ExpectScriptedGames("logs/" + stem);
+  }
+}
+
 // The proxy holds each move 300 ms: the clock is charged the time the
 // proxy itself saw pass between the last line it got and its move.
 TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
