@@ -32,7 +32,7 @@ class clsRedirectedChild : public clsThread {
   clsMutex lock;              // keeps Terminate and writes to the child apart
   std::atomic<bool> started{false};  // a child runs and its pipes are open
   clsString programPath;      // program to start (bare names are looked up in PATH)
-  clsString parameters;       // its arguments, split at blanks outside double quotes
+  clsString parameters;       // its arguments, split at blanks outside quotes
 
   clsRedirectedChild();
   ~clsRedirectedChild() override;

@@ -129,23 +129,25 @@ int SplitArguments(const clsString& text, clsCStrings& args) {
   const int length = text.GetLength();
   clsString current;
   bool inArgument = false;
-  bool quoted = false;
+  char quote = '\0';  // the quote character of the open quoted run
   for (int i = 0; i <= length; ++i) {
     const char c = i < length ? text.data[i] : '\0';
-    if (i == length || (!quoted && IsBlank(c))) {
+    if (i == length || (quote == '\0' && IsBlank(c))) {
       if (inArgument) args.Add(current);
       current = clsString();
       inArgument = false;
       continue;
     }
     inArgument = true;
-    if (c != '"') {
+    if (quote == '\0' && (c == '"' || c == '\'')) {
+      quote = c;
+    } else if (c != quote) {
       current.Append(&c, 1);
-    } else if (quoted && i + 1 < length && text.data[i + 1] == '"') {
+    } else if (quote == '"' && i + 1 < length && text.data[i + 1] == '"') {
       current.Append(&c, 1);
       ++i;
     } else {
-      quoted = !quoted;
+      quote = '\0';
     }
   }
   return args.count - before;

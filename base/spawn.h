@@ -24,8 +24,9 @@ struct clsSpawnedProcess {
 };
 
 // Splits a parameter text into arguments: blanks and tabs separate them,
-// double quotes group blanks into one argument and are removed, and a
-// doubled quote inside quotes stands for one quote character ("" alone is
+// and quotes group blanks into one argument and are removed. Within single
+// quotes every other character stands for itself, as in a shell; within
+// double quotes a doubled double quote stands for one ("" or '' alone is
 // an empty argument). Returns the number of arguments added to args.
 int SplitArguments(const clsString& text, clsCStrings& args);
 

@@ -1,11 +1,13 @@
-// Fuzzes the reading of a tournament description: settings, players,
-// pairings and the tags of a first game, without playing anything.
+// Fuzzes the reading of a tournament description: settings, players and
+// the splitting of their parameters, pairings and the tags of a first game,
+// without playing anything.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "base/spawn.h"
 #include "games/tourney.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!text.SaveToFile(zorbbase::clsString(path.c_str()), true)) return 0;
   zrbChess::clsTourney tourney(1, zorbbase::clsString(path.c_str()));
   if (tourney.ReadSettings() && tourney.ReadPlayers()) {
+    for (int i = 0; i < tourney.players.count; ++i) {
+      zorbbase::clsCStrings args;
+      zorbbase::SplitArguments(tourney.players.GetItem(i)->parameters, args);
+    }
     const auto pairs = zrbChess::clsTourney::Pairings(tourney.players.count, tourney.type);
     if (!pairs.empty()) {
       zorbbase::clsStrings tags;

@@ -205,7 +205,7 @@ void ScoreRandomSouls(const clsString& soulFile, const clsString& tourneyFile) {
     clsPlayerT& vector = *vectors[static_cast<size_t>(k)];
     vector.SaveSoul(soulFile);
     {
-      clsTourney tourney(1, tourneyFile);
+      clsTourney tourney(k + 1, tourneyFile);  // each run's files carry its own number
       if (tourney.Start()) tourney.Join();
       vector.total += tourney.FirstPlayerScore();
     }

@@ -53,7 +53,8 @@ void LearnBySelfPlay(const zorbbase::clsString& reportFile, const zorbbase::clsS
 
 // "\learnt": ten random soul vectors, each written to soulFile and scored
 // by one run of the tournament of tourneyFile (the first player's score).
-// Each score goes to the console.
+// The runs carry the tournament numbers 1 to 10, so each writes games and
+// a log of its own. Each score goes to the console.
 void ScoreRandomSouls(const zorbbase::clsString& soulFile, const zorbbase::clsString& tourneyFile);
 
 // count vectors of size random values from 0 to 99.

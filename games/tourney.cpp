@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -48,34 +49,54 @@ bool IsWholeNumberFrom(const clsString& text, int32_t least) {
 }
 
 // The log files of this process's tournaments, running or ended, so that
-// no tournament writes over the log of another one of the process.
+// no tournament writes over the log of another one of the process. A name
+// once taken stays taken.
 std::mutex logNamesLock;
 std::set<std::string> logNamesInUse;
+// For each numbered log name "<base>.T<number>" that had to take a "-<k>"
+// name, the k to try next: every one below it is taken.
+std::map<std::string, int32_t> logSuffixesFrom;
 
-// A log file by the canonical path of its folder: relative to the working
+// The canonical path of a log file's folder: relative to the working
 // directory, links and ".." resolved. The folder may not exist yet (it is
 // made before the first write); its missing part is only normalised, which
 // is where the folders made will be.
-std::string LogNameKey(const clsString& path) {
+std::filesystem::path LogFolderKey(const clsString& path) {
   namespace fs = std::filesystem;
-  const fs::path file(path.data);
+  const fs::path folder = fs::path(path.data).parent_path();
   std::error_code error;
-  const fs::path folder = fs::absolute(file.parent_path().empty() ? fs::path(".") : file.parent_path(), error);
-  fs::path canonical = fs::weakly_canonical(folder, error);
-  if (error) canonical = folder.lexically_normal();
-  return (canonical / file.filename()).string();
+  const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, error);
+  fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
 }
 
-// True when no tournament of this process has taken path, which is now
-// taken.
-bool ClaimLogName(const clsString& path) {
-  const std::lock_guard<std::mutex> guard(logNamesLock);
-  return logNamesInUse.insert(LogNameKey(path)).second;
+// A log file's name by the canonical path of its folder.
+std::string LogNameKey(const std::filesystem::path& folder, const clsString& path) {
+  return (folder / std::filesystem::path(path.data).filename()).string();
 }
 
-void ReleaseLogName(const clsString& path) {
+// The k-th log name of a tournament (from 0): "<base>.log",
+// "<base>.T<number>.log", then "<base>.T<number>-<k>.log" for k = 2, 3, ...
+// All of them lie in one folder.
+clsString LogName(const clsString& base, int32_t number, int32_t k) {
+  if (k == 0) return base + ".log";
+  const clsString numbered = base + ".T" + clsString(number);
+  return (k == 1 ? numbered : numbered + "-" + clsString(k)) + ".log";
+}
+
+// The first log name of a tournament that no tournament of this process
+// has taken, now taken.
+clsString ClaimLogName(const clsString& base, int32_t number) {
+  const std::filesystem::path folder = LogFolderKey(LogName(base, number, 0));
+  const auto take = [&](int32_t k) {
+    return logNamesInUse.insert(LogNameKey(folder, LogName(base, number, k))).second;
+  };
   const std::lock_guard<std::mutex> guard(logNamesLock);
-  logNamesInUse.erase(LogNameKey(path));
+  if (take(0)) return LogName(base, number, 0);
+  if (take(1)) return LogName(base, number, 1);
+  int32_t& k = logSuffixesFrom.try_emplace(LogNameKey(folder, LogName(base, number, 1)), 2).first->second;
+  while (!take(k)) ++k;
+  return LogName(base, number, k++);
 }
 
 int32_t KindOf(const clsString& text) {
@@ -205,19 +226,8 @@ void clsTourney::ReadOptions(clsXML& options) {
 }
 
 void clsTourney::ClaimLogFile() {
-  ReleaseLogFile();  // settings read again: its own claim is no other's
-  const clsString base = zorbbase::CombinePath(logFolder, name);
-  logFile = base + ".log";
-  logFileClaimed = ClaimLogName(logFile);
-  if (!logFileClaimed) {
-    logFile = base + ".T" + clsString(number) + ".log";
-    logFileClaimed = ClaimLogName(logFile);
-  }
-}
-
-void clsTourney::ReleaseLogFile() {
-  if (logFileClaimed) ReleaseLogName(logFile);
-  logFileClaimed = false;
+  if (logFile.HasText()) return;  // settings read again: the tournament keeps its own
+  logFile = ClaimLogName(zorbbase::CombinePath(logFolder, name), number);
 }
 
 void clsTourney::ReadClock() {

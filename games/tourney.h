@@ -152,12 +152,12 @@ class clsTourney : public zorbbase::clsThread {
   // below 0, a negative increment_ms or moves_per_second.
   bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
-  // Sets logFile to "<logfolder>/<name>.log", or "<name>.T<number>.log"
-  // when another tournament of this process, running or ended, has taken
-  // that one (whatever the spelling of its folder), and holds the name for
-  // as long as the process runs.
+  // Sets logFile to "<logfolder>/<name>.log", or, when another tournament
+  // of this process, running or ended, has taken that one (whatever the
+  // spelling of its folder), to "<name>.T<number>.log", or to the first
+  // free "<name>.T<number>-<k>.log" (k = 2, 3, ...) when that is taken too.
+  // The name is taken once, for as long as the process runs.
   void ClaimLogFile();
-  void ReleaseLogFile();
   void ReadClock();
   void AddPlayer(zorbbase::clsXML& engine, int count);
   void PlayRound();
@@ -175,7 +175,6 @@ class clsTourney : public zorbbase::clsThread {
   std::atomic<bool> refused{false};      // nothing could be played
   std::atomic<bool> failed{false};       // Play ended by an exception
   std::atomic<bool> writeFailed{false};  // a PGN, game log or the log was not written
-  bool logFileClaimed = false;  // this tournament holds logFile against others
   zorbbase::clsMutex logLock;  // guards logLines
   zorbbase::clsCStrings logLines;
 };

@@ -175,6 +175,11 @@ TEST_F(ChildTest, ArgumentsAndWorkingDirectory) {
       {"a \"\" b", {"[a]", "[]", "[b]"}},
       {"\"say \"\"hi\"\"\"", {"[say \"hi\"]"}},
       {"pre\"fix suf\"fix", {"[prefix suffix]"}},
+      // Single quotes as a shell reads them: literal, no doubling.
+      {"xboard '/x/my moves.txt'", {"[xboard]", "[/x/my moves.txt]"}},
+      {"'say \"hi\"' \"it's\"", {"[say \"hi\"]", "[it's]"}},
+      {"'' 'a''b' pre'fix suf'fix", {"[]", "[ab]", "[prefix suffix]"}},
+      {"'open to the end", {"[open to the end]"}},
       {"$HOME;echo `id` >x", {"[$HOME;echo]", "[`id`]", "[>x]"}},  // no shell
   };
   for (const Case& c : cases) {

@@ -69,6 +69,33 @@ class TourneyLimitsTest : public ::testing::Test {
         .has_value();
   }
 
+  // The log of a finished tournament holds `games` results, each naming a
+  // PGN file of pgnStem ("<name>.T<number>"), and its standings.
+  void ExpectOwnLog(const std::string& log, const std::string& pgnStem, int games) const {
+    SCOPED_TRACE(log);
+    const std::string text = ReadFile(dir.File(log));
+    int results = 0;
+    for (const std::string& line : TextLines(text)) {
+      if (!Contains(line, "\t-\tresult\t")) continue;
+      ++results;
+      EXPECT_TRUE(Contains(line, "/" + pgnStem + ".R1.G")) << line;
+    }
+    EXPECT_EQ(results, games) << text;
+    EXPECT_TRUE(Contains(text, "----------------- tournament has finished")) << text;
+  }
+
+  // Both games of a one-round tournament of two engines playing the moves
+  // e2e4 e7e5 g1f3 b8c6 ended as scripted, White resigning; pgnStem is
+  // "<folder>/<name>.T<number>".
+  void ExpectScriptedGames(const std::string& pgnStem) const {
+    for (int g = 1; g <= 2; ++g) {
+      const std::string pgn = ReadFile(dir.File(pgnStem + ".R1.G" + std::to_string(g) + ".pgn"));
+      EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
+      EXPECT_TRUE(Contains(pgn, "[Reason \"resign\"]")) << pgn;
+      EXPECT_TRUE(Contains(pgn, "2. g1f3 b8c6")) << pgn;
+    }
+  }
+
   TempDir dir;
 };
 
@@ -247,12 +274,7 @@ TEST_F(TourneyLimitsTest, EngineStartUpIsNeverCharged) {
                               EngineXml("Quick", "xboard", kScripted, moves)}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 0);
-  for (int g = 1; g <= 2; ++g) {
-    const std::string pgn = ReadFile(dir.File("logs/late.T1.R1.G" + std::to_string(g) + ".pgn"));
-    EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
-    EXPECT_TRUE(Contains(pgn, "[Reason \"resign\"]")) << pgn;
-    EXPECT_TRUE(Contains(pgn, "2. g1f3 b8c6")) << pgn;
-  }
+  ExpectScriptedGames("logs/late.T1");
 }
 
 // Tournaments of one name in one process, their log folder spelled three
@@ -289,17 +311,67 @@ TEST_F(TourneyLimitsTest, TournamentsOfOneNameKeepTheirLogsHoweverTheFolderIsSpe
   ASSERT_TRUE(tavolen.Send("quit"));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
   for (int t = 1; t <= 3; ++t) {
-    SCOPED_TRACE(t);
     const std::string number = std::to_string(t);
-    const std::string log = ReadFile(dir.File(t == 1 ? "logs/dup.log" : "logs/dup.T" + number + ".log"));
-    int results = 0;
-    for (const std::string& line : TextLines(log)) {
-      if (!Contains(line, "\t-\tresult\t")) continue;
-      ++results;
-      EXPECT_TRUE(Contains(line, "dup.T" + number + ".R1.G")) << line;
-    }
-    EXPECT_EQ(results, 2) << log;
-    EXPECT_TRUE(Contains(log, "----------------- tournament has finished")) << log;
+    ExpectOwnLog(t == 1 ? "logs/dup.log" : "logs/dup.T" + number + ".log", "dup.T" + number, 2);
+  }
+}
+
+// Names that meet the numbered log names of others, each tournament played
+// to its end before the next starts: "cup" (number 1) writes "cup.log",
+// "cup.T3" (2) "cup.T3.log", and "cup" (3), whose numbered name is taken
+// too, "cup.T3-2.log". Every log is kept, with its own results.
+TEST_F(TourneyLimitsTest, TakenNumberedLogNameGetsASuffixAndEveryLogIsKept) {
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
+  Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+  const std::string names[] = {"cup", "cup.T3", "cup"};
+  for (int t = 1; t <= 3; ++t) {
+    const std::string description = Write(
+        "cup" + std::to_string(t) + ".xml",
+        TourneyXml(names[t - 1], "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"10000\"",
+                   {EngineXml("A", "xboard", kScripted, moves), EngineXml("B", "xboard", kScripted, moves)}));
+    ASSERT_TRUE(tavolen.Send("\\tourney " + description));
+    ASSERT_TRUE(tavolen.ReadUntil([](const std::string& line) { return line == "# end"; }, 120000));
+  }
+  ASSERT_TRUE(tavolen.Send("quit"));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  ExpectOwnLog("logs/cup.log", "cup.T1", 2);
+  ExpectOwnLog("logs/cup.T3.log", "cup.T3.T2", 2);
+  ExpectOwnLog("logs/cup.T3-2.log", "cup.T3", 2);
+}
+
+// Engine parameters are split at blanks, and quotes group: single quotes
+// as a shell's, with a double quote inside taken as it stands, and double
+// quotes with an apostrophe inside. Both engines find their game files,
+// whose names hold blanks, and play them to the scripted end.
+TEST_F(TourneyLimitsTest, QuotedParametersKeepTheirBlanks) {
+  const std::string game = "e2e4\ne7e5\ng1f3\nb8c6\n";
+  const std::string single = Write("my \"best\" moves.txt", game);
+  const std::string doubled = Write("it's my moves.txt", game);
+  const std::string description = Write(
+      "quoted.xml", TourneyXml("quoted", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"10000\"",
+                               {EngineXml("Single", "xboard", kScripted, "'" + single + "'"),
+                                EngineXml("Double", "xboard", kScripted, "\"" + doubled + "\"")}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(120000), 0);
+  ExpectScriptedGames("logs/quoted.T1");
+}
+
+// "\learnt" scores ten souls by ten runs of the tournament of tourney.xml,
+// numbered 1 to 10: every run keeps its own games and log.
+TEST_F(TourneyLimitsTest, LearntRunsKeepTheirOwnGamesAndLogs) {
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
+  Write("tourney.xml",
+        TourneyXml("lt", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"10000\"",
+                   {EngineXml("A", "xboard", kScripted, moves), EngineXml("B", "xboard", kScripted, moves)}));
+  Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
+  ASSERT_TRUE(tavolen.Send("\\learnt"));
+  ASSERT_TRUE(tavolen.ReadUntilPrefix("#=================> 9 = ", 300000));
+  ASSERT_TRUE(tavolen.Send("quit"));
+  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  for (int k = 1; k <= 10; ++k) {
+    const std::string stem = "lt.T" + std::to_string(k);
+    ExpectOwnLog(k == 1 ? "logs/lt.log" : "logs/" + stem + ".log", stem, 2);
+    ExpectScriptedGames("logs/" + stem);
   }
 }
 

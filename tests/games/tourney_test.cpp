@@ -304,6 +304,34 @@ TEST_F(TourneySetupTest, LaterTournamentOfOneNameNeverTakesAnEarliersLog) {
             other + "/dup1.log");
 }
 
+// A name whose numbered log another tournament has taken (by its own name,
+// or by the same number) gets the first free "-<k>" after the number.
+TEST_F(TourneySetupTest, TakenNumberedLogNameGetsTheFirstFreeSuffix) {
+  const std::string folder = dir + "/suffix";
+  const struct {
+    const char* name;
+    int number;
+    const char* log;
+  } claims[] = {
+      {"cup", 1, "cup.log"},          {"cup.T3", 2, "cup.T3.log"},       {"cup", 3, "cup.T3-2.log"},
+      {"cup", 3, "cup.T3-3.log"},     {"cup.T3-2", 5, "cup.T3-2.T5.log"}, {"cup.T3-4", 6, "cup.T3-4.log"},
+      {"cup", 3, "cup.T3-5.log"},
+  };
+  std::vector<std::unique_ptr<clsTourney>> held;
+  for (const auto& claim : claims) {
+    SCOPED_TRACE(std::string(claim.name) + " " + std::to_string(claim.number));
+    const std::string path = Write("suffix.xml", std::string("<tourney name=\"") + claim.name +
+                                                     "\"><options><logfolder>" + folder +
+                                                     "</logfolder></options></tourney>");
+    held.push_back(std::make_unique<clsTourney>(claim.number, clsString(path.c_str())));
+    ASSERT_TRUE(held.back()->ReadSettings());
+    EXPECT_EQ(std::string(held.back()->logFile.data), folder + "/" + claim.log);
+  }
+  // Settings read again keep the tournament's own suffixed name.
+  ASSERT_TRUE(held[2]->ReadSettings());
+  EXPECT_EQ(std::string(held[2]->logFile.data), folder + "/cup.T3-2.log");
+}
+
 TEST_F(TourneySetupTest, RoundTagsInOrderWithDescriptionOverrides) {
   auto t = Load(
       "<tourney name=\"Cup\"><options/><clock game_ms=\"60000\" increment_ms=\"500\"/>"
