@@ -97,8 +97,9 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
 
   // Blank lines, however many, are no tests: only the two positions are
   // tested (a stalemate and a line that is no position, neither searched).
+  // A line of form feeds, vertical tabs or carriage returns is blank too.
   std::string blanks;
-  for (int i = 0; i < 200000; ++i) blanks += i % 3 == 0 ? " \t\r\n" : "\n";
+  for (int i = 0; i < 200000; ++i) blanks += i % 3 == 0 ? " \t\r\n" : i % 3 == 1 ? "\n" : "\f\v\r\r\n";
   WriteFile(dir.File("blanks.epd"), blanks + "7k/5Q2/6K1/8/8/8/8/8 b - - bm Kh7;\n" + blanks + "no position\n" + blanks);
   tavolen->Send("\\epd 0:1 blanks.epd");
   EXPECT_EQ(tavolen->ReadUntilPrefix("# test results: ", 120000), "# test results: 0/2 00%");
