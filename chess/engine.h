@@ -177,7 +177,8 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Long forms of the root position's legal moves, each followed by a blank;
   // empty when the current ply is not the root.
   zorbbase::clsString LegalMovesText();
-  // The wildcard pattern of an algebraic move text (Nf3 -> N??-f3).
+  // The wildcard pattern of an algebraic move text (Nf3 -> N??-f3);
+  // castling may be written with zeros (0-0) as with letters.
   static zorbbase::clsString NormalizeMoveText(const zorbbase::clsString& text);
   // Coordinates of the first legal root move matching the pattern (e7e8q),
   // or the empty text.

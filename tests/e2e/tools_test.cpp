@@ -120,6 +120,35 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
   Quit(*tavolen);
 }
 
+// EPD files as people and other tools write them: a mate in one followed
+// by lines of a form feed and of a vertical tab (blank, so no tests), and
+// castling written with zeros as with letters, in a best and an avoided move.
+TEST_F(ToolsTest, EpdFilesAsToolsWriteThem) {
+  struct Case {
+    const char* text;
+    const char* results;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\n\f\n\v\n", "# test results: 1/1 100%"},
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm 0-0#;\n", "# test results: 1/1 100%"},
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm O-O#;\n", "# test results: 1/1 100%"},
+      {"4k3/8/8/8/8/8/5n2/4K2R w K - am 0-0;\n", "# test results: 1/1 100%"},  // Kxf2 wins the knight
+  };
+  auto tavolen = Launch();
+  tavolen->Send("sd 4");  // every mate is found at depth 4; 30 s only bound a busy machine
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(dir.File("t.epd"), c.text);
+    const size_t first = tavolen->transcript().size();
+    tavolen->Send("\\epd 0:30 t.epd");
+    EXPECT_EQ(tavolen->ReadUntilPrefix("# test results: ", 120000), c.results);
+    const std::vector<std::string> run(tavolen->transcript().begin() + static_cast<std::ptrdiff_t>(first),
+                                       tavolen->transcript().end());
+    EXPECT_EQ(LinesWithPrefix(run, "# testing: ").size(), 1u);
+  }
+  Quit(*tavolen);
+}
+
 TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   auto tavolen = Launch();
   auto lines = Run(*tavolen, "\\play 5 6 game.pgn");
