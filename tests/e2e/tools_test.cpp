@@ -149,6 +149,31 @@ TEST_F(ToolsTest, EpdFilesAsToolsWriteThem) {
   Quit(*tavolen);
 }
 
+// A name of no built-in soul is reported and the soul stays: at start-up
+// ("-soul="), by "\soul" (without a name it looks for the start-up one)
+// and by "\play", once for each of its engines.
+TEST_F(ToolsTest, UnknownSoulsAreReported) {
+  auto tavolen = Launch({"memory=1", "-soul=NoSuchSoul"});
+  EXPECT_EQ(LinesWithPrefix(tavolen->transcript(), "# error"),
+            (std::vector<std::string>{"# error unknown soul: NoSuchSoul"}));
+  struct Case {
+    const char* line;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"\\soul NoSuchSoul", {"# error unknown soul: NoSuchSoul"}},
+      {"\\soul", {"# error unknown soul: NoSuchSoul"}},
+      {"\\soul simple2", {}},
+      {"\\play 20 4 x NoSuchSoul AlsoBad", {"# error unknown soul: NoSuchSoul", "# error unknown soul: AlsoBad"}},
+      {"\\play 20 4 x Simple2 mass161", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(LinesWithPrefix(Run(*tavolen, c.line), "# error"), c.errors);
+  }
+  Quit(*tavolen);
+}
+
 TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   auto tavolen = Launch();
   auto lines = Run(*tavolen, "\\play 5 6 game.pgn");
