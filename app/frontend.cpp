@@ -27,7 +27,7 @@ clsTavolen::clsTavolen(const zorbbase::clsStrings& arguments)
   SizeShare();
   SetBoard(kStartPositionFen);
   const clsString soul = options.GetValue("-soul");
-  if (soul.HasText()) engine.SetSoul(soul);
+  if (soul.HasText()) ChooseSoul(engine, soul);
 }
 
 clsTavolen::~clsTavolen() {

@@ -174,6 +174,9 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int PlayUserMove(const zorbbase::clsString& text);
   zorbbase::clsString PopHistory();
   int CountLeaves(const zorbbase::clsString& arguments, bool divide);
+  // Selects the named built-in soul in target, or reports that there is
+  // none of that name (tools.cpp).
+  void ChooseSoul(clsEngine& target, const zorbbase::clsString& name);
 
   // Command handlers (dispatch.cpp; clock commands in clocks.cpp).
   int OnXboard(const zorbbase::clsString& arguments);

@@ -73,10 +73,16 @@ int clsTavolen::OnMoves(const clsString& arguments) {
   return kCommandDone;
 }
 
+// Selects the named built-in soul in target; a name of no built-in soul
+// is reported, and the soul stays.
+void clsTavolen::ChooseSoul(clsEngine& target, const clsString& name) {
+  if (!target.SetSoul(name)) Print(clsString("# error unknown soul: ") + target.ChosenSoulName(name));
+}
+
 // "\soul NAME": a built-in soul.
 int clsTavolen::OnSoul(const clsString& arguments) {
   LeavePlay();
-  engine.SetSoul(arguments);
+  ChooseSoul(engine, arguments);
   return kCommandDone;
 }
 
@@ -122,8 +128,8 @@ int clsTavolen::OnPlay(const clsString& arguments) {
   LeavePlay();  // the game engine's search would share the table
   auto first = std::make_unique<clsEngine>(&share, zorbbase::GlobalEmptyOptions());
   auto second = std::make_unique<clsEngine>(&share, zorbbase::GlobalEmptyOptions());
-  first->SetSoul(soulA);
-  second->SetSoul(soulB);
+  ChooseSoul(*first, soulA);
+  ChooseSoul(*second, soulB);
   PlaySelfGame(*first, *second, ms, maxPlies, kStartPositionFen);
   return kCommandDone;
 }

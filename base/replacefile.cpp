@@ -290,13 +290,16 @@ bool MayReplace(const Target& target, int& error) {
   return true;
 }
 
-// The new file takes the old one's owner and group and then its mode (a
-// change of owner may clear the set-id bits), so that a save by root
-// leaves the file to the user it belonged to. Where the system does not
-// let the saver give the file away (a user who is not root, a file system
-// without owners) the file stays the saver's, as a new file would. An
-// owner-only file is the saver's and readable by the saver alone.
-bool KeepOwnerAndMode(int fd, const Target& target, const clsReplaceOptions& options, int& error) {
+// The new file takes the old one's owner and group before its data is
+// written, so that a save by root leaves the file to the user it belonged
+// to. Where the system does not let the saver give the file away (a user
+// who is not root, a file system without owners) the file stays the
+// saver's, as a new file would. The permission bits are set at once, so
+// that the data is never open to more users than the old file was; the
+// set-id bits only once the data is written (KeepMode), as a change of
+// owner and a write by a user who is not root clear them. An owner-only
+// file is the saver's and readable by the saver alone.
+bool KeepOwner(int fd, const Target& target, const clsReplaceOptions& options, int& error) {
   if (options.ownerOnly) {
     if (fchmod(fd, S_IRUSR | S_IWUSR) == 0) return true;
     error = errno;
@@ -307,11 +310,20 @@ bool KeepOwnerAndMode(int fd, const Target& target, const clsReplaceOptions& opt
     error = errno;
     return false;
   }
-  if (fchmod(fd, target.mode & 07777) != 0) {
+  if (fchmod(fd, target.mode & 0777) != 0) {
     error = errno;
     return false;
   }
   return true;
+}
+
+// The old file's whole mode, set-id and sticky bits included, on the
+// written file.
+bool KeepMode(int fd, const Target& target, const clsReplaceOptions& options, int& error) {
+  if (options.ownerOnly || !target.exists) return true;
+  if (fchmod(fd, target.mode & 07777) == 0) return true;
+  error = errno;
+  return false;
 }
 
 // Names the complete temporary file and moves it over the target, the old
@@ -354,8 +366,8 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     error = errno;
     return false;
   }
-  const bool ok = KeepOwnerAndMode(fd, target, options, error) && WriteStream(fd, write, error) &&
-                  PutInPlace(folder, fd, temp, target, options, error);
+  const bool ok = KeepOwner(fd, target, options, error) && WriteStream(fd, write, error) &&
+                  KeepMode(fd, target, options, error) && PutInPlace(folder, fd, temp, target, options, error);
   close(fd);
   if (!ok && !temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);
   return ok;

@@ -74,7 +74,6 @@ void clsStdInThread::SplitLines(clsString& pending, const char* bytes, int count
 clsString clsStdInThread::GetLine(bool wait) {
   clsStdInThread& reader = StdIn();
   for (;;) {
-    if (wait) SleepMs(1);
     // Read the state first: a reader that has ended queued its lines before.
     const bool ended = !reader.IsRunning();
     clsString line;
@@ -84,6 +83,7 @@ clsString clsStdInThread::GetLine(bool wait) {
       lines.pop_front();
     });
     if (!wait || line.HasText() || ended) return line;
+    SleepMs(1);  // only an empty queue is waited on
   }
 }
 

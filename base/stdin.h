@@ -22,9 +22,10 @@ class clsStdInThread : public clsThread {
   // the thread ends.
   bool Run() override;
 
-  // Takes the oldest line of the global reader (StdIn()). With wait, sleeps
-  // 1 ms before each look until a line arrives or the reader is no longer
-  // running with its queue empty; then the result is empty.
+  // Takes the oldest line of the global reader (StdIn()); a queued line is
+  // taken at once. With wait, an empty queue is looked at again every 1 ms
+  // until a line arrives or the reader is no longer running with its queue
+  // empty; then the result is empty.
   static clsString GetLine(bool wait);
 
   // True once the input has ended and every line of it has been queued:

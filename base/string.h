@@ -69,6 +69,14 @@ class clsString {
   // than sizeLimit bytes (EFBIG; 2 GiB on are always refused). Without
   // followLinks a symbolic link is refused.
   bool ReadWholeFile(const clsString& path, int& error, int64_t sizeLimit = INT64_MAX, bool followLinks = true);
+  // Reads what the file at path gives without waiting for more: any file
+  // that opens for reading, opened without blocking, so that a FIFO or
+  // device with nothing to give ends the text (a FIFO without a writer
+  // gives the empty text). A file that tells its size is read up to
+  // sizeLimit bytes, one that tells none (a FIFO, a device, the files of
+  // /proc) up to unsizedLimit; past its limit, false with EFBIG (a file
+  // that tells a larger size is not read). Otherwise as ReadWholeFile.
+  bool ReadWithoutWaiting(const clsString& path, int& error, int64_t sizeLimit, int64_t unsizedLimit);
   // Writes all bytes, as the file's whole new content through the safe
   // replace (base/replacefile.h) or appended; true only when a non-empty
   // text was written completely.

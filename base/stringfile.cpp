@@ -112,39 +112,74 @@ clsString SaveErrorText(int error, const clsString& path) {
 
 // --- whole files ------------------------------------------------------------------
 
-// The size the file tells is only a first guess: a file may grow while it
-// is read, and the files of the system's own folders (/proc) tell 0. Reading
-// stops one byte beyond the limit, which shows a file too large.
-bool clsString::ReadWholeFile(const clsString& path, int& error, int64_t sizeLimit, bool followLinks) {
-  Release();
-  FILE* f = OpenRegularFile(path, followLinks);
-  if (!f) {
-    error = errno;
-    return false;
+namespace {
+
+// Opened for reading and left without blocking: a FIFO or device that has
+// nothing to give ends the read at once (a FIFO without a writer gives
+// nothing); null with errno when it cannot be opened.
+FILE* OpenWithoutWaiting(const clsString& path) {
+  if (!path.HasText()) {
+    errno = ENOENT;
+    return nullptr;
   }
-  const int64_t limit = std::clamp<int64_t>(sizeLimit, 0, kMostRoom - 1);
+  const int fd = open(NativePath(path).data, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+// Reads the open file f into text and closes it; a null f gives the errno
+// of its failed open. The limit is sizeLimit for a file that tells its size
+// and unsizedLimit for one that tells none (0: the files of /proc, FIFOs,
+// devices). The size told is only a first guess: a file may grow while it
+// is read, so reading stops one byte beyond the limit, which shows a file
+// too large. A file without blocking that has nothing more to give for now
+// ends the read as the end of the file does. The errno value, or 0.
+int ReadAndClose(clsString& text, FILE* f, int64_t sizeLimit, int64_t unsizedLimit) {
+  if (!f) return errno;
   const int64_t told = OpenFileSize(f);
-  error = told > limit ? EFBIG : 0;
+  const int64_t limit = std::clamp<int64_t>(told > 0 ? sizeLimit : unsizedLimit, 0, kMostRoom - 1);
+  int error = told > limit ? EFBIG : 0;
   int64_t room = std::min<int64_t>(std::max<int64_t>(told, 4095), limit) + 1;
   while (error == 0) {
-    if (!Reserve(static_cast<int>(room))) {
+    if (!text.Reserve(static_cast<int>(room))) {
       error = ENOMEM;
       break;
     }
-    const size_t want = static_cast<size_t>(std::min<int64_t>(capacity, limit + 1) - length);
+    const size_t want = static_cast<size_t>(std::min<int64_t>(text.capacity, limit + 1) - text.length);
     errno = 0;
-    const size_t got = fread(data + length, 1, want, f);
-    length += static_cast<int32_t>(got);
-    data[length] = 0;
-    if (length > limit) {
+    const size_t got = fread(text.data + text.length, 1, want, f);
+    text.length += static_cast<int32_t>(got);
+    text.data[text.length] = 0;
+    if (text.length > limit) {
       error = EFBIG;
     } else if (got < want) {
-      if (ferror(f)) error = errno != 0 ? errno : EIO;
+      if (ferror(f) && errno != EAGAIN && errno != EWOULDBLOCK) error = errno != 0 ? errno : EIO;
       break;
     }
-    room = std::min<int64_t>(int64_t{capacity} * 2, limit + 1);
+    room = std::min<int64_t>(int64_t{text.capacity} * 2, limit + 1);
   }
   fclose(f);
+  return error;
+}
+
+}  // namespace
+
+bool clsString::ReadWholeFile(const clsString& path, int& error, int64_t sizeLimit, bool followLinks) {
+  Release();
+  error = ReadAndClose(*this, OpenRegularFile(path, followLinks), sizeLimit, sizeLimit);
+  if (error != 0) Release();
+  return error == 0;
+}
+
+bool clsString::ReadWithoutWaiting(const clsString& path, int& error, int64_t sizeLimit, int64_t unsizedLimit) {
+  Release();
+  error = ReadAndClose(*this, OpenWithoutWaiting(path), sizeLimit, unsizedLimit);
   if (error != 0) Release();
   return error == 0;
 }

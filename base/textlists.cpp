@@ -107,7 +107,7 @@ bool clsCStrings::AppendFromFile(const clsString& fileName, bool skipBlankLines)
     if (got > 0 && line[got - 1] == '\r') --got;
     if (got >= INT32_MAX) {
       error = EFBIG;  // a line longer than one string holds
-    } else if (skipBlankLines && std::all_of(line, line + got, IsBlank)) {
+    } else if (skipBlankLines && std::all_of(line, line + got, IsWhiteSpace)) {
       continue;
     } else if (Add(clsString(line, static_cast<int>(got))) < 0) {
       error = ENOMEM;

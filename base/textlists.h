@@ -38,8 +38,9 @@ class clsCStrings : public clsC<clsString>, public clsC_GetSet_Interface {
   bool LoadFromFile(const clsString& fileName, bool skipBlankLines = false);
   // Appends the lines of a regular text file; LF or CR LF ends a line and
   // the last line needs no line end. With skipBlankLines, a line of nothing
-  // but blanks (IsBlank) is passed over as it is read, so that it costs
-  // neither time nor memory later. False, with errno set, when the file
+  // but white space (IsWhiteSpace: blanks, CR, form and line feeds) is
+  // passed over as it is read, so that it costs neither time nor memory
+  // later. False, with errno set, when the file
   // cannot be read; a file of 2 GiB or more (TooLargeToRead) or a line
   // longer than a string holds fails with EFBIG, the former before reading.
   bool AppendFromFile(const clsString& fileName, bool skipBlankLines = false);

@@ -119,8 +119,11 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // --- souls (souls.cpp) ---
   // Selects a built-in soul by name (ASCII case ignored); an empty name
   // takes the option "soul", then the argument "-soul", then "Simple5".
-  // An unknown name changes nothing.
-  void SetSoul(const zorbbase::clsString& name);
+  // False for a name of no built-in soul, which changes nothing.
+  bool SetSoul(const zorbbase::clsString& name);
+  // The name SetSoul looks for: name, or the option or argument an empty
+  // name takes (empty when it takes "Simple5").
+  zorbbase::clsString ChosenSoulName(const zorbbase::clsString& name) const;
   // Sets soulName and the 21 weights from a text "name=v0 v1 ... v20".
   void ParseSoul(const zorbbase::clsString& text);
   // The 21 weights, each followed by a TAB, without the name.
@@ -177,7 +180,8 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Long forms of the root position's legal moves, each followed by a blank;
   // empty when the current ply is not the root.
   zorbbase::clsString LegalMovesText();
-  // The wildcard pattern of an algebraic move text (Nf3 -> N??-f3).
+  // The wildcard pattern of an algebraic move text (Nf3 -> N??-f3);
+  // castling may be written with zeros (0-0) as with letters.
   static zorbbase::clsString NormalizeMoveText(const zorbbase::clsString& text);
   // Coordinates of the first legal root move matching the pattern (e7e8q),
   // or the empty text.

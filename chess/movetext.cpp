@@ -61,6 +61,14 @@ std::string CleanMoveText(std::string_view text) {
   return s;
 }
 
+// Castling written with zeros ("0-0", "0-0-0") reads as with letters.
+void ReadZerosAsLetters(std::string& s) {
+  if (!s.starts_with("0-0")) return;
+  for (size_t i = 0; i < s.size() && (s[i] == '0' || s[i] == '-'); ++i) {
+    if (s[i] == '0') s[i] = 'O';
+  }
+}
+
 // Castling text: "O-O" and "O-O-O" (any letter case) become king patterns.
 std::string CastlingPattern(const std::string& s) {
   const clsString text = clsString::FromView(s);
@@ -193,6 +201,7 @@ clsString clsEngine::LegalMovesText() {
 clsString clsEngine::NormalizeMoveText(const clsString& text) {
   std::string s = CleanMoveText(text.View());
   if (s.empty()) return clsString();
+  ReadZerosAsLetters(s);
   if (s[0] == 'O') return clsString::FromView(CastlingPattern(s));
   PatternFrom(s);
   PatternTo(s);

@@ -93,13 +93,19 @@ int FindBuiltInSoul(std::string_view name) {
   return -1;
 }
 
-void clsEngine::SetSoul(const zorbbase::clsString& name) {
+zorbbase::clsString clsEngine::ChosenSoulName(const zorbbase::clsString& name) const {
   zorbbase::clsString chosen = name;
   if (!chosen.HasText()) chosen = EngineOptionValue("soul");
   if (!chosen.HasText()) chosen = OptionValue("-soul");
-  const int index = chosen.HasText() ? FindBuiltInSoul(chosen.View())
-                                     : kStartSoulIndex;
-  if (index >= 0) ParseSoul(zorbbase::clsString(BuiltInSouls[index]));
+  return chosen;
+}
+
+bool clsEngine::SetSoul(const zorbbase::clsString& name) {
+  const zorbbase::clsString chosen = ChosenSoulName(name);
+  const int index = chosen.HasText() ? FindBuiltInSoul(chosen.View()) : kStartSoulIndex;
+  if (index < 0) return false;
+  ParseSoul(zorbbase::clsString(BuiltInSouls[index]));
+  return true;
 }
 
 void clsEngine::ParseSoul(const zorbbase::clsString& text) {

@@ -1,6 +1,7 @@
 // Text functions (FLEN, FCASE, FMID, FHEX, FFILL, ...): handlers of the function table.
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,9 @@ namespace kelvora {
 using zorbbase::clsString;
 
 namespace {
+
+// The most FTEXT reads of a file that tells no size.
+constexpr int64_t kMostUnsizedFileBytes = int64_t{16} << 20;
 
 bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -161,12 +165,21 @@ int FnCase(clsCall& call) {
   return call.Done();
 }
 
-// FTEXT: the whole regular file, cut at its first NUL byte; anything that
-// is not a regular file or cannot be read whole is not found.
+// FTEXT: the file's bytes up to its first NUL byte, read without waiting
+// (a FIFO or device gives what it has now). A file larger than a formula's
+// text may be is refused before it is read when it tells its size; one
+// that tells none (a FIFO, a device, the files of /proc) is read up to
+// kMostUnsizedFileBytes. Past the limit, code 1 with the empty result; a
+// file that cannot be opened or read, code 22.
 int FnFileText(clsCall& call) {
+  const int64_t limit = call.parser.maxTextBytes;
   clsString content;
   int error = 0;
-  if (!content.ReadWholeFile(Text(call, 0), error)) return call.Fail(errFileNotFound);
+  if (!content.ReadWithoutWaiting(Text(call, 0), error, limit, std::min(limit, kMostUnsizedFileBytes))) {
+    if (error != EFBIG) return call.Fail(errFileNotFound);
+    call.parser.RefuseText();
+    return call.Fail(errGeneric);
+  }
   if (content.GetLength() > 0) {
     content.length = static_cast<int32_t>(strnlen(content.data, static_cast<size_t>(content.length)));
     content.data[content.length] = 0;

@@ -113,8 +113,12 @@ bool clsParser::TakeScriptHandles(int n) {
 
 bool clsParser::TextFits(int64_t n) {
   if (n <= maxTextBytes) return true;
-  if (!nestingFault_) nestingFault_ = errGeneric;
+  RefuseText();
   return false;
+}
+
+void clsParser::RefuseText() {
+  if (!nestingFault_) nestingFault_ = errGeneric;
 }
 
 bool clsTextBuilder::Fits(int64_t length) { return parser_.TextFits(length); }

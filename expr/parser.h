@@ -235,6 +235,8 @@ class clsParser {
   // True when a text of n bytes may be built; otherwise false, with the
   // formula's fault set (code 1), as at the nesting limit.
   bool TextFits(int64_t n);
+  // Sets that fault for a text known to pass a limit without being built.
+  void RefuseText();
   // TextFits for the result of text.Replace(find, with).
   bool ReplacedFits(const zorbbase::clsString& text, const zorbbase::clsString& find,
                     const zorbbase::clsString& with);

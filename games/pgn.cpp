@@ -234,24 +234,13 @@ clsString CoordinateText(const MoveRecord& move) {
   return clsString(text, static_cast<int>(end - text));
 }
 
-// Castling written with zeros ("0-0", "0-0-0") reads as with letters.
-clsString SanText(std::string_view w) {
-  clsString s = clsString::FromView(w);
-  if (w.starts_with("0-0")) {
-    for (int i = 0; i < s.GetLength() && (s.data[i] == '0' || s.data[i] == '-'); ++i) {
-      if (s.data[i] == '0') s.data[i] = 'O';
-    }
-  }
-  return s;
-}
-
 // Plays one move token: a coordinate move first, then SAN matched against
 // the legal moves. False when it matches no legal move.
 bool PlayToken(clsGame& game, std::string_view word, clsEngine& board, FenList* fenList) {
   const clsString before = fenList ? board.GetFEN() : clsString();
   clsString move = CoordinateMove(word);
   if (!move.HasText() || !board.PlayMove(move)) {
-    const MoveRecord* matched = board.FindMatchingMove(clsEngine::NormalizeMoveText(SanText(word)));
+    const MoveRecord* matched = board.FindMatchingMove(clsEngine::NormalizeMoveText(clsString::FromView(word)));
     if (!matched) return false;
     move = CoordinateText(*matched);
     board.PlayGenerated(*matched);

@@ -305,6 +305,33 @@ TEST_F(ReplaceFileTest, RootKeepsTheOwner) {
   EXPECT_EQ(Read(Path("old.1")), "old");
 }
 
+// A user who is not root (a child that becomes "nobody") saving a file of
+// its own in its own folder keeps the set-id bits, which the kernel clears
+// when such a user writes a file: the mode is set after the data.
+TEST_F(ReplaceFileTest, OwnerWhoIsNotRootKeepsTheSetIdBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+  for (const mode_t mode : {04755, 02755, 06750, 0640}) {
+    SCOPED_TRACE(mode);
+    Write("t.tbk", "old");
+    ASSERT_EQ(chown(Path("t.tbk").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(Path("t.tbk").c_str(), mode), 0);
+    EXPECT_TRUE(InChild([&] {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return false;
+      int error = 0;
+      return Put("t.tbk", "new", Numbered(), error);
+    }));
+    struct stat st;
+    ASSERT_EQ(stat(Path("t.tbk").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(Read(Path("t.tbk")), "new");
+    EXPECT_EQ(Read(Path("old.1")), "old");
+    unlink(Path("old.1").c_str());
+  }
+}
+
 // Through a link to a file on another file system nothing is renamed or
 // linked across file systems: the temporary file and the backup, named
 // from the file the link ends in, are made in that file's folder.

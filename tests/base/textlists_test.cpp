@@ -120,17 +120,18 @@ TEST_F(CStringsFiles, LoadsLineEndsOfBothKindsAndLongLines) {
   EXPECT_EQ(list.count, 7);
 }
 
-// Lines of nothing but blanks are passed over as they are read when asked;
-// a line with anything else in it, however little, is kept as written.
+// Lines of nothing but white space (blanks, tabs, CR, form feeds, vertical
+// tabs) are passed over as they are read when asked; a line with anything
+// else in it, however little, is kept as written.
 TEST_F(CStringsFiles, SkipsBlankLinesWhenAsked) {
-  const std::string path = Write("blanks.txt", "\n \t\r\none\n\n\n  two \r\n\t\n\v\n\n");
+  const std::string path = Write("blanks.txt", "\n \t\r\none\n\n\n  two \r\n\t\n\v\n\f\r\r\n \f\v\t\n\v.\n\n");
   clsCStrings list;
   ASSERT_TRUE(list.LoadFromFile(ClsText(path), true));
-  EXPECT_EQ(Items(list), (Pieces{"one", "  two ", "\v"}));
+  EXPECT_EQ(Items(list), (Pieces{"one", "  two ", "\v."}));
   ASSERT_TRUE(list.AppendFromFile(ClsText(path), true));
   EXPECT_EQ(list.count, 6);
   ASSERT_TRUE(list.LoadFromFile(ClsText(path)));
-  EXPECT_EQ(list.count, 9);
+  EXPECT_EQ(list.count, 12);
 }
 
 TEST_F(CStringsFiles, UnreadableFilesFailAndLoadHasEmptiedTheList) {

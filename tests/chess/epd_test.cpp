@@ -38,6 +38,11 @@ TEST(EpdTest, VerdictComparesMovesOfBothOperations) {
       {"8/4P3/8/8/8/8/k7/7K w - - bm e8=Q;", "e7e8=q", true},
       {"8/4P3/8/8/8/8/k7/7K w - - bm e7e8q;", "e7e8=q", true},
       {"8/4P3/8/8/8/8/k7/7K w - - bm e8=Q;", "e7e8=n", false},
+      // castling written with zeros or letters
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm 0-0#;", "e1g1", true},
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm O-O#;", "e1g1", true},
+      {"4k3/8/8/8/8/8/5n2/4K2R w K - am 0-0;", "e1f2", true},
+      {"4k3/8/8/8/8/8/5n2/4K2R w K - am 0-0;", "e1g1", false},
       // no operations, or garbage in them
       {"4k3/8/8/8/8/8/8/4K2R w K -", "h1h8", false},
       {"4k3/8/8/8/8/8/8/4K2R w K - bm ;", "h1h8", false},

@@ -93,6 +93,8 @@ TEST(NormalizeMoveTextTest, TurnsAlgebraicTextIntoPatterns) {
       // A promotion letter without "=".
       {"e8Q", "P?\?-e8=q"},     {"exd8N", "Pe?x?d8=n"},  {"e7e8b", "Pe7-e8=b"},
       {"O-O", "Ke?-g?"},       {"O-O-O+", "Ke?-c?"},
+      // Castling written with zeros, as many programs write it.
+      {"0-0", "Ke?-g?"},       {"0-0-0#", "Ke?-c?"},    {"0-0-0-0", ""},
       {"O-O-O-O", ""},         {"", ""},                {"+#", ""},
   };
   for (const auto& [text, pattern] : cases) {
@@ -124,11 +126,13 @@ TEST_F(MoveTextTest, MatchesTextAgainstTheLegalMoves) {
       {"2r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b8=B", "b7b8b"},
       {"2r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "bxc8=N", "b7c8n"},
       {"2r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "bxc8R", "b7c8r"},
-      // Castling: only a capital O, for the side to move.
+      // Castling: a capital O or a zero, for the side to move.
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O", "e1g1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O", "e1c1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "O-O", "e8g8"},
-      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-0", ""},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "0-0", "e1g1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "0-0-0+", "e8c8"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", "0-0", ""},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "o-o", ""},
       // A pinned knight is no ambiguity; two free knights: the first generated.
       {"4k3/8/8/8/8/5N2/8/rN2K3 w - - 0 1", "Nd2", "f3d2"},

@@ -39,13 +39,13 @@ TEST(SoulsTest, BuiltInSoulsAreSelectedByNameIgnoringCase) {
   };
   auto engine = std::make_unique<clsEngine>();
   for (const Case& c : table) {
-    engine->SetSoul(clsString(c.name));
+    EXPECT_TRUE(engine->SetSoul(clsString(c.name))) << c.name;
     EXPECT_EQ(engine->soul, c.values) << c.name;
     EXPECT_EQ(zorbbase::CompareNoCase(engine->soulName.data, c.name), 0) << c.name;
   }
   const Soul before = engine->soul;
   for (const char* unknown : {"Simple", "Simple2 ", "Manticore6170", "x"}) {
-    engine->SetSoul(clsString(unknown));
+    EXPECT_FALSE(engine->SetSoul(clsString(unknown))) << unknown;
     EXPECT_EQ(engine->soul, before) << unknown;
   }
 }
@@ -60,11 +60,17 @@ TEST(SoulsTest, EmptyNameFallsBackToOptionsThenSimple5) {
   engine->engineOptions.Put(clsString("soul"), clsString("battlefield"), true);
   engine->SetSoul(clsString());
   EXPECT_EQ(Bytes(engine->soulName), "BattleField");
+  // An unknown configured name is the one looked for, and changes nothing.
+  engine->engineOptions.Put(clsString("soul"), clsString("NoSuchSoul"), true);
+  EXPECT_FALSE(engine->SetSoul(clsString()));
+  EXPECT_EQ(Bytes(engine->ChosenSoulName(clsString())), "NoSuchSoul");
+  EXPECT_EQ(Bytes(engine->soulName), "BattleField");
 
   auto plain = std::make_unique<clsEngine>();
   plain->SetSoul(clsString("Simple2"));
-  plain->SetSoul(clsString());
+  EXPECT_TRUE(plain->SetSoul(clsString()));
   EXPECT_EQ(Bytes(plain->soulName), "Simple5");
+  EXPECT_EQ(Bytes(plain->ChosenSoulName(clsString())), "");
 }
 
 TEST(SoulsTest, ParseSoulReadsValuesSeparatedByWhiteSpace) {

@@ -204,6 +204,31 @@ TEST_F(ConsoleTest, FailedSavesAreReported) {
   EXPECT_EQ(ReadFile(dir.File("protected/test.zrb")), "old");
 }
 
+// FTEXT never hangs and keeps to the text limit: a FIFO without a writer
+// gives nothing at once; a file of the system that tells no size is read
+// no further than 16 MiB, and a file larger than the limit is not read.
+TEST_F(ConsoleTest, FileTextsNeverWaitAndKeepToTheLimit) {
+  WriteFile(dir.File("small.txt"), "hello");
+  WriteFile(dir.File("big300.txt"), "");
+  ASSERT_EQ(truncate(dir.File("big300.txt").c_str(), off_t{300} << 20), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  auto tavolen = LaunchTavolen(dir.path());
+  Enter(*tavolen);
+  const FormulaCase cases[] = {
+      {"FLEN(FTEXT('small.txt'))", "5", "\t[Ok]"},
+      {"FLEN(FTEXT('fifo'))", "0", "\t[Ok]"},
+      {"FLEN(FTEXT('/proc/self/pagemap'))", " ", "\t[Generic error: FLEN(FTEXT('/proc/self/pagemap'))]"},
+      {"FTEXT('big300.txt')", " ", "\t[Generic error: FTEXT('big300.txt')]"},
+      {"FLEN(FTEXT('missing.txt'))", " ", "\t[File not found: FTEXT('missing.txt'))]"},
+  };
+  for (const FormulaCase& c : cases) {
+    EXPECT_EQ(Evaluate(*tavolen, c.formula), (std::vector<std::string>{c.result, c.status})) << c.formula;
+  }
+  tavolen->Send("exit");
+  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  QuitTavolen(*tavolen);
+}
+
 TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {
   auto tavolen = LaunchTavolen(dir.path());
   Enter(*tavolen);

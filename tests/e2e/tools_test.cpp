@@ -97,8 +97,9 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
 
   // Blank lines, however many, are no tests: only the two positions are
   // tested (a stalemate and a line that is no position, neither searched).
+  // A line of form feeds, vertical tabs or carriage returns is blank too.
   std::string blanks;
-  for (int i = 0; i < 200000; ++i) blanks += i % 3 == 0 ? " \t\r\n" : "\n";
+  for (int i = 0; i < 200000; ++i) blanks += i % 3 == 0 ? " \t\r\n" : i % 3 == 1 ? "\n" : "\f\v\r\r\n";
   WriteFile(dir.File("blanks.epd"), blanks + "7k/5Q2/6K1/8/8/8/8/8 b - - bm Kh7;\n" + blanks + "no position\n" + blanks);
   tavolen->Send("\\epd 0:1 blanks.epd");
   EXPECT_EQ(tavolen->ReadUntilPrefix("# test results: ", 120000), "# test results: 0/2 00%");
@@ -115,6 +116,60 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
   for (const auto& [file, error] : unread) {
     EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\epd 0:1 " + file), "# "),
               (std::vector<std::string>{error, "# time 1000 ms - file " + file, "# test results: 0/0 00%"}));
+  }
+  Quit(*tavolen);
+}
+
+// EPD files as people and other tools write them: a mate in one followed
+// by lines of a form feed and of a vertical tab (blank, so no tests), and
+// castling written with zeros as with letters, in a best and an avoided move.
+TEST_F(ToolsTest, EpdFilesAsToolsWriteThem) {
+  struct Case {
+    const char* text;
+    const char* results;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\n\f\n\v\n", "# test results: 1/1 100%"},
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm 0-0#;\n", "# test results: 1/1 100%"},
+      {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm O-O#;\n", "# test results: 1/1 100%"},
+      {"4k3/8/8/8/8/8/5n2/4K2R w K - am 0-0;\n", "# test results: 1/1 100%"},  // Kxf2 wins the knight
+  };
+  auto tavolen = Launch();
+  tavolen->Send("sd 4");  // every mate is found at depth 4; 30 s only bound a busy machine
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(dir.File("t.epd"), c.text);
+    const size_t first = tavolen->transcript().size();
+    tavolen->Send("\\epd 0:30 t.epd");
+    EXPECT_EQ(tavolen->ReadUntilPrefix("# test results: ", 120000), c.results);
+    const std::vector<std::string> run(tavolen->transcript().begin() + static_cast<std::ptrdiff_t>(first),
+                                       tavolen->transcript().end());
+    EXPECT_EQ(LinesWithPrefix(run, "# testing: ").size(), 1u);
+  }
+  Quit(*tavolen);
+}
+
+// A name of no built-in soul is reported and the soul stays: at start-up
+// ("-soul="), by "\soul" (without a name it looks for the start-up one)
+// and by "\play", once for each of its engines.
+TEST_F(ToolsTest, UnknownSoulsAreReported) {
+  auto tavolen = Launch({"memory=1", "-soul=NoSuchSoul"});
+  EXPECT_EQ(LinesWithPrefix(tavolen->transcript(), "# error"),
+            (std::vector<std::string>{"# error unknown soul: NoSuchSoul"}));
+  struct Case {
+    const char* line;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"\\soul NoSuchSoul", {"# error unknown soul: NoSuchSoul"}},
+      {"\\soul", {"# error unknown soul: NoSuchSoul"}},
+      {"\\soul simple2", {}},
+      {"\\play 20 4 x NoSuchSoul AlsoBad", {"# error unknown soul: NoSuchSoul", "# error unknown soul: AlsoBad"}},
+      {"\\play 20 4 x Simple2 mass161", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(LinesWithPrefix(Run(*tavolen, c.line), "# error"), c.errors);
   }
   Quit(*tavolen);
 }

@@ -498,14 +498,77 @@ TEST_F(FileFunctions, FtextReadsWholeRegularFiles) {
   EXPECT_EQ(Ftext(parser_, "FLEN(@)", dos).text, "255");
 }
 
-TEST_F(FileFunctions, FtextRefusesAnythingButARegularFileAtOnce) {
+// Anything that opens for reading is read without waiting: a FIFO gives
+// what its writer has written so far (nothing without a writer), a device
+// what it has now. A folder or a missing file is not found.
+TEST_F(FileFunctions, FtextReadsWithoutWaiting) {
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {dir + "/missing.txt", dir, fifo, std::string("/dev/zero")}) {
+  const Outcome none = Ftext(parser_, "@", fifo);  // no writer
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.text, "");
+  // A writer that has written a few bytes and stays, with more to come.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "abc", 3), 3);
+  EXPECT_EQ(Ftext(parser_, "@", fifo).text, "abc");
+  EXPECT_EQ(Ftext(parser_, "FLEN(@)", fifo).text, "0");  // nothing more yet
+  close(writer);
+  close(reader);
+  EXPECT_EQ(Ftext(parser_, "FLEN(@)", "/dev/null").text, "0");
+
+  for (const std::string& path : {dir + "/missing.txt", dir}) {
     const Outcome got = Ftext(parser_, "@", path);
     EXPECT_EQ(got.code, 22) << path;
     EXPECT_EQ(got.text, "File not found: FTEXT('" + path + "')");
   }
+}
+
+// A file larger than a formula's text may be ends the formula with code 1
+// and an empty result; one that tells its size is not read then (a sparse
+// file of 300 MiB costs nothing). A file that tells no size (a FIFO, a
+// device, the files of /proc) is read up to 16 MiB, or up to the text
+// limit when that is lower.
+TEST_F(FileFunctions, FtextKeepsToTheTextLimit) {
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string sparse = Write("sparse.txt", "");
+  ASSERT_EQ(truncate(sparse.c_str(), off_t{300} << 20), 0);
+  struct Case {
+    int64_t limit;
+    std::string path;
+    std::string fifoHolds;  // written to the FIFO first
+    int code;
+    const char* length;
+  };
+  const Case cases[] = {
+      {100, Write("100.txt", std::string(100, 'a')), "", 0, "100"},
+      {100, Write("101.txt", std::string(101, 'a')), "", 1, ""},
+      {100, fifo, std::string(100, 'b'), 0, "100"},
+      {100, fifo, std::string(101, 'b'), 1, ""},
+      {clsParser::kDefaultMaxTextBytes, sparse, "", 1, ""},
+      {clsParser::kDefaultMaxTextBytes, "/dev/zero", "", 1, ""},
+      {clsParser::kDefaultMaxTextBytes, "/proc/self/pagemap", "", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " at " + std::to_string(c.limit));
+    if (!c.fifoHolds.empty()) {
+      ASSERT_EQ(write(writer, c.fifoHolds.data(), c.fifoHolds.size()), static_cast<ssize_t>(c.fifoHolds.size()));
+    }
+    parser_.maxTextBytes = c.limit;
+    clsString result("unchanged");
+    EXPECT_EQ(parser_.Compute(ClsText("FLEN(FTEXT('" + c.path + "'))"), result, false), c.code);
+    EXPECT_EQ(Bytes(result), c.length);
+    for (char drain[256]; read(reader, drain, sizeof drain) > 0;) {
+    }
+  }
+  close(writer);
+  close(reader);
+  EXPECT_EQ(Eval(parser_, "1+1").text, "2");
 }
 
 TEST(Functions, VariablesAcrossFormulas) {
