@@ -499,6 +499,8 @@ TEST_F(SqlDiffCases, ConditionsOnLiteralsAloneKeepSqlitesRows) {
         tables.push_back(joins[k].table);
       }
       const std::string last = joins[n - 1].condition;
+      // Leading before a condition on the last table alone, in the middle,
+      // trailing, and leading before one on the first table.
       const auto wheres = [&last](const std::string& k) {
         return std::vector<std::string>{k + " and " + last, last + " and " + k + " and A.Id>1",
                                         "A.Id>1 and " + last + " and " + k, k + " and A.Id>1"};
