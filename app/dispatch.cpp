@@ -182,11 +182,12 @@ int clsTavolen::OnForce(const clsString&) {
   return kCommandHandled;
 }
 
-// Plays the side to move; a running search is replaced by a new one.
+// Plays the side to move; a running search is replaced by a new one. A
+// search whose thread could not start leaves the command without effect.
 int clsTavolen::OnGo(const clsString&) {
   engine.StopSearch();
   mode = engine.position.side == 1 ? ModeEngineBlack : ModeEngineWhite;
-  return StartThinking() ? 1 : 0;
+  return StartThinking() ? kCommandHandled : kCommandIgnored;
 }
 
 int clsTavolen::OnWhite(const clsString&) {

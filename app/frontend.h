@@ -102,7 +102,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsString logFile;
   zorbbase::clsCStrings fenHistory;  // positions before each move, for "undo"
   int32_t mode = ModeForce;
-  bool ponder = false;
+  bool ponder = false;  // "hard" sets it, "easy" clears it; only recorded, nothing reads it
   bool post = false;
   bool showBoard = false;
   int64_t movesPerControl = 0;
@@ -112,7 +112,7 @@ class clsTavolen : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   int64_t opponentClock = kDefaultClockMs;
   int64_t startTime = 0;
   int64_t deadline = 0;
-  bool hasDeadline = false;  // deadline is set for the running search
+  bool hasDeadline = false;  // set by the first search and never cleared: every search sets deadline
   int64_t lastThinking = 0;
   zorbbase::clsProtected<zorbbase::clsString> currentFen;
   zorbbase::clsCStrings pendingPings;  // arguments of unanswered pings, oldest first

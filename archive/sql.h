@@ -120,7 +120,9 @@ class clsWhereFilter {
   // The where as conditions that must all hold: connectives are read left
   // to right, so each "and" after the last "or" or "xor" ends one. A
   // condition that opens with no name stays with the one before it, so
-  // that its literals take the same column's type as in the whole where.
+  // that its literals take the same column's type as in the whole where;
+  // those before the first condition that names a column stay with it.
+  // So every condition names a column, unless the whole where names none.
   static std::vector<clsWhereFactor> Factors(const clsString& where);
 
  private:

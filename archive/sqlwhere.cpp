@@ -329,7 +329,9 @@ std::vector<clsWhereFactor> clsWhereFilter::Factors(const clsString& where) {
   for (size_t k = 0; k < factors.size(); ++k) {
     clsWhereFactor& factor = factors[k];
     factor.text.Trim(' ');
-    if (merged.empty() || (k > held && named[k] && merged.back().text.HasText())) {
+    // Conditions before the first name go with the condition that holds
+    // it: a condition that names no column compiles against no rowset.
+    if (merged.empty() || (k > held && named[k] && !merged.back().names.empty())) {
       merged.push_back(std::move(factor));
       continue;
     }

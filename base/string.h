@@ -31,7 +31,7 @@ enum : unsigned {
   cleanLineEnds = 0x1,   // CR/LF outside 'quotes' become blanks
   cleanTrim = 0x2,       // drop leading and trailing blanks
   cleanBlanks = 0x4,     // keep a blank only between two alphanumerics
-  cleanNamesAt = 0x8,    // with cleanBlanks: '@' after a blank counts as alphanumeric
+  cleanWordsApart = 0x8,  // with cleanBlanks: '@', a quote or '{' after a blank counts as alphanumeric
 };
 
 // Longest counted string a reader accepts.

@@ -28,6 +28,10 @@ bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c); }
 
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
+// A character that, with cleanWordsApart, keeps a blank after a word
+// before it, as a letter would: a name, a quoted literal or a formula.
+bool OpensWord(char c) { return c == '@' || c == '{' || IsQuote(c); }
+
 // Value of a digit or letter (either case), 99 for anything else.
 int DigitValue(char c) {
   if (IsDigit(c)) return c - '0';
@@ -325,7 +329,7 @@ clsString& clsString::AssignClean(int count, const char* text, unsigned flags) {
         continue;
       }
     } else if (c == ' ' && (flags & cleanBlanks) && i > 0) {
-      const bool wordAfter = i + 1 < n && (IsAlnum(text[i + 1]) || ((flags & cleanNamesAt) && text[i + 1] == '@'));
+      const bool wordAfter = i + 1 < n && (IsAlnum(text[i + 1]) || ((flags & cleanWordsApart) && OpensWord(text[i + 1])));
       if (!(w > 0 && IsAlnum(data[w - 1]) && wordAfter)) continue;
     }
     data[w++] = c;

@@ -46,17 +46,25 @@ void clsGame::Clear(bool keepTags) {
   resultFlags = kResultUnknown;
 }
 
+int32_t ResultOf(int32_t flags) {
+  if (flags & kResultUnknown) return kResultUnknown;
+  if (flags & kResultDraw) return kResultDraw;
+  if (flags & kResultDecisive) return (flags & kResultBlackWon) ? kBlackWins : kWhiteWins;
+  if (flags & kResultAborted) return kResultAborted;
+  return 0;
+}
+
 int32_t ResultPoints(int32_t flags, int side) {
-  const int32_t result = flags & kResultMask;
+  const int32_t result = ResultOf(flags);
   if (result == kResultDraw) return 1;
   return result == (side == 0 ? kWhiteWins : kBlackWins) ? 2 : 0;
 }
 
 clsString clsGame::ResultText() const {
-  if (resultFlags & kResultUnknown) return clsString("?");
-  if (resultFlags & kResultDraw) return clsString("1/2-1/2");
-  if (resultFlags & kResultDecisive) return clsString((resultFlags & kResultBlackWon) ? "0-1" : "1-0");
-  if (resultFlags & kResultAborted) return clsString("*");
+  const int32_t result = ResultOf(resultFlags);
+  for (const auto& [name, flags] : kResultTexts) {
+    if (flags == result) return clsString(name);
+  }
   return clsString();
 }
 

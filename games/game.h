@@ -38,10 +38,12 @@ enum GameResultBits : int32_t {
 // The flags words that the result texts stand for.
 constexpr int32_t kWhiteWins = kResultDecisive | kResultWhiteWon;  // "1-0"
 constexpr int32_t kBlackWins = kResultDecisive | kResultBlackWon;  // "0-1"
-// The result group of a flags word, its reason left out: kWhiteWins,
-// kBlackWins, kResultDraw, kResultUnknown or kResultAborted.
-constexpr int32_t kResultMask =
-    kResultUnknown | kResultDecisive | kResultWhiteWon | kResultBlackWon | kResultDraw | kResultAborted;
+// The result a flags word stands for, its reason left out: the first of
+// kResultUnknown, kResultDraw, kWhiteWins or kBlackWins and kResultAborted
+// whose bit is set, or 0 for none. A decisive result is Black's when the
+// black-won bit is set and White's otherwise: a writer may leave the
+// white-won bit out.
+int32_t ResultOf(int32_t flags);
 
 // The points a result gives the side (0 white, 1 black): 2 for a win, 1 for
 // a draw, 0 otherwise.
@@ -65,8 +67,8 @@ class clsGame {
   // unless keepTags); the result becomes unknown.
   virtual void Clear(bool keepTags);
 
-  // "?", "1/2-1/2", "0-1"/"1-0" (decisive, by the black-won bit) or "*"
-  // (aborted), tested in this order; empty when none applies.
+  // The text of ResultOf(resultFlags): "?", "1/2-1/2", "1-0", "0-1" or
+  // "*"; empty for none.
   zorbbase::clsString ResultText() const;
   // The text of the first reason bit set (unknown first), else empty.
   zorbbase::clsString ReasonText() const;

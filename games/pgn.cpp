@@ -262,7 +262,7 @@ void FenList::Add(std::string_view fen, int32_t resultFlags) {
   auto at = byFen.lower_bound(fen);
   if (at == byFen.end() || at->first != fen) at = byFen.emplace_hint(at, std::string(fen), clsFENResult());
   clsFENResult& record = at->second;
-  switch (resultFlags & kResultMask) {
+  switch (ResultOf(resultFlags)) {
     case kWhiteWins: CountOne(record.whiteWins); break;
     case kResultDraw: CountOne(record.draws); break;
     case kBlackWins: CountOne(record.blackWins); break;

@@ -1,8 +1,9 @@
 # Checks the layers of the sources (run by CTest as "layers"): every
 # #include "..." of a file names its file by its path from the source root,
-# and every include that names a file of the tree, in quotes or in angle
-# brackets and with any ".." resolved, names a folder that is the file's own
-# folder or one below it in its chain:
+# no include holds a ".." segment (a path from the root needs none, and one
+# could climb out of the root and back in), and every include that names a
+# file of the tree, in quotes or in angle brackets, names a folder that is
+# the file's own folder or one below it in its chain:
 #   base <- chess <- games <- app
 #   base <- expr <- fields <- archive <- app
 # A test under tests/<folder>/ stands on <folder> (tests/e2e on app) and may
@@ -40,15 +41,27 @@ function(includes file out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# The file of the tree an include names, as a path from the root with ".."
-# resolved; empty when it names none (a system or library header).
+# The include's path when it holds a ".." segment, which no path from the
+# root needs; empty otherwise.
+function(climbing include out)
+  string(SUBSTRING "${include}" 1 -1 path)
+  set(${out} "" PARENT_SCOPE)
+  if(path MATCHES "(^|/)\\.\\.(/|$)")
+    set(${out} "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The file of the tree an include names, as a path from the root ("./"
+# dropped); empty when it names none (a system or library header) or
+# climbs with "..".
 function(tree_file include out)
   string(SUBSTRING "${include}" 1 -1 path)
-  cmake_path(NORMAL_PATH path)
+  climbing("${include}" climbs)
   set(${out} "" PARENT_SCOPE)
-  if(path MATCHES "^(\\.\\.)?/" OR path STREQUAL "..")
-    return()  # outside the root
+  if(climbs OR path MATCHES "^/")
+    return()
   endif()
+  cmake_path(NORMAL_PATH path)
   if(EXISTS ${SOURCE_DIR}/${path} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${path})
     set(${out} ${path} PARENT_SCOPE)
   endif()
@@ -67,14 +80,20 @@ function(tree_includes file out)
   set(${out} ${paths} PARENT_SCOPE)
 endfunction()
 
-# Adds a fault for every include of file (a path from the source root) in
-# quotes that does not name a file from the root, and every include of a
-# file of the tree that names a project folder outside allowed or the test
-# helpers of a folder outside allowedTests.
+# Adds a fault for every include of file (a path from the source root) that
+# holds a ".." segment, every one in quotes that does not name a file from
+# the root, and every include of a file of the tree that names a project
+# folder outside allowed or the test helpers of a folder outside
+# allowedTests.
 function(check_file file allowed allowedTests)
   includes(${SOURCE_DIR}/${file} found)
   set(faults_here ${faults})
   foreach(include IN LISTS found)
+    climbing("${include}" climbs)
+    if(climbs)
+      list(APPEND faults_here "${file}: ${climbs} holds a \"..\" segment")
+      continue()
+    endif()
     tree_file("${include}" path)
     if(NOT path)
       if(include MATCHES "^\"")

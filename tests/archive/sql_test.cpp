@@ -337,8 +337,11 @@ TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
       Where("Id=1 OR Id=2 AND Name='bob'", "2"),
       Where("Score>4 xor Name#'a'", "2"),
       Where("Score>4 and Name#'a' or Id=3", "1,3,5"),
-      // No column named yet: the literal is a text.
+      // No column named yet: the literal is a text. A quoted literal or a
+      // formula literal keeps the blank that parts it from the keyword.
       Where("1=Id", "1"),
+      Where("'ann'=Name", "1,5"),
+      Where("{'ann'}=Name and Id>{1}", "5"),
       Where("10>Id", "1"),
       // A formula literal is a formula field, whose value is its result.
       Where("Score={2+3}", "1"),
@@ -359,7 +362,7 @@ TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
       Where("Id=1 and or Id=2", "-1"),
       // A where the cleaning glues to the next character is lost.
       Where("(Id=3)", "-1"),
-      Where("'x'=Name", "-1"),
+      Where("-1<Id", "-1"),
   });
 }
 
@@ -540,7 +543,8 @@ TEST(SqlDelete, RowsOfTheWhere) {
       {"delete from T inner join A on T.Id=A.Id", -1},
       {"delete from T where", -1},
       {"delete from T where (Id=3)", -1},
-      {"delete from T where 'x'=Name", -1},
+      {"delete from T where -1<Id", -1},
+      {"delete from T where 'bob'=Name", 0, "", TRows(6, {t1, Deleted(t2), t3, t4, t5, t6})},
   });
 }
 
@@ -730,7 +734,7 @@ TEST_F(SqlHostile, FailAndLeaveEveryTableAsItWas) {
       "delete from T where Nosuch=1",
       // Lost wheres.
       "delete from T where (Id=3)",
-      "delete from T where 'x'=Name",
+      "delete from T where -1<Id",
       "update T set Name='a' where Id=1 order by Id",
       "delete from T where",
       "update T set Name='a' where",

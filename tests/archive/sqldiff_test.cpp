@@ -94,23 +94,29 @@ std::pair<std::string, std::string> Comparison(std::mt19937& random, const std::
   return {column + op + literal, ifNull(column, c) + op + theirLiteral};
 }
 
-// Up to three comparisons; SQLite gets the left-to-right reading in
-// parentheses.
+// Comparisons of literals alone, as each side writes them: each holds for
+// every row or for none, whatever type the column before it gives them.
+const std::pair<const char*, const char*> kConstants[] = {
+    {"1=1", "1=1"}, {"'a'='a'", "'a'='a'"}, {"{1}=1", "1=1"}, {"1=0", "1=0"}};
+
+// Up to three comparisons, now and then with one of literals alone among
+// them; SQLite gets the left-to-right reading in parentheses.
 void AddWhere(std::mt19937& random, const std::vector<std::string>& tables, Statement& s) {
-  const int n = std::uniform_int_distribution<int>(0, 3)(random);
-  std::string ours, theirs;
-  for (int i = 0; i < n; ++i) {
-    const auto [mine, sqlite] = Comparison(random, tables);
-    if (i == 0) {
-      ours = mine;
-      theirs = sqlite;
-      continue;
-    }
-    const char* connective = random() % 2 ? " and " : " or ";
-    ours += connective + mine;
-    theirs = "(" + theirs + ")" + connective + sqlite;
-  }
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random); };
+  const int n = pick(4);
   if (n == 0) return;
+  std::vector<std::pair<std::string, std::string>> comparisons;
+  for (int i = 0; i < n; ++i) comparisons.push_back(Comparison(random, tables));
+  if (pick(3) == 0) {
+    const auto& [mine, sqlite] = kConstants[pick(std::size(kConstants))];
+    comparisons.insert(comparisons.begin() + pick(comparisons.size() + 1), {mine, sqlite});
+  }
+  std::string ours = comparisons[0].first, theirs = comparisons[0].second;
+  for (size_t i = 1; i < comparisons.size(); ++i) {
+    const char* connective = random() % 2 ? " and " : " or ";
+    ours += connective + comparisons[i].first;
+    theirs = "(" + theirs + ")" + connective + comparisons[i].second;
+  }
   s.ours += " where " + ours;
   s.theirs += " where " + theirs;
 }
@@ -462,6 +468,63 @@ TEST_F(SqlDiffCases, ThreeTableWheresKeepSqlitesRows) {
       {right + "A.Id<2 order by C.W", right + "ifnull(A.Id,0)<2 order by C.W", abc},
       {right + "B.V>3 and A.Id>1 order by C.W", "", abc},
   });
+}
+
+// A condition that names no column, leading, in the middle or trailing,
+// holds or fails alike whichever join its neighbours are tested at, with
+// two to four tables joined every way: also when no other condition names
+// only the first two tables. The conditions that name columns compare
+// with ">" and a positive number, which a blank column here and a NULL
+// there both fail.
+TEST_F(SqlDiffCases, ConditionsOnLiteralsAloneKeepSqlitesRows) {
+  const struct {
+    const char* clause;
+    const Table* table;
+    const char* condition;  // on the table just joined
+    const char* order;
+  } joins[] = {{" join B on A.Id=B.AId", &kB, "B.V>3", ",B.Id"},
+               {" join C on B.Id=C.BId", &kC, "C.W>1", ",C.W"},
+               {" join P on A.Id=P.Id", &kP, "P.Id>1", ",P.Id"}};
+  const char* const kinds[] = {"inner", "left", "right"};
+  std::vector<Case> cases;
+  // Every choice of a kind for each of one to three joins, counted in base 3.
+  for (size_t n = 1, shapes = 3; n <= std::size(joins); ++n, shapes *= 3) {
+    for (size_t shape = 0; shape < shapes; ++shape) {
+      std::string from = "select * from A";
+      std::string order = " order by A.Id";
+      std::vector<const Table*> tables{&kA};
+      for (size_t k = 0, rest = shape; k < n; ++k, rest /= 3) {
+        from += std::string(" ") + kinds[rest % 3] + joins[k].clause;
+        order += joins[k].order;
+        tables.push_back(joins[k].table);
+      }
+      const std::string last = joins[n - 1].condition;
+      // Leading before a condition on the last table alone, in the middle,
+      // trailing, and leading before one on the first table.
+      const auto wheres = [&last](const std::string& k) {
+        return std::vector<std::string>{k + " and " + last, last + " and " + k + " and A.Id>1",
+                                        "A.Id>1 and " + last + " and " + k, k + " and A.Id>1"};
+      };
+      for (const auto& [mine, sqlite] : kConstants) {
+        const std::vector<std::string> ours = wheres(mine), theirs = wheres(sqlite);
+        for (size_t i = 0; i < ours.size(); ++i) {
+          cases.push_back({from + " where " + ours[i] + order, from + " where " + theirs[i] + order, tables});
+        }
+      }
+    }
+  }
+  Compare(cases);
+}
+
+// The same where in a formula's count of joined rows.
+TEST_F(SqlDiffCases, RowCountOfAJoinReadsAConditionOnLiteralsAlone) {
+  const std::string joined = "A inner join B on A.Id=B.AId inner join C on B.Id=C.BId";
+  ASSERT_EQ(both.Theirs("select * from " + joined + " where 1=1 and C.W=3", Columns({&kA, &kB, &kC})).size(), 1u);
+  clsString count;
+  ASSERT_EQ(both.Archive().currentUser->Compute(("FRCOUNT(\"" + joined + "\",\"1=1 and C.W=3\")").c_str(), count,
+                                                false),
+            0);
+  EXPECT_EQ(std::string(count.CharAt(0)), "1");
 }
 
 // Joins on a computed key: S.F is twice S.Score (6 10 12 14 18), matched

@@ -132,7 +132,7 @@ TEST_F(SqlWhere, DeleteRemovesExactlyThePassingRows) {
 
 TEST_F(SqlWhere, LostOrBrokenConditionsChangeNothing) {
   const char* refused[] = {
-      "delete from T where (Id=3)", "delete from T where 'ann'=Name", "delete from T where",
+      "delete from T where (Id=3)", "delete from T where -1<Id", "delete from T where",
       "delete from T where Name='ann", "delete from T where Name=\"ann", "delete from T x where Id=1",
       "delete from T where Nosuch=1", "delete from T where Id=1 Id=2", "dump T",
       "drop table T",

@@ -227,7 +227,9 @@ TEST(StringClean, AssignCleanFlags) {
       {"'a\nb' c\nd", -1, cleanLineEnds, "'a\nb' c d"},
       {"abcdef", 3, cleanTrim, "abc"},
       {"ab cd", 3, cleanBlanks, "ab"},  // never reads past the count
-      {"select @0, X from t", -1, cleanBlanks | cleanNamesAt, "select @0,X from t"},
+      {"select @0, X from t", -1, cleanBlanks | cleanWordsApart, "select @0,X from t"},
+      {"where 'a' = x and \"b\"=y or {1}= z", -1, cleanBlanks | cleanWordsApart, "where 'a'=x and \"b\"=y or {1}=z"},
+      {"values ('a', {1})", -1, cleanBlanks | cleanWordsApart, "values('a',{1})"},
       {"select @0", -1, cleanBlanks, "select@0"},
   };
   for (const Case& c : cases) {

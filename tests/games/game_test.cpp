@@ -57,6 +57,25 @@ TEST(GameResult, PointsOfEachResult) {
   }
 }
 
+// Every flags word scores as its result text reads: the points and the text
+// share one reading, also of a word whose decisive result lacks the
+// white-won bit.
+TEST(GameResult, PointsFollowTheResultText) {
+  const int32_t bits[] = {kResultUnknown, kResultDecisive, kResultWhiteWon, kResultBlackWon, kResultDraw, kResultAborted};
+  for (int32_t word = 0; word < (1 << std::size(bits)); ++word) {
+    clsGame game;
+    game.resultFlags = kReasonMate;
+    for (size_t k = 0; k < std::size(bits); ++k) {
+      if (word & (1 << k)) game.resultFlags |= bits[k];
+    }
+    const std::string text = Bytes(game.ResultText());
+    const int white = text == "1-0" ? 2 : text == "1/2-1/2" ? 1 : 0;
+    const int black = text == "0-1" ? 2 : text == "1/2-1/2" ? 1 : 0;
+    EXPECT_EQ(ResultPoints(game.resultFlags, 0), white) << std::hex << game.resultFlags;
+    EXPECT_EQ(ResultPoints(game.resultFlags, 1), black) << std::hex << game.resultFlags;
+  }
+}
+
 TEST(GameResult, FromTextMatchesWholeTextsIgnoringCase) {
   clsGame game;
   EXPECT_EQ(game.ResultFromText(clsString("1-0 ")), 0x0001);
