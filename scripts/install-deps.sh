@@ -9,7 +9,7 @@ purpose="${1:-test}"
 run_packages=(cmake ninja-build g++ pkg-config unixodbc unixodbc-dev)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqliteodbc libsqlite3-dev
+  libsqliteodbc libsqlite3-dev sqlite3
   stockfish fairymax hoichess xboard xvfb
   python3
   libmuparser-dev
