@@ -18,14 +18,9 @@ namespace {
 constexpr int kTourneyMs = 120000;
 const char* const kMoves = "e2e4\ne7e5\ng1f3\nb8c6\n";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class EngineFeaturesTest : public ::testing::Test {
  protected:
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir.File(name), text);
-    return dir.File(name);
-  }
+  std::string Write(const std::string& name, const std::string& text) { return WriteIn(dir, name, text); }
 
   // A tournament of two engines, both games at once, started in
   // tournament mode.

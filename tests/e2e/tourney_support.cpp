@@ -1,5 +1,7 @@
 #include "tests/e2e/tourney_support.h"
 
+#include "tests/support/files.h"
+
 namespace tavtest {
 
 const std::string kScripted = std::string(TAVOLEN_DATA_DIR) + "/scripted_engine.py";
@@ -17,6 +19,13 @@ std::string TourneyXml(const std::string& name, const std::string& type, const s
                     "</options><clock " + clock + "/><engines>";
   for (const std::string& engine : engines) xml += engine;
   return xml + "</engines></tourney>\n";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string WriteIn(const testsupport::TempDir& dir, const std::string& name, const std::string& text) {
+  testsupport::WriteFile(dir.File(name), text);
+  return dir.File(name);
 }
 
 }  // namespace tavtest

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
+
 namespace tavtest {
 
 // An xboard engine playing a game given in advance (tests/data).
@@ -17,5 +19,10 @@ std::string EngineXml(const std::string& name, const std::string& protocol, cons
 // A description: options, clock attributes and engine elements as given.
 std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
                        const std::string& clock, const std::vector<std::string>& engines);
+
+// True when text holds part.
+bool Contains(const std::string& text, const std::string& part);
+// Writes text to dir/name and returns that path.
+std::string WriteIn(const testsupport::TempDir& dir, const std::string& name, const std::string& text);
 
 }  // namespace tavtest

@@ -31,14 +31,9 @@ namespace {
 
 constexpr int kStopMs = 15000;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class TourneyLimitsTest : public ::testing::Test {
  protected:
-  std::string Write(const std::string& name, const std::string& text) {
-    WriteFile(dir.File(name), text);
-    return dir.File(name);
-  }
+  std::string Write(const std::string& name, const std::string& text) { return WriteIn(dir, name, text); }
 
   // The proxy's parameters around a real engine: options, then the engine.
   std::string ProxyParameters(const std::string& options, const std::string& engine) const {
