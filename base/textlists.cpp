@@ -1,15 +1,21 @@
 #include "base/textlists.h"
-#include "base/replacefile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "base/linesplitter.h"
+#include "base/replacefile.h"
 
 namespace zorbbase {
 
 namespace {
+
+// The piece of a text file read at a time.
+constexpr size_t kReadChunkBytes = size_t{1} << 16;
 
 // Calls add(piece) for every piece of text cut at separator; stops with
 // false as soon as add fails.
@@ -98,23 +104,23 @@ bool clsCStrings::AppendFromFile(const clsString& fileName, bool skipBlankLines)
   FILE* file = OpenRegularFile(fileName);
   if (!file) return false;
   int error = TooLargeToRead(file) ? EFBIG : 0;
-  char* line = nullptr;
-  size_t size = 0;
-  ssize_t got;
-  errno = 0;
-  while (error == 0 && (got = getline(&line, &size, file)) >= 0) {
-    if (got > 0 && line[got - 1] == '\n') --got;
-    if (got > 0 && line[got - 1] == '\r') --got;
-    if (got >= INT32_MAX) {
+  LineSplitter lines([&](std::string_view line, int64_t) {
+    if (error != 0) return;
+    if (line.size() >= INT32_MAX) {
       error = EFBIG;  // a line longer than one string holds
-    } else if (skipBlankLines && std::all_of(line, line + got, IsWhiteSpace)) {
-      continue;
-    } else if (Add(clsString(line, static_cast<int>(got))) < 0) {
+    } else if (skipBlankLines && std::all_of(line.begin(), line.end(), IsWhiteSpace)) {
+      return;
+    } else if (Add(clsString::FromView(line)) < 0) {
       error = ENOMEM;
     }
+  });
+  const std::unique_ptr<char[]> chunk(new char[kReadChunkBytes]);
+  errno = 0;
+  for (size_t got; error == 0 && (got = std::fread(chunk.get(), 1, kReadChunkBytes, file)) > 0;) {
+    lines.Piece(std::string_view(chunk.get(), got));
   }
   if (error == 0 && std::ferror(file)) error = errno != 0 ? errno : EIO;
-  std::free(line);
+  if (error == 0) lines.Finish();
   std::fclose(file);
   errno = error;
   return error == 0;

@@ -36,8 +36,9 @@ class clsCStrings : public clsC<clsString>, public clsC_GetSet_Interface {
 
   // Empties the list, then AppendFromFile.
   bool LoadFromFile(const clsString& fileName, bool skipBlankLines = false);
-  // Appends the lines of a regular text file; LF or CR LF ends a line and
-  // the last line needs no line end. With skipBlankLines, a line of nothing
+  // Appends the lines of a regular text file; LF, CR LF, CRs before an LF
+  // and a lone CR each end a line (base/linesplitter.h), and the last line
+  // needs no line end. With skipBlankLines, a line of nothing
   // but white space (IsWhiteSpace: blanks, CR, form and line feeds) is
   // passed over as it is read, so that it costs neither time nor memory
   // later. False, with errno set, when the file

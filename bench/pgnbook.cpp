@@ -33,9 +33,10 @@ int ReadGames(const char* pgn) {
   int error = 0;
   const int games = zrbChess::clsPGNFile::ForEachGameIn(
       stream,
-      [&](const zorbbase::clsString& game, int64_t, bool) {
+      [&](const zrbChess::clsPGNFile::CutGame& game) {
         zrbChess::clsGame record;
-        stopped += !record.ParsePGN(game, *board, nullptr, 0);
+        record.keepComments = false;  // as the book builder reads games
+        stopped += !record.ParsePGN(game.text, *board, nullptr, 0);
         plies += record.plyCount;
       },
       error);

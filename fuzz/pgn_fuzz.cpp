@@ -16,9 +16,10 @@ namespace {
 
 // Each game's text, with a mark on the last one.
 zrbChess::clsPGNFile::GameVisit Collect(std::vector<std::string>& games) {
-  return [&games](const zorbbase::clsString& game, int64_t, bool last) {
-    games.emplace_back(game.data ? game.data : "", static_cast<size_t>(game.GetLength()));
-    if (last) games.back() += "<last>";
+  return [&games](const zrbChess::clsPGNFile::CutGame& game) {
+    games.emplace_back(game.text.data ? game.text.data : "", static_cast<size_t>(game.text.GetLength()));
+    if (game.last) games.back() += "<last>";
+    if (game.commentOpen) games.back() += "<open comment>";
   };
 }
 

@@ -57,6 +57,9 @@ class clsGame {
   zorbbase::clsStrings tags;     // name -> value, in output order
   zorbbase::clsString moveText;  // the moves as text, each followed by a blank
   zorbbase::clsStrings comments;  // ply count in decimal -> comment text
+  // Whether the PGN reader stores the comments it meets; off, it skips
+  // them unread (the book builder keeps none).
+  bool keepComments = true;
 
   clsGame() = default;
   virtual ~clsGame() = default;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/linesplitter.h"
 #include "chess/engine.h"
 #include "chess/movetext.h"
 
@@ -24,34 +25,18 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+// A check or mate sign or an annotation mark, as they follow a move.
+bool IsSuffix(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
 // A NAG ("$1") glued to a move ends the move and is read on its own.
 bool EndsWord(char c) { return IsWhiteSpace(c) || c == '{' || c == '(' || c == ')' || c == ';' || c == '$'; }
-
-// Splits text into lines at LF, at CR LF and at a lone CR.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : text(text) {}
-  bool Next(std::string_view& line) {
-    if (pos >= text.size()) return false;
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    line = text.substr(pos, end - pos);
-    pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
-    return true;
-  }
-  size_t Offset() const { return pos < text.size() ? pos : text.size(); }
-
- private:
-  std::string_view text;
-  size_t pos = 0;
-};
 
 // The movetext tokens that matter: move numbers, comments and moves.
 // Variations, line comments, escape lines, annotation glyphs (numeric ones
 // and the suffixes "!", "?", "!!", "??", "!?", "?!" standing on their own),
-// en passant marks ("e.p." and "ep", alone or glued to the capture), runs
-// of dots and game-termination tokens are skipped here.
+// en passant marks ("e.p." and "ep" among the capture's suffixes, glued to
+// it or apart), runs of dots and game-termination tokens are skipped here.
 class MoveTextScanner {
  public:
   enum class Kind { kEnd, kMoveNumber, kComment, kMove };
@@ -68,7 +53,7 @@ class MoveTextScanner {
       if (pos >= text.size()) return {};
       const char c = text[pos];
       if (c == '{') return {Kind::kComment, ReadComment()};
-      if (c == ';' || (c == '%' && (pos == 0 || IsLineEnd(text[pos - 1])))) {
+      if (IsLineComment(c)) {
         SkipLine();
       } else if (c == '(') {
         SkipVariation();
@@ -95,17 +80,31 @@ class MoveTextScanner {
   static bool IsSuffixGlyph(std::string_view w) {
     return w == "!" || w == "?" || w == "!!" || w == "??" || w == "!?" || w == "?!";
   }
-  static bool IsEnPassantMark(std::string_view w) { return w == "e.p." || w == "ep"; }
-  // "exd6e.p.", "exd6ep": the capture; the mark counts only right after
-  // the target square's rank, so no move loses letters of its own.
+  // "e.p.", "ep", "e.p.+", "ep!": a mark standing apart from its capture.
+  static bool IsEnPassantMark(std::string_view w) {
+    while (!w.empty() && IsSuffix(w.front())) w.remove_prefix(1);
+    while (!w.empty() && IsSuffix(w.back())) w.remove_suffix(1);
+    return w == "e.p." || w == "ep";
+  }
+  // "exd6e.p.", "exd6ep+", "exd6+e.p.", "exd6!ep": the text before the
+  // mark (the matcher reads no suffix). The mark counts only where the
+  // target square's rank, then suffixes alone, come before it and suffixes
+  // alone after it, so no move loses letters of its own.
   static std::string_view WithoutEnPassantMark(std::string_view w) {
+    size_t end = w.size();
+    while (end > 0 && IsSuffix(w[end - 1])) --end;
     for (const std::string_view mark : {std::string_view("e.p."), std::string_view("ep")}) {
-      if (w.size() > mark.size() && w.ends_with(mark) && IsRank(w[w.size() - mark.size() - 1])) {
-        return w.substr(0, w.size() - mark.size());
-      }
+      if (end <= mark.size() || w.substr(end - mark.size(), mark.size()) != mark) continue;
+      const size_t markStart = end - mark.size();
+      size_t move = markStart;
+      while (move > 0 && IsSuffix(w[move - 1])) --move;
+      if (move > 0 && IsRank(w[move - 1])) return w.substr(0, markStart);
     }
     return w;
   }
+  // ";" anywhere, and "%" at the start of a line, make the rest of the line
+  // a comment; neither opens a brace comment.
+  bool IsLineComment(char c) const { return c == ';' || (c == '%' && (pos == 0 || IsLineEnd(text[pos - 1]))); }
   bool IsMoveNumber() const {
     size_t j = pos;
     while (j < text.size() && IsDigit(text[j])) ++j;
@@ -145,7 +144,7 @@ class MoveTextScanner {
         ReadComment();
         continue;
       }
-      if (c == ';') {
+      if (IsLineComment(c)) {
         SkipLine();
         continue;
       }
@@ -173,25 +172,62 @@ clsString CleanComment(std::string_view raw) {
   return out;
 }
 
-// The tag pair that opens text, "[Name "value"]"; a backslash in the value
-// escapes the character after it ('"' or another backslash), and a missing
-// value is empty. Returns the text after the pair's "]" (empty when there
-// is none).
-std::string_view ReadTag(std::string_view text, clsString& name, clsString& value) {
-  text.remove_prefix(1);
-  size_t nameEnd = 0;
-  while (nameEnd < text.size() && !IsWhiteSpace(text[nameEnd]) && text[nameEnd] != '"' && text[nameEnd] != ']') ++nameEnd;
-  name = clsString::FromView(text.substr(0, nameEnd));
-  value = clsString();
+// The tag pair that opens text, "[Name "value"]": the name runs from the
+// "[" to a blank, a '"' or a "]"; the value lies between the next pair of
+// double quotes, as written (a backslash escapes the character after it),
+// and is missing when a "]" comes first. end is the offset after the
+// pair's "]", npos when there is none.
+struct TagPair {
+  std::string_view name;
+  std::string_view value;
+  bool quoted = false;  // the value has both its quotes
+  size_t end = std::string_view::npos;
+};
+
+TagPair ScanTagPair(std::string_view text) {
+  TagPair pair;
+  size_t nameEnd = 1;
+  while (nameEnd < text.size() && !IsWhiteSpace(text[nameEnd]) && text[nameEnd] != '"' && text[nameEnd] != ']') {
+    ++nameEnd;
+  }
+  pair.name = text.substr(1, nameEnd - 1);
   size_t pos = text.find_first_of("\"]", nameEnd);
   if (pos != std::string_view::npos && text[pos] == '"') {
-    for (++pos; pos < text.size() && text[pos] != '"'; ++pos) {
-      if (text[pos] == '\\' && pos + 1 < text.size()) ++pos;
-      value.Append(&text[pos], 1);
-    }
+    const size_t start = ++pos;
+    while (pos < text.size() && text[pos] != '"') pos += text[pos] == '\\' && pos + 1 < text.size() ? 2 : 1;
+    pair.value = text.substr(start, pos - start);
+    pair.quoted = pos < text.size();
     pos = text.find(']', pos);
   }
-  return pos == std::string_view::npos ? std::string_view() : text.substr(pos + 1);
+  if (pos != std::string_view::npos) pair.end = pos + 1;
+  return pair;
+}
+
+// The text of a value as written: each backslash gives the character
+// after it.
+clsString TagValueText(std::string_view written) {
+  clsString value;
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\\' && i + 1 < written.size()) ++i;
+    value.Append(&written[i], 1);
+  }
+  return value;
+}
+
+// Hands each tag pair that opens line to each(pair), up to the first text
+// that is no pair, and returns that text, trimmed: the start of the move
+// text, empty when there is none. A pair without its "]" takes the rest of
+// the line.
+template <typename EachPair>
+std::string_view ForEachTagPair(std::string_view line, EachPair each) {
+  std::string_view rest = zorbbase::TrimWhiteSpace(line);
+  while (rest.starts_with('[')) {
+    const TagPair pair = ScanTagPair(rest);
+    each(pair);
+    if (pair.end == std::string_view::npos) return {};
+    rest = zorbbase::TrimWhiteSpace(rest.substr(pair.end));
+  }
+  return rest;
 }
 
 // True when a Variant tag's value names standard chess: empty, "Standard",
@@ -289,22 +325,27 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
   std::string_view all = text.View();
   if (all.starts_with(kByteOrderMark)) all.remove_prefix(kByteOrderMark.size());
 
-  // Tag pairs up to the first line that is not one.
-  LineReader lines(all);
+  // Tag pairs, with blank and escape lines among them, up to the first
+  // text that is none of these.
+  zorbbase::LineReader lines(all);
   std::string_view line;
   size_t moveStart = all.size();
   for (size_t offset = 0; lines.Next(line); offset = lines.Offset()) {
     const std::string_view trimmed = zorbbase::TrimWhiteSpace(line);
-    if (trimmed.starts_with('%')) continue;
+    if (trimmed.empty() || trimmed.starts_with('%')) continue;
     if (!trimmed.starts_with('[')) {
       moveStart = offset;
       break;
     }
-    for (std::string_view pairs = trimmed; pairs.starts_with('['); pairs = zorbbase::TrimWhiteSpace(pairs)) {
-      clsString name, value;
-      pairs = ReadTag(pairs, name, value);
+    const std::string_view moves = ForEachTagPair(trimmed, [&](const TagPair& pair) {
+      const clsString name = clsString::FromView(pair.name);
+      const clsString value = TagValueText(pair.value);
       tags.Put(name, value, false);
       if (name.HasText() && name.Compare("RESULT", zorbbase::cmpEqual)) ResultFromText(value);
+    });
+    if (!moves.empty()) {
+      moveStart = static_cast<size_t>(moves.data() - all.data());
+      break;
     }
   }
 
@@ -323,7 +364,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
         if (firstMoveNumber == 0) firstMoveNumber = zorbbase::TextToInt(clsString::FromView(token.text).data);
         break;
       case MoveTextScanner::Kind::kComment:
-        comments.Put(clsString(plyCount), CleanComment(token.text), false);
+        if (keepComments) comments.Put(clsString(plyCount), CleanComment(token.text), false);
         break;
       case MoveTextScanner::Kind::kMove:
         if (maxPlies > 0 && plyCount >= maxPlies) return true;
@@ -342,6 +383,17 @@ clsString clsGame::WritePGN() const {
   out.Append("\r\n").Append(moveText);
   if (moveText.HasText() && moveText.data[moveText.GetLength() - 1] != ' ') out.Append(" ", 1);
   return out.Append(TerminationToken(ResultText())).Append("\r\n");
+}
+
+std::string_view TextAfterTagPairs(std::string_view line) {
+  return ForEachTagPair(line, [](const TagPair&) {});
+}
+
+bool IsWholeTagPair(std::string_view line) {
+  line = zorbbase::TrimWhiteSpace(line);
+  if (line.size() < 2 || line[0] != '[' || !IsLetter(line[1])) return false;
+  const TagPair pair = ScanTagPair(line);
+  return pair.quoted && pair.end == line.size();
 }
 
 clsString QuoteTagValue(const clsString& value) {

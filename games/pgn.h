@@ -41,6 +41,17 @@ class FenList {
   int64_t addedCount = 0;
 };
 
+// The text that follows the tag pairs that open line ("[Event "a"]
+// [Result "1-0"] 1. e4": "1. e4"), blanks trimmed: move text that shares
+// the line of the last pair. Empty when there is none.
+std::string_view TextAfterTagPairs(std::string_view line);
+
+// True when line, blanks around it aside, is one whole tag pair,
+// [Name "value"], whose name begins with a letter: the line that starts a
+// game even inside an open comment (a clock comment, "[%clk 0:01:00]",
+// never is one).
+bool IsWholeTagPair(std::string_view line);
+
 // A tag value as PGN writes it: between double quotes, with '"' and '\'
 // escaped by a backslash and control characters (line ends, tabs) written
 // as blanks.

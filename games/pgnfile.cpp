@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/linesplitter.h"
 #include "base/replacefile.h"
 #include "chess/engine.h"
 
@@ -55,9 +56,13 @@ class GameProgress {
 
 // Cuts lines into games at the tag line that follows move lines, and hands
 // each game (its non-empty lines, blanks in front dropped, each ended by
-// LF) to visit. A line inside a brace comment is comment text, whatever it
-// begins with: clock and evaluation comments ("{ [%clk 0:01:00] }")
-// wrapped onto lines of their own start with "[".
+// LF) to visit. Blank lines and escape ("%") lines among the tag lines
+// belong to the tag section; the moves begin at the first other line, or
+// with text that follows the tag pairs on their line. A line inside a
+// brace comment is comment text: clock and evaluation comments
+// ("{ [%clk 0:01:00] }") wrapped onto lines of their own start with "[".
+// Only a line that is one whole tag pair ends a comment left open, so that
+// an unclosed comment cannot swallow the games after it.
 class GameCutter {
  public:
   explicit GameCutter(const clsPGNFile::GameVisit& visit) : visit(visit) {}
@@ -67,11 +72,14 @@ class GameCutter {
     if (!started && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     started = true;
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    const bool tag = !inComment && line.starts_with('[');
-    if (!movesBegun && !tag) movesBegun = true;
-    if (movesBegun && tag) Flush(false, end);
-    tagsSeen = tagsSeen || tag;
-    if (!tag) inComment = CommentOpenAfter(line, inComment);
+    const bool tag = line.starts_with('[') && (!inComment || IsWholeTagPair(line));
+    if (tag) {
+      if (movesBegun) Flush(false, end);
+      tagsSeen = true;
+      MovesOnLine(TextAfterTagPairs(line));
+    } else if (movesBegun || !(line.empty() || line.starts_with('%'))) {
+      MovesOnLine(line);
+    }
     if (!line.empty()) buffer.append(line).append(1, '\n');
   }
 
@@ -83,6 +91,14 @@ class GameCutter {
   }
 
  private:
+  // Move text (none when empty): the moves have begun, and a brace comment
+  // may open or close.
+  void MovesOnLine(std::string_view moves) {
+    if (moves.empty() && !movesBegun) return;
+    movesBegun = true;
+    inComment = CommentOpenAfter(moves, inComment);
+  }
+
   // Whether a brace comment is open at the end of a move line, given
   // whether one was open at its start: "{" opens one up to the next "}";
   // outside one, ";" and a "%" that begins the line make the rest of the
@@ -104,7 +120,7 @@ class GameCutter {
   void Flush(bool last, int64_t offset) {
     if (!buffer.empty() && (tagsSeen || last)) {
       ++games;
-      visit(clsString::FromView(buffer), offset, last);
+      visit({clsString::FromView(buffer), offset, last, inComment});
     }
     buffer.clear();
     movesBegun = false;
@@ -115,54 +131,34 @@ class GameCutter {
   const clsPGNFile::GameVisit& visit;
   std::string buffer;
   bool started = false;     // a line has been read: a byte order mark can only lead the first
-  bool movesBegun = false;  // the current game's move lines have begun
+  bool movesBegun = false;  // the current game's move text has begun
   bool tagsSeen = false;    // the buffer holds a tag line: text before the first tag is no game
-  bool inComment = false;   // a brace comment of the move lines is open
+  bool inComment = false;   // a brace comment of the move text is open
   int games = 0;
 };
 
-// Cuts text handed over piece by piece into lines at LF, CR LF or a lone
-// CR, for the cutter; a line (or a CR LF) that goes on in the next piece
-// is carried over.
-class LineSplitter {
+// The cutter's lines, read from text handed over piece by piece.
+class GameLines {
  public:
-  explicit LineSplitter(GameCutter& cutter) : cutter(cutter) {}
-
+  explicit GameLines(const clsPGNFile::GameVisit& visit) : cutter(visit), lines(ToCutter{&cutter}) {}
   void Piece(std::string_view piece) {
-    size_t pos = afterCr && piece.starts_with('\n') ? 1 : 0;
-    afterCr = false;
-    for (size_t end; (end = piece.find_first_of("\r\n", pos)) != std::string_view::npos;) {
-      Line(piece.substr(pos, end - pos), offset + static_cast<int64_t>(end));
-      pos = end + 1;
-      if (piece[end] == '\r' && pos == piece.size()) afterCr = true;
-      if (piece[end] == '\r' && pos < piece.size() && piece[pos] == '\n') ++pos;
-    }
-    carry.append(piece.substr(pos));
-    offset += static_cast<int64_t>(piece.size());
+    lines.Piece(piece);
+    length += static_cast<int64_t>(piece.size());
   }
-
-  // After the last piece: the last line, when it has no line end. Returns
-  // the number of games.
+  // After the last piece; the number of games.
   int Finish() {
-    if (!carry.empty()) cutter.Line(carry, offset);
-    return cutter.Finish(offset);
+    lines.Finish();
+    return cutter.Finish(length);
   }
 
  private:
-  void Line(std::string_view part, int64_t end) {
-    if (carry.empty()) {
-      cutter.Line(part, end);
-      return;
-    }
-    carry.append(part);
-    cutter.Line(carry, end);
-    carry.clear();
-  }
-
-  GameCutter& cutter;
-  std::string carry;     // the start of a line that goes on in the next piece
-  int64_t offset = 0;    // of the next piece in the text
-  bool afterCr = false;  // the last piece ended with a CR: an LF that starts the next one ends no line
+  struct ToCutter {
+    GameCutter* cutter;
+    void operator()(std::string_view line, int64_t end) const { cutter->Line(line, end); }
+  };
+  GameCutter cutter;
+  zorbbase::LineSplitter<ToCutter> lines;
+  int64_t length = 0;
 };
 
 }  // namespace
@@ -173,6 +169,7 @@ class LineSplitter {
 void clsPGNFile::ParseGame(const clsString& game, clsEngine& board, int maxPlies, bool fenMode,
                            std::vector<BookCount>& positions) {
   clsGame record;
+  record.keepComments = false;
   const size_t first = positions.size();
   bool whiteMoved = true;
   const bool complete =
@@ -188,8 +185,7 @@ void clsPGNFile::ParseGame(const clsString& game, clsEngine& board, int maxPlies
 }
 
 int clsPGNFile::ForEachGame(const clsString& pgn, const GameVisit& visit) {
-  GameCutter cutter(visit);
-  LineSplitter lines(cutter);
+  GameLines lines(visit);
   lines.Piece(std::string_view(pgn.data ? pgn.data : "", static_cast<size_t>(pgn.GetLength())));
   return lines.Finish();
 }
@@ -197,8 +193,7 @@ int clsPGNFile::ForEachGame(const clsString& pgn, const GameVisit& visit) {
 int clsPGNFile::ForEachGameIn(FILE* stream, const GameVisit& visit, int& error, size_t chunkBytes) {
   chunkBytes = std::max<size_t>(chunkBytes, 1);
   const std::unique_ptr<char[]> chunk(new char[chunkBytes]);  // filled by each read, never cleared
-  GameCutter cutter(visit);
-  LineSplitter lines(cutter);
+  GameLines lines(visit);
   errno = 0;
   for (size_t got; (got = std::fread(chunk.get(), 1, chunkBytes, stream)) > 0;) {
     lines.Piece(std::string_view(chunk.get(), got));
@@ -217,7 +212,7 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
   int error = 0;
   int games = -1;
   if (FILE* stream = zorbbase::OpenRegularFile(fileName)) {
-    games = ReadGames(stream, zorbbase::OpenFileSize(stream), board, maxPlies, fenMode, error);
+    games = ReadGames(stream, fileName, board, maxPlies, fenMode, error);
     std::fclose(stream);
   } else {
     error = errno;
@@ -235,21 +230,30 @@ int clsPGNFile::Load(const clsString& fileName, clsEngine& board, int maxPlies, 
 }
 
 // The positions of the games are gathered and added to the book a batch
-// at a time, so that memory follows the book rather than the file.
-int clsPGNFile::ReadGames(FILE* stream, int64_t length, clsEngine& board, int maxPlies, bool fenMode, int& error) {
+// at a time, so that memory follows the book rather than the file. A game
+// whose brace comment was never closed is named: the comment may have
+// taken moves of it.
+int clsPGNFile::ReadGames(FILE* stream, const clsString& fileName, clsEngine& board, int maxPlies, bool fenMode,
+                          int& error) {
+  const int64_t length = zorbbase::OpenFileSize(stream);
   GameProgress progress(length);
   std::vector<BookCount> positions;
   positions.reserve(static_cast<size_t>(std::clamp<int64_t>(length / 8, 0, static_cast<int64_t>(kPositionBatch))));  // a move per 8 bytes
   int games = 0;
   const int read = ForEachGameIn(
       stream,
-      [&](const clsString& game, int64_t offset, bool last) {
-        ParseGame(game, board, maxPlies, fenMode, positions);
+      [&](const CutGame& game) {
+        ParseGame(game.text, board, maxPlies, fenMode, positions);
         if (positions.size() >= std::max(kPositionBatch, static_cast<size_t>(book.count))) {
           book.AddCounts(positions);
           positions.clear();
         }
-        progress.Game(++games, offset, last);
+        ++games;
+        if (game.commentOpen) {
+          zorbbase::Say(clsString("# warning: comment not closed in game ") + clsString(games) + clsString(": ") +
+                        fileName);
+        }
+        progress.Game(games, game.offset, game.last);
       },
       error);
   book.AddCounts(positions);

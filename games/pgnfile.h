@@ -19,9 +19,14 @@ class clsEngine;
 
 class clsPGNFile {
  public:
-  // One game's lines, the offset reached in the text and whether it is the
-  // last game.
-  using GameVisit = std::function<void(const zorbbase::clsString& game, int64_t offset, bool last)>;
+  // One game cut out of a text.
+  struct CutGame {
+    const zorbbase::clsString& text;  // the game's lines
+    int64_t offset;                   // reached in the text
+    bool last;                        // the text's last game
+    bool commentOpen;                 // a brace comment is still open at its end
+  };
+  using GameVisit = std::function<void(const CutGame& game)>;
   // The piece of a PGN file read at a time (small enough to stay in the
   // processor's cache).
   static constexpr size_t kChunkBytes = size_t{1} << 16;
@@ -44,10 +49,12 @@ class clsPGNFile {
   static constexpr int kSaveFailed = -2;
   int Load(const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode);
 
-  // Cuts a PGN text into games: a game runs from its tag lines through its
-  // move lines up to the next tag line outside a brace comment (text
-  // before the first tag line is no game; a text without tags is one
-  // game). Lines end at LF, CR LF or a lone CR. Returns the number of games.
+  // Cuts a PGN text into games: a game runs from its tag lines (blank and
+  // "%" lines among them) through its move text up to the next tag line
+  // outside a brace comment, or the next line that is one whole tag pair
+  // inside one (text before the first tag line is no game; a text without
+  // tags is one game). Lines end as base/linesplitter.h reads them (LF, CR
+  // LF, CRs before an LF, a lone CR). Returns the number of games.
   static int ForEachGame(const zorbbase::clsString& pgn, const GameVisit& visit);
   // The same over a stream read chunkBytes at a time, so that memory grows
   // with the longest game, not with the stream; offset counts the bytes of
@@ -59,7 +66,8 @@ class clsPGNFile {
   int stoppedGames = 0;
 
  private:
-  int ReadGames(FILE* stream, int64_t length, clsEngine& board, int maxPlies, bool fenMode, int& error);
+  int ReadGames(FILE* stream, const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode,
+                int& error);
   void ParseGame(const zorbbase::clsString& game, clsEngine& board, int maxPlies, bool fenMode,
                  std::vector<BookCount>& positions);
   // False, the error printed, when the list cannot be written.

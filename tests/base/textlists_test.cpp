@@ -120,6 +120,20 @@ TEST_F(CStringsFiles, LoadsLineEndsOfBothKindsAndLongLines) {
   EXPECT_EQ(list.count, 7);
 }
 
+// Files from every system: a lone CR ends a line, and a run of CRs before
+// an LF (a CR LF text written again in text mode) is one line end, also
+// where the file's reads cut the run.
+TEST_F(CStringsFiles, LinesEndAtLoneCrsAndAtCrsBeforeAnLf) {
+  const std::string head = "one\rtwo\r\r\nthree\r\rfour\r\r\n";
+  const std::string longLine(65535 - head.size(), 'y');  // its CRs lie across the first 64 KiB read
+  const std::string path = Write("cr.txt", head + longLine + "\r\r\nlast\r");
+  clsCStrings list;
+  ASSERT_TRUE(list.LoadFromFile(ClsText(path)));
+  EXPECT_EQ(Items(list), (Pieces{"one", "two", "three", "", "four", longLine, "last"}));
+  ASSERT_TRUE(list.LoadFromFile(ClsText(path), true));
+  EXPECT_EQ(Items(list), (Pieces{"one", "two", "three", "four", longLine, "last"}));
+}
+
 // Lines of nothing but white space (blanks, tabs, CR, form feeds, vertical
 // tabs) are passed over as they are read when asked; a line with anything
 // else in it, however little, is kept as written.

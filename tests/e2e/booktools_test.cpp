@@ -1,7 +1,7 @@
 // The book tool commands of the real tavolen program: usage lines, books
 // built from a folder of PGN files (a quoted folder with a blank in its
 // name too), loaded and saved byte for byte, merged and checked; comment
-// lines that look like tags; missing inputs, refused commands, quoted paths
+// lines that look like tags; games as editors and sites write them; missing inputs, refused commands, quoted paths
 // and a collection of several gigabytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -225,6 +225,55 @@ TEST_F(BookToolsTest, CommentLinesThatLookLikeTagsStayInTheirGame) {
   EXPECT_NE(list.find("1\t0\t0\tr1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3\r\n"), std::string::npos)
       << list;
   EXPECT_EQ(list.find("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3"), std::string::npos) << list;
+}
+
+// Games as editors and sites write them, read by "\buildbooks": lines
+// ended by CR CR LF (a CR LF file written again in text mode), blank and
+// escape lines among the tag lines, moves on the line of the last tag
+// pair, an escape line holding "{" inside a variation, and a comment never
+// closed, which is named and ends at the next game's tag pair. Each game
+// counts its own result in the FEN list.
+TEST_F(BookToolsTest, GamesAsEditorsAndSitesWriteThem) {
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n";
+  struct Case {
+    const char* name;
+    std::string pgn;
+    const char* parsed;
+    std::vector<std::string> warnings;
+    long fens;             // lines of the FEN list
+    std::string fenLine;   // one of them
+  };
+  const Case cases[] = {
+      {"CR CR LF",
+       "[Event \"a\"]\r\r\n[Site \"s\"]\r\r\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\r\r\n[Result \"1-0\"]\r\r\n\r\r\n"
+       "1. e4 Kd7 2. e5 Ke6 1-0\r\r\n\r\r\n[Event \"b\"]\r\r\n[Result \"0-1\"]\r\r\n\r\r\n1. f3 e5 2. g4 Qh4# 0-1\r\r\n",
+       "# 2 games parsed!", {}, 8, "0\t0\t1\t" + start},
+      {"blank and escape lines among the tags",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n[Site \"x\"]\n%note\n\n1. e4 e5 1-0\n", "# 1 games parsed!", {}, 2,
+       "1\t0\t0\t" + start},
+      {"moves on the tag line", "[Event \"a\"] [Result \"1-0\"] 1. e4 e5 2. Nf3 1-0\n", "# 1 games parsed!", {}, 3,
+       "1\t0\t0\t" + start},
+      {"an escape line holding { inside a variation",
+       "[Result \"1-0\"]\n\n1. e4 ( 1. d4\n% escape { inside a variation\nd5 ) e5 2. Nf3 { real comment } Nc6 3. Bb5 1-0\n",
+       "# 1 games parsed!", {}, 5, "1\t0\t0\tr1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\r\n"},
+      {"a comment never closed",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 {never closed e5 1-0\n\n[Event \"b\"]\n[Result \"0-1\"]\n\n"
+       "1. f3 e5 2. g4 Qh4# 0-1\n\n[Event \"c\"]\n[Result \"*\"]\n\n1. c4 *\n",
+       "# 3 games parsed!", {"# warning: comment not closed in game 1: d/g.pgn"}, 4, "1\t0\t1\t" + start},
+  };
+  MakeFolder("d");
+  auto tavolen = Launch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File("d/g.pgn"), c.pgn);
+    const auto lines = Run(*tavolen, "\\buildbooks d 400 1");
+    EXPECT_EQ(LinesWithPrefix(lines, c.parsed).size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(LinesWithPrefix(lines, "# warning"), c.warnings);
+    const std::string list = ReadFile(dir.File("d/g.txt"));
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), c.fens) << list;
+    EXPECT_NE(list.find(c.fenLine), std::string::npos) << list;
+  }
+  Quit(*tavolen);
 }
 
 // Every path argument may be written in double quotes, blanks included.

@@ -121,18 +121,24 @@ TEST_F(ToolsTest, EpdTestPrintsVerdictsAndResults) {
 }
 
 // EPD files as people and other tools write them: a mate in one followed
-// by lines of a form feed and of a vertical tab (blank, so no tests), and
-// castling written with zeros as with letters, in a best and an avoided move.
+// by lines of a form feed and of a vertical tab (blank, so no tests),
+// castling written with zeros as with letters, in a best and an avoided
+// move, and lines ended by a lone CR or by CR CR LF.
 TEST_F(ToolsTest, EpdFilesAsToolsWriteThem) {
   struct Case {
     const char* text;
     const char* results;
+    size_t tests = 1;
   };
   const Case cases[] = {
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\n\f\n\v\n", "# test results: 1/1 100%"},
       {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm 0-0#;\n", "# test results: 1/1 100%"},
       {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - bm O-O#;\n", "# test results: 1/1 100%"},
       {"4k3/8/8/8/8/8/5n2/4K2R w K - am 0-0;\n", "# test results: 1/1 100%"},  // Kxf2 wins the knight
+      // Lines ended by a lone CR, and by CR CR LF.
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\rk7/8/1K6/8/8/8/8/7R w - - bm Rh8#;\r"
+       "7k/8/6K1/8/8/8/8/1Q6 w - - bm Qb8#;\r\r\n6rk/6pp/8/6N1/8/8/8/6K1 w - - bm Nf7#;\r\r\n",
+       "# test results: 4/4 100%", 4},
   };
   auto tavolen = Launch();
   tavolen->Send("sd 4");  // every mate is found at depth 4; 30 s only bound a busy machine
@@ -144,7 +150,7 @@ TEST_F(ToolsTest, EpdFilesAsToolsWriteThem) {
     EXPECT_EQ(tavolen->ReadUntilPrefix("# test results: ", 120000), c.results);
     const std::vector<std::string> run(tavolen->transcript().begin() + static_cast<std::ptrdiff_t>(first),
                                        tavolen->transcript().end());
-    EXPECT_EQ(LinesWithPrefix(run, "# testing: ").size(), 1u);
+    EXPECT_EQ(LinesWithPrefix(run, "# testing: ").size(), c.tests);
   }
   Quit(*tavolen);
 }

@@ -217,9 +217,9 @@ TEST(BookBuild, CollectionBookMatchesAnIndependentCount) {
   zorbbase::clsString pgn;
   pgn.LoadFromFile(ClsText(testsupport::DataFile("selfplay-1000.pgn")));
   int read = 0;
-  clsPGNFile::ForEachGame(pgn, [&](const clsString& game, int64_t, bool) {
+  clsPGNFile::ForEachGame(pgn, [&](const clsPGNFile::CutGame& game) {
     clsGame record;
-    EXPECT_TRUE(record.ParsePGN(game, replay, nullptr, kPlies, [&](clsEngine& b) { seen.push_back(Bytes(b.GetFEN())); }));
+    EXPECT_TRUE(record.ParsePGN(game.text, replay, nullptr, kPlies, [&](clsEngine& b) { seen.push_back(Bytes(b.GetFEN())); }));
     ++read;
   });
   EXPECT_EQ(read, 1000);

@@ -1,6 +1,6 @@
 // PGN reading (SAN and coordinate games, comments, annotations, variations,
-// en passant marks, illegal moves, FEN starts, byte-order marks, variants,
-// line ends, tag pairs) and writing, with the written text checked by
+// en passant marks among suffixes, illegal moves, FEN starts, byte-order
+// marks, variants, line ends, tag pairs and moves on their line) and writing, with the written text checked by
 // pgn-extract.
 #include "games/pgn.h"
 
@@ -66,6 +66,15 @@ const ReadCase kReadCases[] = {
      27},
     {"lines ended by a lone CR, a line comment and an escape line among them",
      "[Event \"cr\"]\r[Result \"*\"]\r\r1. e4 e5 ; a note\r%escape\r2. Nf3 Nc6 *\r", true, "e2e4 e7e5 g1f3 b8c6 ", 4},
+    {"lines ended by CR CR LF", "[Event \"a\"]\r\r\n[Result \"*\"]\r\r\n\r\r\n1. e4 e5\r\r\n2. Nf3 *\r\r\n", true,
+     "e2e4 e7e5 g1f3 ", 3},
+    {"blank and escape lines between tag lines",
+     "[Event \"a\"]\n\n[Result \"1-0\"]\n%x\n[Site \"s\"]\n\n1. e4 1-0\n", true, "e2e4 ", 1},
+    {"moves on the line of the last tag pair", "[Event \"a\"] [Result \"1-0\"] 1. e4 e5 2. Nf3 1-0", true,
+     "e2e4 e7e5 g1f3 ", 3},
+    {"an escape line holding { inside a variation",
+     "1. e4 ( 1. d4\n% escape { inside a variation\nd5 ) e5 2. Nf3 { real comment } Nc6 3. Bb5 1-0\n", true,
+     "e2e4 e7e5 g1f3 b8c6 f1b5 ", 5},
 };
 
 TEST(PgnRead, FixtureGames) {
@@ -76,6 +85,31 @@ TEST(PgnRead, FixtureGames) {
     EXPECT_EQ(Bytes(game.moveText), c.moves) << c.name;
     EXPECT_EQ(game.plyCount, c.plies) << c.name;
   }
+}
+
+// An en passant mark, glued to the capture or apart, before, after or
+// among its suffixes (check sign, annotation, NAG), is skipped; the game
+// goes on.
+TEST(PgnRead, EnPassantMarksAmongSuffixes) {
+  clsEngine board;
+  for (const char* capture : {"exd6+e.p.", "exd6 e.p.+", "exd6ep+", "exd6+ep", "exd6 ep+", "exd6+e.p.$1", "exd6!e.p.",
+                              "exd6e.p.", "exd6 ep", "exd6+ e.p. !", "exd6#?ep"}) {
+    clsGame game;
+    const std::string pgn = std::string("[FEN \"8/2k5/8/3pP3/8/8/8/4K3 w - d6 0 1\"]\n\n1. ") + capture + " Kxd6 2. Kd2 *";
+    EXPECT_TRUE(game.ParsePGN(ClsText(pgn), board, nullptr, 0)) << capture;
+    EXPECT_EQ(Bytes(game.moveText), "e5d6 c7d6 e1d2 ") << capture;
+  }
+}
+
+// Comments nothing keeps (the book builder's) are skipped unread; the
+// moves are the same.
+TEST(PgnRead, CommentsNothingKeepsAreSkipped) {
+  clsEngine board;
+  clsGame game;
+  game.keepComments = false;
+  ASSERT_TRUE(game.ParsePGN(ClsText(kReadCases[0].pgn), board, nullptr, 0));
+  EXPECT_EQ(Bytes(game.moveText), kReadCases[0].moves);
+  EXPECT_EQ(game.comments.count, 0);
 }
 
 // A game of another chess variant is not read; the names sites give

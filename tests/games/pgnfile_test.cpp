@@ -50,14 +50,29 @@ TEST(PgnCollection, CutsFilesIntoGames) {
       {"lines ended by a lone CR, and by CR LF",
        "[Event \"a\"]\r[Site \"s\"]\r\r1. e4\r\r[Event \"b\"]\r\n[Site \"t\"]\r\n\r\n1. d4\r",
        {"[Event \"a\"]\n[Site \"s\"]\n1. e4\n", "[Event \"b\"]\n[Site \"t\"]\n1. d4\n"}},
+      {"lines ended by CR CR LF, as a CR LF text written again in text mode",
+       "[Event \"a\"]\r\r\n[Site \"s\"]\r\r\n[Result \"1-0\"]\r\r\n\r\r\n1. e4 1-0\r\r\n\r\r\n"
+       "[Event \"b\"]\r\r\n\r\r\n1. d4 *\r\r\n",
+       {"[Event \"a\"]\n[Site \"s\"]\n[Result \"1-0\"]\n1. e4 1-0\n", "[Event \"b\"]\n1. d4 *\n"}},
+      {"blank and escape lines among the tag lines stay in the tag section",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n[Site \"x\"]\n%note\n\n[Round \"1\"]\n\n1. e4 1-0\n",
+       {"[Event \"a\"]\n[Result \"1-0\"]\n[Site \"x\"]\n%note\n[Round \"1\"]\n1. e4 1-0\n"}},
+      {"moves on the line of the last tag pair, and a comment they open",
+       "[Event \"a\"] [Result \"1-0\"] 1. e4 {\n[Event \"c\"] } e5 1-0\n[Event \"b\"] 1. d4 *\n",
+       {"[Event \"a\"] [Result \"1-0\"] 1. e4 {\n[Event \"c\"] } e5 1-0\n", "[Event \"b\"] 1. d4 *\n"}},
+      {"a line that is one whole tag pair ends a comment left open; clock lines and other [ lines do not",
+       "[Event \"a\"]\n\n1. e4 {never closed\n[%clk 0:01:00]\n[Event \"x\"] e5\n[9 \"x\"]\n[Event x]\n"
+       "[Event \"b\"]\n\n1. d4 {\n[%eval 0.3] } d5 *\n[Event \"c\"]\n\n1. c4 {open at the end\n",
+       {"[Event \"a\"]\n1. e4 {never closed\n[%clk 0:01:00]\n[Event \"x\"] e5\n[9 \"x\"]\n[Event x]\n<open comment>",
+        "[Event \"b\"]\n1. d4 {\n[%eval 0.3] } d5 *\n", "[Event \"c\"]\n1. c4 {open at the end\n<open comment>"}},
       {"empty", "", {}},
   };
   for (const SplitCase& c : cases) {
     std::vector<std::string> games;
     int lasts = 0;
-    const clsPGNFile::GameVisit visit = [&](const clsString& game, int64_t, bool last) {
-      games.push_back(Bytes(game));
-      lasts += last;
+    const clsPGNFile::GameVisit visit = [&](const clsPGNFile::CutGame& game) {
+      games.push_back(Bytes(game.text) + (game.commentOpen ? "<open comment>" : ""));
+      lasts += game.last;
     };
     const int n = clsPGNFile::ForEachGame(ClsText(c.text), visit);
     EXPECT_EQ(n, static_cast<int>(c.games.size())) << c.name;
@@ -87,7 +102,7 @@ TEST(PgnCollection, ReadFailuresAreReported) {
   FILE* folder = std::fopen("/tmp", "r");  // opens, but every read fails
   ASSERT_NE(folder, nullptr);
   int error = 0;
-  EXPECT_EQ(clsPGNFile::ForEachGameIn(folder, [](const clsString&, int64_t, bool) {}, error), -1);
+  EXPECT_EQ(clsPGNFile::ForEachGameIn(folder, [](const clsPGNFile::CutGame&) {}, error), -1);
   EXPECT_EQ(error, EISDIR);
   std::fclose(folder);
 }
@@ -120,13 +135,35 @@ TEST_F(PgnFileTest, FilesThatCannotBeReadChangeNothing) {
   EXPECT_EQ(ReadFile(Path("games.txt")), "old list");
 }
 
+// The seven ways of writing an en passant mark among the capture's
+// suffixes, each in a game of its own.
+std::string EnPassantMarkGames() {
+  std::string games;
+  for (const char* capture :
+       {"exd6+e.p.", "exd6 e.p.+", "exd6ep+", "exd6+ep", "exd6 ep+", "exd6+e.p.$1", "exd6!e.p."}) {
+    games += std::string("[Event \"") + capture + "\"]\n[SetUp \"1\"]\n[FEN \"8/2k5/8/3pP3/8/8/8/4K3 w - d6 0 1\"]\n"
+             "[Result \"*\"]\n\n1. " + capture + " Kxd6 2. Kd2 *\n\n";
+  }
+  return games;
+}
+
+// A game whose comment is never closed, then two games.
+constexpr char kUnclosedComment[] = "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 {never closed e5 2. Nf3 1-0\n\n";
+constexpr char kAfterUnclosedComment[] =
+    "[Event \"b\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n\n[Event \"c\"]\n[Result \"*\"]\n\n1. c4 {\n[%clk 0:01:00] } *\n";
+
 // Files as sites and other tools write them, cut into games and read as
-// pgn-extract reads them: the same games, moves and tags.
+// pgn-extract reads them: the same games, moves and tags. Where pgn-extract
+// loses games that the program reads (an unclosed comment swallows all of
+// the file for pgn-extract), it reads the games after them alone, and they
+// are compared with the program's games from ourFirst on.
 TEST_F(PgnFileTest, GamesReadAsPgnExtractReadsThem) {
   struct Case {
     const char* name;
     std::string text;
     size_t games;
+    std::string theirText = "";  // what pgn-extract reads, when not the text
+    size_t ourFirst = 0;
   };
   const Case cases[] = {
       {"a comment line that begins with [",
@@ -145,6 +182,21 @@ TEST_F(PgnFileTest, GamesReadAsPgnExtractReadsThem) {
        "[Event \"c\"]\n[Result \"1-0\"]\n\n1. e4 Nf6 2. e5 d5 3. exd6 ep cxd6 1-0\n",
        3},
       {"several tag pairs on one line", "[Event \"x\"] [Site \"y\"] [Result \"1-0\"]\n\n1. e4 e5 1-0\n", 1},
+      {"lines ended by CR CR LF",
+       "[Event \"a\"]\r\r\n[Site \"s\"]\r\r\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\r\r\n[Result \"1-0\"]\r\r\n\r\r\n"
+       "1. e4 Kd7 2. e5 Ke6 1-0\r\r\n\r\r\n[Event \"b\"]\r\r\n[Result \"0-1\"]\r\r\n\r\r\n1. f3 e5 2. g4 Qh4# 0-1\r\r\n",
+       2},
+      {"a blank line between tag lines",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n[Site \"x\"]\n\n1. e4 e5 1-0\n\n[Event \"b\"]\n\n[Result \"0-1\"]\n\n1. d4 0-1\n", 2},
+      {"an escape line between tag lines", "[Event \"a\"]\n[Result \"1-0\"]\n%note\n[Site \"x\"]\n\n1. e4 e5 1-0\n", 1},
+      {"moves on the line of the last tag pair",
+       "[Event \"a\"] [Result \"1-0\"] 1. e4 e5 2. Nf3 1-0\n[Event \"b\"] [Result \"*\"]\n1. d4 *\n", 2},
+      {"en passant marks among the suffixes", EnPassantMarkGames(), 7},
+      {"an escape line holding { inside a variation",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 ( 1. d4\n% escape { inside a variation\nd5 ) e5 2. Nf3 "
+       "{ real comment } Nc6 3. Bb5 1-0\n",
+       1},
+      {"a comment never closed", std::string(kUnclosedComment) + kAfterUnclosedComment, 3, kAfterUnclosedComment, 1},
       {"variants that name standard chess",
        "[Event \"a\"]\n[Variant \"Standard\"]\n[Result \"*\"]\n\n1. e4 *\n\n"
        "[Event \"b\"]\n[Variant \"chess\"]\n[Result \"*\"]\n\n1. d4 *\n\n"
@@ -162,9 +214,9 @@ TEST_F(PgnFileTest, GamesReadAsPgnExtractReadsThem) {
     int error = 0;
     clsPGNFile::ForEachGameIn(
         stream,
-        [&](const clsString& text, int64_t, bool) {
+        [&](const clsPGNFile::CutGame& cut) {
           clsGame game;
-          EXPECT_TRUE(game.ParsePGN(text, board, nullptr, 0)) << c.name;
+          EXPECT_TRUE(game.ParsePGN(cut.text, board, nullptr, 0)) << c.name;
           testsupport::ExtractedGame read{{}, Bytes(game.moveText)};
           for (int i = 0; i < game.tags.count; ++i) {
             read.tags[Bytes(game.tags.GetKeyText(i))] = Bytes(game.tags.GetAt(i));
@@ -173,15 +225,18 @@ TEST_F(PgnFileTest, GamesReadAsPgnExtractReadsThem) {
         },
         error);
     std::fclose(stream);
+    if (!c.theirText.empty()) WriteFile(path, c.theirText);
     const std::vector<testsupport::ExtractedGame> theirs = testsupport::PgnExtractGames(path, Path("extracted.pgn"));
-    EXPECT_EQ(theirs.size(), c.games) << c.name;
+    EXPECT_EQ(theirs.size(), c.games - c.ourFirst) << c.name;
     EXPECT_EQ(ours.size(), c.games) << c.name;
-    if (theirs.size() != c.games || ours.size() != c.games) continue;
-    for (size_t i = 0; i < c.games; ++i) {
-      EXPECT_EQ(ours[i].moves, theirs[i].moves) << c.name << ", game " << i + 1;
+    if (theirs.size() != c.games - c.ourFirst || ours.size() != c.games) continue;
+    for (size_t i = 0; i < theirs.size(); ++i) {
+      testsupport::ExtractedGame& our = ours[c.ourFirst + i];
+      EXPECT_EQ(our.moves, theirs[i].moves) << c.name << ", game " << c.ourFirst + i + 1;
       for (const auto& [name, value] : theirs[i].tags) {
         if (value == "?" || value == "????.??.??") continue;  // filled in by pgn-extract
-        EXPECT_EQ(ours[i].tags[name], value) << c.name << ", game " << i + 1 << ", tag " << name;
+        if (name == "SetUp" && !our.tags.contains(name)) continue;  // added by pgn-extract beside a FEN tag
+        EXPECT_EQ(our.tags[name], value) << c.name << ", game " << c.ourFirst + i + 1 << ", tag " << name;
       }
     }
   }
