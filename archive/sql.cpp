@@ -22,6 +22,12 @@ bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 }  // namespace
 
+bool clsSqlRowSet::IsSelect(const clsString& statement) {
+  int i = 0;
+  while (i < statement.GetLength() && statement.data[i] == ' ') ++i;
+  return i < statement.GetLength() && std::tolower(static_cast<unsigned char>(statement.data[i])) == 's';
+}
+
 const zorbbase::clsCStrings& clsSqlRowSet::SelectKeywords() {
   static const zorbbase::clsCStrings keywords("select |from |where |order by |having ", '|');
   return keywords;
