@@ -1,6 +1,7 @@
 // clsString text scanning, comparison, cleaning, quoting and number text.
 // Case folding touches the ASCII letters A-Z only; no locale is consulted.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -27,6 +28,13 @@ bool IsAlpha(char c) {
 bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c); }
 
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
+
+// The characters AssignClean acts on; it copies every other one as it is.
+constexpr std::array<bool, 256> kCleanedChars = [] {
+  std::array<bool, 256> cleaned{};
+  for (const unsigned char c : {'\'', '"', '\r', '\n', ' '}) cleaned[c] = true;
+  return cleaned;
+}();
 
 // A character that, with cleanWordsApart, keeps a blank after a word
 // before it, as a letter would: a name and, outside double quotes, a
@@ -321,6 +329,10 @@ clsString& clsString::AssignClean(int count, const char* text, unsigned flags) {
   bool doubleQuoted = false;
   for (; i < n; ++i) {
     const char c = text[i];
+    if (!kCleanedChars[static_cast<unsigned char>(c)]) {
+      data[w++] = c;
+      continue;
+    }
     if (c == '\'') {
       quoted = !quoted;
     } else if (quoted) {
