@@ -132,6 +132,7 @@ class clsArchivio : public clsArchiveLink {
   // than N rows"); each Query clears it first.
   clsString lastError;
   int Query(const clsString& statement, const clsString& name, bool firstMatch) override;
+  bool IsSelect(const clsString& statement) const override;
   bool Execute(const clsString& statement);
   // 1, or 0 for a bad handle or the handle of a table (tables stay).
   int CloseQuery(int handle) override;

@@ -75,6 +75,8 @@ int clsArchivio::Query(const clsString& statement, const clsString& name, bool f
   return handle;
 }
 
+bool clsArchivio::IsSelect(const clsString& statement) const { return clsSqlRowSet::IsSelect(statement); }
+
 bool clsArchivio::Execute(const clsString& statement) {
   modified = true;
   try {

@@ -22,6 +22,12 @@ bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 }  // namespace
 
+bool clsSqlRowSet::IsSelect(const clsString& statement) {
+  int i = 0;
+  while (i < statement.GetLength() && statement.data[i] == ' ') ++i;
+  return i < statement.GetLength() && std::tolower(static_cast<unsigned char>(statement.data[i])) == 's';
+}
+
 const zorbbase::clsCStrings& clsSqlRowSet::SelectKeywords() {
   static const zorbbase::clsCStrings keywords("select |from |where |order by |having ", '|');
   return keywords;
@@ -78,9 +84,11 @@ int clsSqlRowSet::Execute(const clsString& statement, bool firstMatch) {
   // string, which would then run only the part before it.
   if (std::memchr(statement.data, 0, static_cast<size_t>(statement.GetLength()))) return -1;
   clsString text;
-  // A blank after a word stays before '@', a quote or '{': "@0" names a
-  // table's value column, and "select @0", "where @0=…", "where 'a'=Name"
-  // and "and {1}=Id" must keep their keywords apart from what follows.
+  // A blank after a word stays before '@', an opening quote or '{': "@0"
+  // names a table's value column, and "select @0", "where @0=…",
+  // "where 'a'=Name" and "and {1}=Id" must keep their keywords apart from
+  // what follows. A blank before a closing '"' goes, as any blank inside
+  // double quotes that stands next to no word.
   text.AssignClean(statement.GetLength(), statement.data,
                    zorbbase::cleanLineEnds | zorbbase::cleanTrim | zorbbase::cleanBlanks | zorbbase::cleanWordsApart);
   // An open quote would swallow the rest of the statement, a where included.

@@ -30,6 +30,9 @@ class clsSqlRowSet : public clsRowSet {
   // --- dispatch (archive/sql.cpp) ------------------------------------------------------------
   // Cleans the statement and runs it by its first letter (d, i, s, u).
   int Execute(const clsString& statement, bool firstMatch);
+  // True when Execute runs the statement as a select: the cleaning drops
+  // the blanks before its first letter, which is "s".
+  static bool IsSelect(const clsString& statement);
   // The clause keywords of each statement kind, in the order they must come.
   static const zorbbase::clsCStrings& SelectKeywords();
   static const zorbbase::clsCStrings& InsertKeywords();

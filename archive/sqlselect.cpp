@@ -168,10 +168,10 @@ int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsS
       return -1;
     }
   }
-  // Without a join the where is read here; a join whose select failed
-  // leaves it no column to name.
+  // Without a join the where is read here. A join that found no table or
+  // key leaves no rows and no column: the where filters nothing then, so
+  // the result stays empty rather than failing.
   if (joins.empty() && !rowset.Fetch(where, false, false, true)) return -1;
-  if (where.HasText() && rowset.definition.ColumnCount() == 0) return -1;
   rowset.OrderBy(order);
   return rowset.rows.count;
 }

@@ -97,9 +97,10 @@ bool StartsName(char c) {
 
 // Compiles a where clause strictly: operand, operator, operand; a repeat
 // character adds one right operand to the last comparison; a connective
-// stands only between two comparisons; at least one column is named (a
-// condition on literals alone would pass every row or none, whatever the
-// rows hold). Literal fields are made in scratch.
+// stands only between two comparisons; the row is read, by a column named
+// or a formula literal (a condition on plain literals alone would pass
+// every row or none, whatever the rows hold). Literal fields are made in
+// scratch.
 class clsWhereCompiler {
  public:
   clsWhereCompiler(const clsRowSet& tested, clsRowData& scratch, clsCondition& out)
@@ -113,7 +114,7 @@ class clsWhereCompiler {
       token.Trim(' ');
       if (token.HasText() && !Step(token)) return false;
     }
-    return expect_ == kConnective && lastColumn_ >= 0;
+    return expect_ == kConnective && (lastColumn_ >= 0 || out_.hasFormula);
   }
 
  private:

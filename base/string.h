@@ -31,7 +31,8 @@ enum : unsigned {
   cleanLineEnds = 0x1,   // CR/LF outside 'quotes' become blanks
   cleanTrim = 0x2,       // drop leading and trailing blanks
   cleanBlanks = 0x4,     // keep a blank only between two alphanumerics
-  cleanWordsApart = 0x8,  // with cleanBlanks: '@', a quote or '{' after a blank counts as alphanumeric
+  cleanWordsApart = 0x8,  // with cleanBlanks: '@', and outside "double quotes" an opening quote or '{',
+                          // after a blank counts as alphanumeric
 };
 
 // Longest counted string a reader accepts.

@@ -1,6 +1,7 @@
 // clsString text scanning, comparison, cleaning, quoting and number text.
 // Case folding touches the ASCII letters A-Z only; no locale is consulted.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -28,9 +29,18 @@ bool IsAlnum(char c) { return IsDigit(c) || IsAlpha(c); }
 
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
+// The characters AssignClean acts on; it copies every other one as it is.
+constexpr std::array<bool, 256> kCleanedChars = [] {
+  std::array<bool, 256> cleaned{};
+  for (const unsigned char c : {'\'', '"', '\r', '\n', ' '}) cleaned[c] = true;
+  return cleaned;
+}();
+
 // A character that, with cleanWordsApart, keeps a blank after a word
-// before it, as a letter would: a name, a quoted literal or a formula.
-bool OpensWord(char c) { return c == '@' || c == '{' || IsQuote(c); }
+// before it, as a letter would: a name and, outside double quotes, a
+// quoted literal or a formula that it opens. Inside double quotes a '"'
+// closes the text, whose blanks are cleaned as those of any text.
+bool OpensWord(char c, bool inDoubleQuotes) { return c == '@' || (!inDoubleQuotes && (c == '{' || IsQuote(c))); }
 
 // Value of a digit or letter (either case), 99 for anything else.
 int DigitValue(char c) {
@@ -316,12 +326,19 @@ clsString& clsString::AssignClean(int count, const char* text, unsigned flags) {
   }
   int w = 0;
   bool quoted = false;
+  bool doubleQuoted = false;
   for (; i < n; ++i) {
     const char c = text[i];
+    if (!kCleanedChars[static_cast<unsigned char>(c)]) {
+      data[w++] = c;
+      continue;
+    }
     if (c == '\'') {
       quoted = !quoted;
     } else if (quoted) {
       // copied unchanged
+    } else if (c == '"') {
+      doubleQuoted = !doubleQuoted;
     } else if (c == '\r' || c == '\n') {
       if (flags & cleanLineEnds) {
         if ((flags & cleanBlanks) && w > 0 && data[w - 1] == ' ') continue;
@@ -329,7 +346,8 @@ clsString& clsString::AssignClean(int count, const char* text, unsigned flags) {
         continue;
       }
     } else if (c == ' ' && (flags & cleanBlanks) && i > 0) {
-      const bool wordAfter = i + 1 < n && (IsAlnum(text[i + 1]) || ((flags & cleanWordsApart) && OpensWord(text[i + 1])));
+      const bool wordAfter =
+          i + 1 < n && (IsAlnum(text[i + 1]) || ((flags & cleanWordsApart) && OpensWord(text[i + 1], doubleQuoted)));
       if (!(w > 0 && IsAlnum(data[w - 1]) && wordAfter)) continue;
     }
     data[w++] = c;

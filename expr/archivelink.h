@@ -35,6 +35,9 @@ class clsArchiveLink {
                     bool /*firstMatch*/) {
     return -1;
   }
+  // True when the statement is a select: the one kind that only reads the
+  // tables and whose result has rows to walk.
+  virtual bool IsSelect(const zorbbase::clsString& /*statement*/) const { return false; }
   // 1 when a query result was released; 0 for a bad handle or a table.
   virtual int CloseQuery(int /*handle*/) { return 0; }
   // Texts of a column of the handle's current row; empty when unknown.

@@ -83,6 +83,7 @@ clsParser::clsRunGuard::clsRunGuard(clsParser& parser)
   if (parser_.activeRuns_++ == 0) {
     parser_.nestingFault_ = 0;
     parser_.scriptJumps_ = 0;
+    parser_.macroCalls_ = 0;
   }
 }
 
@@ -93,6 +94,7 @@ int clsParser::clsRunGuard::Finish(int code) {
   finished_ = true;
   if (--parser_.activeRuns_ > 0) return code;
   parser_.scriptJumps_ = 0;
+  parser_.macroCalls_ = 0;
   const int fault = parser_.nestingFault_;
   if (!fault) return code;
   parser_.nestingFault_ = 0;

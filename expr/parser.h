@@ -227,6 +227,14 @@ class clsParser {
   bool TakeScriptHandles(int n);
   void ReleaseScriptHandles(int n) { scriptHandles_ -= n; }
 
+  // --- macros (expr/fn_macro.cpp) -------------------------------------------------
+  // Macro calls allowed within one outermost evaluation or script run,
+  // nested calls included: a macro that calls others twice over runs up
+  // to this bound, as a script's jumps do, never for ever.
+  static constexpr int64_t kMaxMacroCalls = kMaxScriptJumps;
+  // Counts one macro call; false once the limit is passed.
+  bool CountMacroCall() { return ++macroCalls_ <= kMaxMacroCalls; }
+
   // --- text size -------------------------------------------------------------
   // The longest text a formula may build (a setting); past it the formula
   // ends with code 1 and an empty result, before the text is built.
@@ -305,6 +313,7 @@ class clsParser {
   int nestingFault_ = 0;   // code of a refused nested evaluation, or 0
   int activeRuns_ = 0;     // evaluations and script runs in progress
   int64_t scriptJumps_ = 0;
+  int64_t macroCalls_ = 0;
   int scriptHandles_ = 0;  // handles the script cursors hold open
   int stateIndex_ = -1;
   clsExpressionState* state_ = nullptr;

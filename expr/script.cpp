@@ -148,15 +148,21 @@ clsScriptRun::Step clsScriptRun::RunLine(int index) {
   return Step::kGoOn;
 }
 
-// A cursor name already open is closed first, so a query line run again
-// replaces its cursor. A query that would pass the handle limit stops
-// every run of the formula (code 1), which closes every cursor.
+// A select opens a cursor of two handles on its rows, appended under the
+// name: one already open under that name stays in front of it until it is
+// closed, so a query line that a jump runs again does not start its table
+// again. Any other statement changes the tables once and makes no cursor.
+// A query that would pass the handle limit stops every run of the formula
+// (code 1), which closes every cursor.
 clsScriptRun::Step clsScriptRun::Query(clsWords& words) {
   const clsString name = words.Next();
   const clsString as = words.Next();
   const clsString statement = Evaluate(words.Rest(), false);
   if (!name.HasText() || !Is(as, "as") || !statement.HasText()) return Step::kGoOn;
-  Close(name);
+  if (!archive_.IsSelect(statement)) {
+    const clsQueryHandle done(archive_, archive_.Query(statement, zorbbase::GlobalEmptyString, false));
+    return Step::kGoOn;
+  }
   if (!parser_.TakeScriptHandles(2)) return Step::kStop;
   const int reading = archive_.Query(statement, zorbbase::GlobalEmptyString, false);
   const int writing = archive_.Query(statement, zorbbase::GlobalEmptyString, false);

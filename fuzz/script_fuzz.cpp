@@ -2,10 +2,10 @@
 // FSCRIPT (which splits it at every line end): no input may crash, hang or
 // leave a query handle open. Scripts that can jump without end (a seek, a
 // next with a row formula, a copy or new that keeps adding rows ahead of a
-// loop, a second loop line that restarts the query, a next that jumps back
-// to a query line, which starts its cursor again) run to the
-// interpreter's jump limit, which takes longer than a
-// fuzz run allows; they are left to the unit tests.
+// loop, a second loop line that restarts the query) run to the
+// interpreter's jump limit, which takes longer than a fuzz run allows;
+// they are left to the unit tests. A next that jumps back to a query line
+// stays: the cursor it follows goes on to the end of its rows.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -30,10 +30,7 @@ bool Begins(const char* line, const char* end, const char* word) {
 bool JumpsWithoutEnd(const char* text, size_t size) {
   const char* end = text + size;
   int loops = 0;
-  int index = 0;
-  bool laterQuery = false;  // a query line after the first, which a next may reach
-  bool next = false;
-  for (const char* line = text; line < end; ++index) {
+  for (const char* line = text; line < end;) {
     while (line < end && (*line == ' ' || *line == '\t')) ++line;
     const char* stop = line;
     while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
@@ -42,11 +39,9 @@ bool JumpsWithoutEnd(const char* text, size_t size) {
     // "next name formula": a third word makes a formula.
     const auto blanks = std::count_if(line, stop, [](char c) { return c == ' ' || c == '\t'; });
     if (Begins(line, stop, "next") && blanks >= 2) return true;
-    laterQuery = laterQuery || (index > 0 && Begins(line, stop, "query"));
-    next = next || Begins(line, stop, "next");
     line = stop + 1;
   }
-  return laterQuery && next;
+  return false;
 }
 
 }  // namespace

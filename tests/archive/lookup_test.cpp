@@ -264,6 +264,33 @@ TEST(NestingGuards, SelfReachingFormulasEnd) {
   EXPECT_EQ(user.queryHandles.count, 0);
 }
 
+// Macros m1 to m40 each call the one below twice: m_k makes 2^(k+1)-1
+// macro calls. Within one formula the calls are bounded as a script's
+// jumps are: m18 (524,287 calls) gives its sum, m19 (1,048,575) and m40
+// fail with the macro error, their states popped, and every formula counts
+// afresh.
+TEST(NestingGuards, MacroCallsAreBounded) {
+  static_assert(clsParser::kMaxMacroCalls == clsParser::kMaxScriptJumps);
+  clsLookupArchive db;
+  clsUser& user = db.User();
+  const int scopes = user.ScopeIndex();
+  db.Run("FMACROADD('m0','1')");
+  for (int k = 1; k <= 40; ++k) {
+    const std::string below = "FMACRO(\"m" + std::to_string(k - 1) + "\")";
+    db.Run("FMACROADD('m" + std::to_string(k) + "','" + below + "+" + below + "')");
+  }
+  RunCases(db, {
+      {"FMACRO('m18')", "262144"},
+      {"FMACRO('m18')", "262144"},
+      {"FMACRO('m19')", "Error in macro: FMACRO('m19')"},
+      {"FMACRO('m40')", "Error in macro: FMACRO('m40')"},
+      {"FSCRIPT(\"print FMACRO('m40')\")", "Error in macro: FSCRIPT(\"print FMACRO('m40')\")"},
+      {"1+1", "2"},
+  });
+  EXPECT_EQ(user.StateIndex(), 0);
+  EXPECT_EQ(user.ScopeIndex(), scopes);
+}
+
 // Every function over its success and failure paths, many times over:
 // afterwards only the tables are left, the user holds no handle and the
 // next query takes the first free handle.

@@ -71,7 +71,9 @@ TEST(Script, SetPrintAndColumns) {
   ExpectNoOpenHandles(db);
 }
 
-TEST(Script, QueryLineOfAnOpenNameReplacesItsCursor) {
+// A second query line of a name appends a cursor that stays hidden behind
+// the first until the first is closed.
+TEST(Script, QueryLineOfAnOpenNameWaitsBehindIt) {
   clsLookupArchive db;
   const Outcome got = RunLines(db, {
                                        "query q as 'select * from R where X=10'",
@@ -80,22 +82,75 @@ TEST(Script, QueryLineOfAnOpenNameReplacesItsCursor) {
                                        "print q.Valore",
                                        "close q",
                                        "loop on q",
+                                       "print q.Valore",
+                                       "close q",
+                                       "set q.Valore = 'no cursor is left'",
                                        "print 'end'",
                                    });
-  EXPECT_EQ(got.lines, (Lines{"200", "end"}));
+  EXPECT_EQ(got.lines, (Lines{"100", "200", "end"}));
   ExpectNoOpenHandles(db);
-  // A query line met again at every turn holds one cursor, not one a turn:
-  // 6000 turns stay below the handle limit.
+}
+
+// A query line that a jump runs again adds a cursor behind the one the
+// jumps follow, which goes on to the end of its table; the script then
+// ends, its cursors closed.
+TEST(Script, QueryLineRunAgainLeavesTheLoopedCursorGoingOn) {
+  clsLookupArchive db;
+  EXPECT_EQ(db.Run("FSCRIPT(\"set x = 1\"&CR&\"query q as 'select * from ZSYSFOLDERS'\"&CR&"
+                   "\"set cnt = FVARN('cnt')+1\"&CR&\"next q\")"),
+            "0");
+  EXPECT_EQ(db.Run("FVARN('cnt')"), "6");
+  EXPECT_EQ(db.Run("FRCOUNT('ZSYSFOLDERS','')"), "6");
+  ExpectNoOpenHandles(db);
+  // Each turn holds a cursor more: the handle limit ends a loop of 6000.
   const Outcome loop = RunLines(db, {
                                         "set n = 0",
                                         "query q as 'select * from R'",
                                         "set n = FVARN('n')+1",
                                         "next q IF(FVARN('n')<6000,0,2)",
-                                        "print n",
+                                        "print 'not reached'",
                                     });
-  EXPECT_EQ(loop.code, 0);
-  EXPECT_EQ(loop.lines.back(), "6000");
+  EXPECT_EQ(loop.code, 1);
+  EXPECT_EQ(loop.lines.back(), "n=" + std::to_string(clsParser::kMaxScriptHandles / 2));
   ExpectNoOpenHandles(db);
+}
+
+// A query line's statement changes the tables at most once: any statement
+// but a select runs once and makes no cursor, so a seek on its name finds
+// none and does not jump; a select opens a cursor that loops as ever.
+TEST(Script, QueryLineChangesTheTablesOnceAndOnlyASelectMakesACursor) {
+  const struct {
+    const char* statement;
+    const char* check;  // a formula on R after the run
+    const char* want;
+  } cases[] = {
+      {"insert into R(X,Valore)values(99,'x')", "FRCOUNT('R','X=99')", "1"},
+      {"  INSERT into R(X,Valore)values(98,'y')", "FRCOUNT('R','X=98')", "1"},
+      {"update R set X=X+1", "FLIST('R','X','X>0',',')", "11,21,31"},
+      {"update R set Valore=Valore&'+' where X=20", "FGET('R','Valore','X=20')", "200+"},
+      {"delete from R where X=10", "FLIST('R','X','X>0',',')", "20,30"},
+      {"update NOSUCH set X=1", "FLIST('R','X','X>0',',')", "10,20,30"},
+      {"nonsense", "FLIST('R','X','X>0',',')", "10,20,30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    clsLookupArchive db;
+    const Outcome got = RunLines(db, {std::string("query q as \"") + c.statement + "\"", "set n = FVARN('n')+1",
+                                      "loop on q", "seek q", "print 'end'"});
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(got.lines, (Lines{"n=1", "end"}));
+    EXPECT_EQ(db.Run(c.check), c.want);
+    ExpectNoOpenHandles(db);
+  }
+  for (const char* select : {"  select * from R", "SELECT * from R where X>10"}) {
+    SCOPED_TRACE(select);
+    clsLookupArchive db;
+    const Outcome got = RunLines(db, {std::string("query q as \"") + select + "\"", "loop on q", "print q.X",
+                                      "next q"});
+    EXPECT_EQ(got.lines, std::string(select).find("X>10") != std::string::npos ? (Lines{"20", "30"})
+                                                                                : (Lines{"10", "20", "30"}));
+    ExpectNoOpenHandles(db);
+  }
 }
 
 // Cursors may hold at most kMaxScriptHandles handles at once within one

@@ -349,6 +349,16 @@ TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
       // Its columns are those of the row under test.
       Where("Score>{Id*4}", "1,2"),
       Where("Score<{T.Id*4}", "3"),
+      // So a where of formula literals alone reads the row and compiles.
+      Where("{Id}=3", "3"),
+      Where("{T.Name}='ann' or {Id}=2", "1,2,5"),
+      Where("{1}={1}", "1,2,3,5"),
+      Where("{1}=2", ""),
+      // In double quotes a blank next to no word goes, also before the
+      // closing quote, as in a formula literal's text.
+      Where("Note=\"ab cd \"", "2"),
+      Where("Note=\" ab  cd\"", "2"),
+      Where("Id={FLEN(\"ab \")}", "2"),
       // Wheres that do not compile.
       Where("Id", "-1"),
       Where("Id=1 Name='x'", "-1"),
@@ -360,6 +370,7 @@ TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
       Where("Id=1 or", "-1"),
       Where("and Id=1", "-1"),
       Where("Id=1 and or Id=2", "-1"),
+      Where("1=1", "-1"),  // plain literals alone read no row
       // A where the cleaning glues to the next character is lost.
       Where("(Id=3)", "-1"),
       Where("-1<Id", "-1"),

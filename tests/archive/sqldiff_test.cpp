@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -525,6 +526,46 @@ TEST_F(SqlDiffCases, RowCountOfAJoinReadsAConditionOnLiteralsAlone) {
                                                 false),
             0);
   EXPECT_EQ(std::string(count.CharAt(0)), "1");
+}
+
+// A where of formula literals alone reads the row it tests, over one table
+// and in joins of every kind, as the same condition on the columns does
+// there. (A formula's result compares as a text: the keys here are single
+// digits, which order alike as texts and as numbers.)
+TEST_F(SqlDiffCases, WheresOfFormulaLiteralsAloneReadTheRow) {
+  const std::vector<const Table*> ab{&kA, &kB};
+  const std::string joined = " join B on A.Id=B.AId where ";
+  std::vector<Case> cases = {
+      {"select * from A where {A.Id}=2 order by Id", "select * from A where Id=2 order by Id", {&kA}},
+      {"select * from A where {Id}>2 order by Id", "select * from A where Id>2 order by Id", {&kA}},
+      {"select * from A where {A.Id}=2 or {A.Id}=4 order by Id",
+       "select * from A where Id=2 or Id=4 order by Id", {&kA}},
+      {"select * from A where {1}=1 order by Id", "select * from A where 1=1 order by Id", {&kA}},
+      {"select * from A where {1}={1} order by Id", "select * from A where 1=1 order by Id", {&kA}},
+      {"select * from A where {1}=0 order by Id", "select * from A where 1=0 order by Id", {&kA}},
+      {"select * from P where {P.F}='36' order by Id", "select * from P where F='36' order by Id", {&kP}},
+  };
+  for (const char* kind : {"inner", "left", "right"}) {
+    const std::string from = std::string("select * from A ") + kind + joined;
+    cases.push_back({from + "{B.AId}=2 order by A.Id,B.Id", from + "ifnull(B.AId,0)=2 order by A.Id,B.Id", ab});
+    cases.push_back({from + "{A.Id}<3 order by A.Id,B.Id", from + "ifnull(A.Id,0)<3 order by A.Id,B.Id", ab});
+  }
+  Compare(cases);
+}
+
+// The same wheres in a formula's count of rows.
+TEST_F(SqlDiffCases, RowCountReadsAWhereOfFormulaLiteralsAlone) {
+  for (const auto& [table, ours, theirs] : {std::tuple{"A", "{A.Id}=2", "Id=2"},
+                                            std::tuple{"A inner join B on A.Id=B.AId", "{B.AId}=2", "B.AId=2"}}) {
+    SCOPED_TRACE(ours);
+    const auto rows = both.Theirs(std::string("select count(*) from ") + table + " where " + theirs, {{"n", 'L'}});
+    ASSERT_EQ(rows.size(), 1u);
+    clsString count;
+    ASSERT_EQ(both.Archive().currentUser->Compute(
+                  (std::string("FRCOUNT(\"") + table + "\",\"" + ours + "\")").c_str(), count, false),
+              0);
+    EXPECT_EQ(std::string(count.CharAt(0)), rows[0][0]);
+  }
 }
 
 // Joins on a computed key: S.F is twice S.Score (6 10 12 14 18), matched

@@ -232,6 +232,27 @@ TEST_F(SqlJoin, WhereKeepsRowsAsTheMergeMakesThem) {
   EXPECT_EQ(Run(none, "select * from C left join B on C.Id=B.Id where Nosuch=1"), -1);
 }
 
+// A join to a table or a key that does not exist gives no rows; a where,
+// which filters what the join gives, keeps that empty, whatever it names.
+TEST_F(SqlJoin, WhereOfAJoinThatFindsNothingKeepsItEmpty) {
+  Fill(Table("A", false), {1, 2, 3});
+  Fill(Table("B", false), {2, 3, 3, 4});
+  for (const char* join : {"A inner join B on A.Id=B.Nosuch", "A left join B on A.Id=B.Nosuch",
+                           "A right join B on A.Id=B.Nosuch", "A inner join Nosuch on A.Id=Nosuch.Id",
+                           "A left join Nosuch on A.Id=Nosuch.Id",
+                           "A inner join Nosuch on A.Id=Nosuch.Id inner join B on A.Id=B.Id"}) {
+    for (const char* where : {"", " where A.Id=1", " where A.Id>0 and B.Seq>0", " where Nosuch=1"}) {
+      const std::string text = std::string("select * from ") + join + where;
+      SCOPED_TRACE(text);
+      clsSqlRowSet result(&archive);
+      EXPECT_EQ(Run(result, text), 0);
+      const int handle = archive.Query(text.c_str(), clsString(), false);
+      EXPECT_EQ(archive.RowCount(handle), 0);
+      archive.CloseQuery(handle);
+    }
+  }
+}
+
 // Keys of different types: every pair whose left key compares equal to the
 // right key (the left field reading the right one's text by its own rule)
 // is joined once, and every other row of the walked side comes alone.

@@ -230,6 +230,12 @@ TEST(StringClean, AssignCleanFlags) {
       {"select @0, X from t", -1, cleanBlanks | cleanWordsApart, "select @0,X from t"},
       {"where 'a' = x and \"b\"=y or {1}= z", -1, cleanBlanks | cleanWordsApart, "where 'a'=x and \"b\"=y or {1}=z"},
       {"values ('a', {1})", -1, cleanBlanks | cleanWordsApart, "values('a',{1})"},
+      // Only an opening quote keeps the blank: in double quotes a blank
+      // next to no word goes, before the closing quote too.
+      {"Name=\"Tables \" or \"x\"=y", -1, cleanBlanks | cleanWordsApart, "Name=\"Tables\"or \"x\"=y"},
+      {"Code = {FLEN(\"ab \")}", -1, cleanBlanks | cleanWordsApart, "Code={FLEN(\"ab\")}"},
+      {"where \"a {b c 'd' e @f \"", -1, cleanBlanks | cleanWordsApart, "where \"a{b c'd'e @f\""},
+      {"where 'a '", -1, cleanBlanks | cleanWordsApart, "where 'a '"},
       {"select @0", -1, cleanBlanks, "select@0"},
   };
   for (const Case& c : cases) {

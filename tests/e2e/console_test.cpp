@@ -229,6 +229,36 @@ TEST_F(ConsoleTest, FileTextsNeverWaitAndKeepToTheLimit) {
   QuitTavolen(*tavolen);
 }
 
+// A script's query line that inserts or updates changes the table once;
+// macros that call each other twice over end with the macro error instead
+// of running for ever, and the console goes on.
+TEST_F(ConsoleTest, QueryLinesChangeTablesOnceAndMacroCallsAreBounded) {
+  auto tavolen = LaunchTavolen(dir.path());
+  Enter(*tavolen);
+  std::vector<FormulaCase> cases = {
+      {"FSCRIPT('query q as \"insert into ZSYSFOLDERS(Name,Code,Parent)values(''x'',99,4)\"')", "0", "\t[Ok]"},
+      {"FRCOUNT('ZSYSFOLDERS','Code=99')", "1", "\t[Ok]"},
+      {"FSCRIPT('query u as \"update ZSYSFOLDERS set Parent=Parent+1\"')", "0", "\t[Ok]"},
+      {"FGET('ZSYSFOLDERS','Parent','Code=99')", "5", "\t[Ok]"},
+      {"FMACROADD(\"m0\",\"1\")", "m0", "\t[Ok]"},
+  };
+  std::vector<std::string> texts;
+  for (int k = 1; k <= 40; ++k) {
+    const std::string below = "FMACRO('m" + std::to_string(k - 1) + "')";
+    texts.push_back("FMACROADD(\"m" + std::to_string(k) + "\",\"" + below + "+" + below + "\")");
+    texts.push_back("m" + std::to_string(k));
+  }
+  for (size_t i = 0; i < texts.size(); i += 2) cases.push_back({texts[i].c_str(), texts[i + 1].c_str(), "\t[Ok]"});
+  cases.push_back({"FMACRO(\"m40\")", " ", "\t[Error in macro: FMACRO(\"m40\")]"});
+  cases.push_back({"1+1", "2", "\t[Ok]"});
+  for (const FormulaCase& c : cases) {
+    EXPECT_EQ(Evaluate(*tavolen, c.formula), (std::vector<std::string>{c.result, c.status})) << c.formula;
+  }
+  tavolen->Send("exit");
+  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  QuitTavolen(*tavolen);
+}
+
 TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {
   auto tavolen = LaunchTavolen(dir.path());
   Enter(*tavolen);
