@@ -37,6 +37,9 @@ const clsTavolen::Command clsTavolen::kCommands[] = {
     {"xboard", &clsTavolen::OnXboard},
     {"?", &clsTavolen::OnMoveNow},
     {"protover", &clsTavolen::OnProtover},
+    // The interface's answers to the announced features: nothing to do.
+    {"accepted", &clsTavolen::OnNothing},
+    {"rejected", &clsTavolen::OnNothing},
     {"ping", &clsTavolen::OnPing},
     {"variant", &clsTavolen::OnNothing},
     {"new", &clsTavolen::OnNew},

@@ -74,6 +74,7 @@ void clsEngine::ClearBestMove() {
   if (!guard) return;
   bestMove.flags = kNoMove;
   bestMove.score = kNoScore;
+  bestMoveDepth = 0;
 }
 
 MoveRecord clsEngine::BestMoveCopy() {
@@ -90,6 +91,7 @@ int clsEngine::SetBestMove(const MoveRecord* record) {
   if (!guard) return 1;
   if (record != nullptr) {
     bestMove = *record;
+    bestMoveDepth = rootDepth;
   } else {
     bestMove.flags |= kNoMove;
   }

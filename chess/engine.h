@@ -111,7 +111,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Searches below the current ply (one below the root, the root move made)
   // and returns its best score.
   int32_t Search(int depth);
-  // "depth value  centiseconds nodes move", empty while there is no move.
+  // "depth centipawns  centiseconds nodes move", empty while there is no
+  // move; the depth is that of the iteration that found the move (0 for a
+  // book move).
   zorbbase::clsString StatusText();
   // "# <ms> ms <knps> Knps, TT hits: ..." statistics comment line.
   zorbbase::clsString StatsText(int64_t ms) const;
@@ -210,6 +212,7 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsMutex resultMutex;  // guards bestMove and searchTimer's start
   std::atomic<int32_t> iterationDepth{0};
   MoveRecord bestMove;  // flags 0x2000: no move
+  int32_t bestMoveDepth = 0;  // the depth of the root search that stored bestMove
 
  private:
   enum class Step { kGenerate, kNextMove, kUpdate, kBackUp };
@@ -245,6 +248,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   void PickRandomMove(bool proportional, int percent);
   // Whether the root ply's list was generated for this search's position.
   bool rootListReady = false;
+  // The depth of the root search under way or last run in this search (0
+  // before the first): what a move stored now was searched to.
+  int32_t rootDepth = 0;
   void KeepFirstLegalMove();
 
   int32_t EvaluateTerms(bool& drawn);
