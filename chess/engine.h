@@ -139,6 +139,11 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // --- book moves (bookmoves.cpp) ---
   // The opening book, loaded by Init from the option "book".
   clsBook book;
+  // Replaces the book by the whole, undamaged book file name (positions
+  // played fewer than 2 * limit times left out); a file that cannot be read
+  // or is damaged or cut short is refused with "# error loading <name>" and
+  // the book is kept.
+  bool ReloadBook(const zorbbase::clsString& name, int limit);
   // The book entry of every legal move whose position is in the book, the
   // best score last; the position is unchanged, the current ply holds the
   // generated moves. Returns the count.
@@ -223,7 +228,7 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsString OptionValue(const char* name) const;
   zorbbase::clsString EngineOptionValue(const char* name) const;
   // Loads the opening book file (option "book", else "tavolen.tbk") when
-  // it can be read.
+  // it exists; a book ReloadBook refuses leaves the engine with none.
   void LoadBook();
   void ClearBestMove();
   // A copy of bestMove read under resultMutex (no move when the lock
