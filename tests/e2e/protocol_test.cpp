@@ -120,6 +120,27 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
   Quit(*tavolen);
 }
 
+// A reply quotes at most the first 1000 characters of a long command word
+// or move, then "...", and never half a character; a line of many MiB is
+// read and answered like any other, and the next command follows.
+TEST_F(ProtocolTest, LongInputIsQuotedCutInReplies) {
+  auto tavolen = Launch();
+  const std::string x1000(1000, 'x');
+  const std::string unknown = "Error (unknown command): ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {x1000, unknown + x1000},
+      {x1000 + "y", unknown + x1000 + "..."},
+      {x1000 + "y and arguments", unknown + x1000 + "..."},
+      {x1000.substr(1) + "\xC3\xA9", unknown + x1000.substr(1) + "..."},  // an e acute across the cut
+      {x1000.substr(2) + "\xC3\xA9y", unknown + x1000.substr(2) + "\xC3\xA9..."},
+      {"e2" + x1000, "Illegal move: e2" + x1000.substr(2) + "..."},
+      {std::string(20 << 20, 'z'), unknown + std::string(1000, 'z') + "..."},
+  };
+  for (const auto& [line, reply] : cases) EXPECT_EQ(Reply(*tavolen, line), reply) << line.size() << " bytes";
+  EXPECT_EQ(Reply(*tavolen, "ping 3"), "pong 3");
+  Quit(*tavolen);
+}
+
 // A ping without text gets no answer; one whose text is only blanks is
 // answered "pong" alone, however many blanks.
 TEST_F(ProtocolTest, PingWithoutTextGetsNoAnswer) {
