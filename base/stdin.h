@@ -21,8 +21,8 @@ namespace zorbbase {
 // the old and the new buffer at once).
 class PendingLine {
  public:
-  // The longest line a string holds; the bytes of a longer one are counted
-  // and not kept.
+  // The longest line a string holds; the bytes of a longer line beyond it
+  // are only counted, and Take drops the line.
   static constexpr size_t kMaxLineBytes = 0x7FFFFFFD;
 
   void Add(const char* bytes, size_t count);

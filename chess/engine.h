@@ -214,7 +214,7 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsTimer searchTimer;
   std::atomic<bool> stopFlag{false};
   int32_t debugLevel = 0;  // the level "\dbg" set; only recorded, the search prints nothing more for it
-  zorbbase::clsMutex resultMutex;  // guards bestMove and searchTimer's start
+  zorbbase::clsMutex resultMutex;  // guards bestMove, bestMoveDepth and searchTimer's start
   std::atomic<int32_t> iterationDepth{0};
   MoveRecord bestMove;  // flags 0x2000: no move
   int32_t bestMoveDepth = 0;  // the depth of the root search that stored bestMove
