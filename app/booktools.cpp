@@ -49,10 +49,8 @@ int clsTavolen::OnLoadBook(const clsString& arguments) {
   const clsString file = token.HasText() ? token : defaultBook;
   const int limit = NumberOr(arguments.NextToken(' ', pos), 0);
   zorbbase::Say("# wait...\r", false);
-  if (engine.book.Reload(file, limit)) {
+  if (engine.ReloadBook(file, limit)) {
     zorbbase::Say(clsString("# book ") + file + " loaded with " + clsString(engine.book.count) + " positions");
-  } else {
-    zorbbase::Say(clsString("# error loading ") + file);
   }
   return kCommandDone;
 }

@@ -32,11 +32,22 @@ bool IsMoveCommand(const clsString& command) {
 
 }  // namespace
 
+zorbbase::clsString QuotedInput(const clsString& text) {
+  if (text.GetLength() <= kQuotedInputLimit) return text;
+  int cut = kQuotedInputLimit;
+  // A UTF-8 continuation byte (10xxxxxx) is not cut away from its lead byte.
+  while (cut > 0 && (static_cast<unsigned char>(text.data[cut]) & 0xC0) == 0x80) --cut;
+  return clsString(text.data, cut) + "...";
+}
+
 // The table is searched in this order; the first equal word wins.
 const clsTavolen::Command clsTavolen::kCommands[] = {
     {"xboard", &clsTavolen::OnXboard},
     {"?", &clsTavolen::OnMoveNow},
     {"protover", &clsTavolen::OnProtover},
+    // The interface's answers to the announced features: nothing to do.
+    {"accepted", &clsTavolen::OnNothing},
+    {"rejected", &clsTavolen::OnNothing},
     {"ping", &clsTavolen::OnPing},
     {"variant", &clsTavolen::OnNothing},
     {"new", &clsTavolen::OnNew},
@@ -99,7 +110,7 @@ int clsTavolen::ExecuteCommand(const clsString& command, const clsString& argume
       if (IsWord(command, entry.word)) return (this->*entry.handler)(arguments);
     }
   }
-  Print(clsString("Error (unknown command): ") + command);
+  Print(clsString("Error (unknown command): ") + QuotedInput(command));
   return kCommandDone;
 }
 
@@ -117,7 +128,7 @@ int clsTavolen::PlayUserMove(const clsString& text) {
   HaltSearch(false);
   const clsString before = engine.GetFEN();
   if (!engine.PlayMove(text)) {
-    Print(clsString("Illegal move: ") + text);
+    Print(clsString("Illegal move: ") + QuotedInput(text));
     return kCommandIllegalMove;
   }
   engine.SetBestMove(nullptr);  // found for the position before this move

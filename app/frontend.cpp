@@ -210,12 +210,16 @@ void clsTavolen::PrintThinking() {
 // A tool command's arguments become paths, and the system takes a path
 // only up to a NUL byte: a file of another name would be read or written.
 // A tool command line holding one is refused before any command sees it.
+// A line with neither a blank nor a NUL byte is its own command word and
+// is not copied, as a line may be very long.
 int clsTavolen::ExecuteLine(const clsString& line) {
-  const bool toolCommand = *line.CharAt(0) == '\\';
-  if (toolCommand && std::memchr(line.CharAt(0), 0, static_cast<size_t>(line.GetLength())) != nullptr) {
-    Print(clsString("# error: ") + line.Before(' ') + " refused: its line holds a NUL byte");
+  const size_t length = static_cast<size_t>(line.GetLength());
+  const bool holdsNul = std::memchr(line.CharAt(0), 0, length) != nullptr;
+  if (*line.CharAt(0) == '\\' && holdsNul) {
+    Print(clsString("# error: ") + QuotedInput(line.Before(' ')) + " refused: its line holds a NUL byte");
     return kCommandDone;
   }
+  if (!holdsNul && std::memchr(line.CharAt(0), ' ', length) == nullptr) return ExecuteCommand(line, clsString());
   return ExecuteCommand(line.Before(' '), line.After(' '));
 }
 

@@ -43,6 +43,12 @@ enum : int {
 // atoi, in ms (clocks.cpp).
 int64_t ReadBaseTime(const zorbbase::clsString& text);
 
+// Input quoted in a reply: at most its first kQuotedInputLimit characters
+// (never the start of a character cut in two), then "..." when there was
+// more, so that a very long line is not sent back whole (dispatch.cpp).
+constexpr int kQuotedInputLimit = 1000;
+zorbbase::clsString QuotedInput(const zorbbase::clsString& text);
+
 // A number argument of a tool command read like atoi; an empty one takes
 // the fallback (tools.cpp).
 int NumberOr(const zorbbase::clsString& token, int fallback);

@@ -290,38 +290,59 @@ bool MayReplace(const Target& target, int& error) {
   return true;
 }
 
+// Gives the file the old file's owner and group, or its group alone where
+// the system refuses the owner (a saver who is not root may give a file a
+// group of its own); false only for another failure, with errno.
+bool GiveOwnerAndGroup(int fd, const Target& target) {
+  const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+  if (fchown(fd, target.owner, target.group) == 0) return true;
+  if (!refused()) return false;
+  return fchown(fd, static_cast<uid_t>(-1), target.group) == 0 || refused();
+}
+
+// The old file's mode for the written one: the set-uid bit only when the
+// file still has the old owner and the set-gid bit only when it still has
+// the old group, so that a saver's own file never runs with the saver's
+// rights or with those of a group it was never given.
+mode_t ModeToKeep(const Target& target, const struct stat& written) {
+  mode_t mode = target.mode & 07777;
+  if (written.st_uid != target.owner) mode &= ~static_cast<mode_t>(S_ISUID);
+  if (written.st_gid != target.group) mode &= ~static_cast<mode_t>(S_ISGID);
+  return mode;
+}
+
 // The new file takes the old one's owner and group before its data is
 // written, so that a save by root leaves the file to the user it belonged
 // to. Where the system does not let the saver give the file away (a user
 // who is not root, a file system without owners) the file stays the
-// saver's, as a new file would. The permission bits are set at once, so
-// that the data is never open to more users than the old file was; the
-// set-id bits only once the data is written (KeepMode), as a change of
-// owner and a write by a user who is not root clear them. An owner-only
-// file is the saver's and readable by the saver alone.
-bool KeepOwner(int fd, const Target& target, const clsReplaceOptions& options, int& error) {
+// saver's, as a new file would, but still takes the old group where the
+// saver may give it (a member of that group), so that the group's members
+// keep their access. The permission bits are set at once, so that the data
+// is never open to more users than the old file was. An owner-only file is
+// the saver's and readable by the saver alone. Returns in mode the whole
+// mode to set once the data is written (KeepMode).
+bool KeepOwner(int fd, const Target& target, const clsReplaceOptions& options, mode_t& mode, int& error) {
   if (options.ownerOnly) {
     if (fchmod(fd, S_IRUSR | S_IWUSR) == 0) return true;
     error = errno;
     return false;
   }
   if (!target.exists) return true;
-  if (fchown(fd, target.owner, target.group) != 0 && errno != EPERM && errno != EINVAL) {
+  struct stat written;
+  if (!GiveOwnerAndGroup(fd, target) || fstat(fd, &written) != 0 || fchmod(fd, target.mode & 0777) != 0) {
     error = errno;
     return false;
   }
-  if (fchmod(fd, target.mode & 0777) != 0) {
-    error = errno;
-    return false;
-  }
+  mode = ModeToKeep(target, written);
   return true;
 }
 
-// The old file's whole mode, set-id and sticky bits included, on the
-// written file.
-bool KeepMode(int fd, const Target& target, const clsReplaceOptions& options, int& error) {
+// The mode KeepOwner chose, set-id and sticky bits included, on the
+// written file: only now, as a change of owner and a write by a user who is
+// not root clear the set-id bits.
+bool KeepMode(int fd, const Target& target, const clsReplaceOptions& options, mode_t mode, int& error) {
   if (options.ownerOnly || !target.exists) return true;
-  if (fchmod(fd, target.mode & 07777) == 0) return true;
+  if (fchmod(fd, mode) == 0) return true;
   error = errno;
   return false;
 }
@@ -366,8 +387,9 @@ bool ReplaceFile(const clsString& name, const std::function<bool(FILE*)>& write,
     error = errno;
     return false;
   }
-  const bool ok = KeepOwner(fd, target, options, error) && WriteStream(fd, write, error) &&
-                  KeepMode(fd, target, options, error) && PutInPlace(folder, fd, temp, target, options, error);
+  mode_t mode = 0;
+  const bool ok = KeepOwner(fd, target, options, mode, error) && WriteStream(fd, write, error) &&
+                  KeepMode(fd, target, options, mode, error) && PutInPlace(folder, fd, temp, target, options, error);
   close(fd);
   if (!ok && !temp.empty()) unlinkat(folder.fd, temp.c_str(), 0);
   return ok;

@@ -43,9 +43,11 @@ struct clsReplaceOptions {
 };
 
 // Replaces the content of path with what write puts into the stream (write
-// gives false when it failed). An existing regular file keeps its mode,
-// set-id bits included (unless ownerOnly is set), and its owner and group
-// where the system lets the saver give them (root).
+// gives false when it failed). An existing regular file keeps its mode
+// (unless ownerOnly is set) and its owner and group where the system lets
+// the saver give them (root); a saver who may not give the owner still
+// gives the group where it is one of the saver's. The set-uid bit stays
+// only with the old owner, the set-gid bit only with the old group.
 // False, with the errno value in error, the temporary file removed and the
 // old file in place, when any step failed.
 bool ReplaceFile(const clsString& path, const std::function<bool(FILE*)>& write, const clsReplaceOptions& options,

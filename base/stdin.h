@@ -3,13 +3,40 @@
 // takes them, oldest first, with GetLine.
 #pragma once
 
-#include <deque>
 #include <atomic>
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/thread.h"
 
 namespace zorbbase {
+
+// The bytes of a line that has not ended yet, kept in pieces: the line is
+// put together once, when it ends, each piece given back as it is copied,
+// so each byte is copied once and the memory stays near the line's size
+// (growing one buffer would copy the line again at every growth and hold
+// the old and the new buffer at once).
+class PendingLine {
+ public:
+  // The longest line a string holds; the bytes of a longer line beyond it
+  // are only counted, and Take drops the line.
+  static constexpr size_t kMaxLineBytes = 0x7FFFFFFD;
+
+  void Add(const char* bytes, size_t count);
+  // The pending bytes followed by count bytes of tail, without the carriage
+  // return of a CR LF line end, as one line; nothing is left pending.
+  // tooLong (and an empty result) for a line over kMaxLineBytes.
+  clsString Take(const char* tail, size_t count, bool& tooLong);
+
+ private:
+  void Keep(const char* bytes, size_t count);
+
+  std::vector<std::string> pieces;
+  size_t size = 0;  // the bytes added, kept or not
+};
 
 class clsStdInThread : public clsThread {
  public:
@@ -34,8 +61,8 @@ class clsStdInThread : public clsThread {
   bool InputEnded() const { return inputEnded.load(std::memory_order_acquire); }
 
  private:
-  void QueueLine(clsString& line);
-  void SplitLines(clsString& pending, const char* bytes, int count);
+  void QueueLine(PendingLine& pending, const char* tail, size_t count);
+  void SplitLines(PendingLine& pending, const char* bytes, size_t count);
 
   // Lines not yet taken, oldest first; a deque, so taking the first is O(1)
   // however long the backlog.

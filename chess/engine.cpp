@@ -46,8 +46,14 @@ void clsEngine::LoadBook() {
   }
   std::fclose(file);
   zorbbase::Say(zorbbase::clsString("# loading book ") + name, true);
-  book.DeleteAll();
-  book.Load(name, 0);
+  book.DeleteAll();  // a book that is refused leaves the engine with none
+  ReloadBook(name, 0);
+}
+
+bool clsEngine::ReloadBook(const zorbbase::clsString& name, int limit) {
+  if (book.Reload(name, limit)) return true;
+  zorbbase::Say(zorbbase::clsString("# error loading ") + name);
+  return false;
 }
 
 bool clsEngine::Start() {
@@ -74,6 +80,7 @@ void clsEngine::ClearBestMove() {
   if (!guard) return;
   bestMove.flags = kNoMove;
   bestMove.score = kNoScore;
+  bestMoveDepth = 0;
 }
 
 MoveRecord clsEngine::BestMoveCopy() {
@@ -90,6 +97,7 @@ int clsEngine::SetBestMove(const MoveRecord* record) {
   if (!guard) return 1;
   if (record != nullptr) {
     bestMove = *record;
+    bestMoveDepth = rootDepth;
   } else {
     bestMove.flags |= kNoMove;
   }

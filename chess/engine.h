@@ -111,7 +111,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // Searches below the current ply (one below the root, the root move made)
   // and returns its best score.
   int32_t Search(int depth);
-  // "depth value  centiseconds nodes move", empty while there is no move.
+  // "depth centipawns  centiseconds nodes move", empty while there is no
+  // move; the depth is that of the iteration that found the move (0 for a
+  // book move).
   zorbbase::clsString StatusText();
   // "# <ms> ms <knps> Knps, TT hits: ..." statistics comment line.
   zorbbase::clsString StatsText(int64_t ms) const;
@@ -137,6 +139,11 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   // --- book moves (bookmoves.cpp) ---
   // The opening book, loaded by Init from the option "book".
   clsBook book;
+  // Replaces the book by the whole, undamaged book file name (positions
+  // played fewer than 2 * limit times left out); a file that cannot be read
+  // or is damaged or cut short is refused with "# error loading <name>" and
+  // the book is kept.
+  bool ReloadBook(const zorbbase::clsString& name, int limit);
   // The book entry of every legal move whose position is in the book, the
   // best score last; the position is unchanged, the current ply holds the
   // generated moves. Returns the count.
@@ -207,9 +214,10 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsTimer searchTimer;
   std::atomic<bool> stopFlag{false};
   int32_t debugLevel = 0;  // the level "\dbg" set; only recorded, the search prints nothing more for it
-  zorbbase::clsMutex resultMutex;  // guards bestMove and searchTimer's start
+  zorbbase::clsMutex resultMutex;  // guards bestMove, bestMoveDepth and searchTimer's start
   std::atomic<int32_t> iterationDepth{0};
   MoveRecord bestMove;  // flags 0x2000: no move
+  int32_t bestMoveDepth = 0;  // the depth of the root search that stored bestMove
 
  private:
   enum class Step { kGenerate, kNextMove, kUpdate, kBackUp };
@@ -220,7 +228,7 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   zorbbase::clsString OptionValue(const char* name) const;
   zorbbase::clsString EngineOptionValue(const char* name) const;
   // Loads the opening book file (option "book", else "tavolen.tbk") when
-  // it can be read.
+  // it exists; a book ReloadBook refuses leaves the engine with none.
   void LoadBook();
   void ClearBestMove();
   // A copy of bestMove read under resultMutex (no move when the lock
@@ -245,6 +253,9 @@ class clsEngine : public zorbbase::clsThread, public zorbbase::clsOutBuffer {
   void PickRandomMove(bool proportional, int percent);
   // Whether the root ply's list was generated for this search's position.
   bool rootListReady = false;
+  // The depth of the root search under way or last run in this search (0
+  // before the first): what a move stored now was searched to.
+  int32_t rootDepth = 0;
   void KeepFirstLegalMove();
 
   int32_t EvaluateTerms(bool& drawn);

@@ -51,6 +51,7 @@ void clsEngine::ClearRootScores() {
 bool clsEngine::Run() {
   zorbbase::Say("# engine's running");
   ClearBestMove();
+  rootDepth = 0;
   nodeCount = 0;
   ttHits = 0;
   reptHits = 0;
@@ -114,6 +115,7 @@ void clsEngine::Deepen(int depthLimit) {
 
 int32_t clsEngine::SearchRoot(bool first) {
   PlyRecord& root = *rootPly;
+  rootDepth = iterationDepth;
   if (first) {
     if (PrepareRootList() == 0) return IsAttacked(position.kings & position.own) ? kRootMated : 0;
   } else {
@@ -279,11 +281,11 @@ void clsEngine::KeepFirstLegalMove() {
 zorbbase::clsString clsEngine::StatusText() {
   zorbbase::clsMutexGuard guard(resultMutex);
   if (!guard || (bestMove.flags & kNoMove)) return zorbbase::clsString();
-  zorbbase::clsString value;
-  value.FromDouble(bestMove.score / static_cast<double>(kPawnValue), 2);
+  // Whole centipawns, cut toward zero: the protocol reads an integer.
+  const int64_t centipawns = int64_t{bestMove.score} * 100 / kPawnValue;
   const int64_t centiseconds = searchTimer.Elapsed() / 10;
-  zorbbase::clsString text(static_cast<int>(iterationDepth));
-  text.Append(" ").Append(value).Append("  ").Append(zorbbase::clsString(centiseconds));
+  zorbbase::clsString text(static_cast<int>(bestMoveDepth));
+  text.Append(" ").Append(zorbbase::clsString(centipawns)).Append("  ").Append(zorbbase::clsString(centiseconds));
   text.Append(" ").Append(zorbbase::clsString(static_cast<int64_t>(nodeCount)));
   text.Append(" ").Append(MoveToText(&bestMove, true));
   return text;

@@ -5,6 +5,7 @@
 // (to another file system too), a file the user may not write is left, and
 // processes saving one file at once all keep their backups.
 #include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -329,6 +330,67 @@ TEST_F(ReplaceFileTest, OwnerWhoIsNotRootKeepsTheSetIdBits) {
     EXPECT_EQ(Read(Path("t.tbk")), "new");
     EXPECT_EQ(Read(Path("old.1")), "old");
     unlink(Path("old.1").c_str());
+  }
+}
+
+// A saver who is not the owner (a child that becomes "daemon" with the
+// file's group among its groups, in a folder every user may write) cannot
+// give the file back to its owner but still gives it its group, so the
+// group's members keep their access; the set-uid bit, which would now run
+// with the saver's rights, is dropped, and the set-gid bit stays with the
+// group. A file the saver may not write is left as it was. A saver outside
+// the file's group keeps neither the group nor the set-gid bit.
+TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
+  // Each lookup overwrites the last one's record: the numbers are copied.
+  const group* games = getgrnam("games");
+  if (games == nullptr) GTEST_SKIP() << "needs the group games";
+  const gid_t kGames = games->gr_gid;
+  const passwd* user = getpwnam("daemon");
+  if (user == nullptr) GTEST_SKIP() << "needs the user daemon";
+  const uid_t kDaemon = user->pw_uid;
+  const gid_t kDaemonGroup = user->pw_gid;
+  user = getpwnam("nobody");
+  if (user == nullptr) GTEST_SKIP() << "needs the user nobody";
+  const uid_t kNobody = user->pw_uid;
+  const gid_t kNobodyGroup = user->pw_gid;
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  struct Case {
+    uid_t saver;
+    gid_t saverGroup;
+    gid_t fileGroup;
+    mode_t mode;
+    bool saved;
+    uid_t owner;
+    gid_t group;
+    mode_t kept;
+  };
+  const Case cases[] = {
+      {kDaemon, kDaemonGroup, kGames, 0664, true, kDaemon, kGames, 0664},
+      {kDaemon, kDaemonGroup, kGames, 02775, true, kDaemon, kGames, 02775},
+      {kDaemon, kDaemonGroup, kGames, 04775, true, kDaemon, kGames, 0775},
+      {kDaemon, kDaemonGroup, kGames, 04755, false, kNobody, kGames, 04755},
+      {kNobody, kNobodyGroup, 0, 02775, true, kNobody, kNobodyGroup, 0775},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "saver " << c.saver << ", mode " << std::oct << c.mode);
+    Write("shared.tbk", "old");
+    ASSERT_EQ(chown(Path("shared.tbk").c_str(), kNobody, c.fileGroup), 0);
+    ASSERT_EQ(chmod(Path("shared.tbk").c_str(), c.mode), 0);
+    EXPECT_TRUE(InChild([&] {
+      const gid_t groups[] = {kGames};
+      if (setgroups(1, groups) != 0 || setgid(c.saverGroup) != 0 || setuid(c.saver) != 0) return false;
+      int error = 0;
+      const bool saved = Put("shared.tbk", "new", {}, error);
+      return saved == c.saved && (saved || error == EACCES);
+    }));
+    struct stat st;
+    ASSERT_EQ(stat(Path("shared.tbk").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.kept);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.group);
+    EXPECT_EQ(Read(Path("shared.tbk")), c.saved ? "new" : "old");
+    EXPECT_EQ(Listing(), "shared.tbk");
   }
 }
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -193,6 +194,8 @@ TEST(StdInThread, SplitsLinesItself) {
       {"usermove ", {}},                          // a partial line waits...
       {"e2e4\nnew\n", {"got usermove e2e4", "got new"}},  // ...for its end; order kept
       {"a\rb\n", {"got a\rb"}},                   // only a CR before the line feed goes
+      {"y\r", {}},                                // a CR that waits with its line...
+      {"\n", {"got y"}},                          // ...goes when the line feed comes
   };
   for (const Case& c : cases) {
     child.Write(c.sent);
@@ -201,6 +204,59 @@ TEST(StdInThread, SplitsLinesItself) {
   child.Write("quit\n");
   EXPECT_EQ(child.ReadLine(), "got quit");
   EXPECT_EQ(child.Wait(), 0);
+}
+
+// Lines of several MiB, each in one write or in pieces, come back whole and
+// in order, between short ones.
+TEST(StdInThread, LongLinesComeBackWhole) {
+  Child child("echo");
+  ASSERT_EQ(child.ReadLine(), "ready");
+  std::string longLine(5 << 20, ' ');
+  for (size_t i = 0; i < longLine.size(); ++i) longLine[i] = static_cast<char>('a' + i % 26);
+  std::thread writer([&] {
+    child.Write("ping 1\n" + longLine + "\r\nping 2\n");
+    for (size_t at = 0; at < longLine.size(); at += 99991) child.Write(longLine.substr(at, 99991));
+    child.Write("\nquit\n");
+  });
+  EXPECT_EQ(child.ReadLine(), "got ping 1");
+  EXPECT_TRUE(child.ReadLine() == "got " + longLine) << "the first long line";
+  EXPECT_EQ(child.ReadLine(), "got ping 2");
+  EXPECT_TRUE(child.ReadLine() == "got " + longLine) << "the long line written in pieces";
+  EXPECT_EQ(child.ReadLine(), "got quit");
+  writer.join();
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+// However the bytes of a line came (in how many pieces, across how many of
+// the reader's own blocks), the line is the bytes in order, without the CR
+// of a CR LF end; a line taken leaves nothing pending.
+TEST(PendingLineTest, PutsTheLineTogetherWhateverThePieces) {
+  struct Case {
+    size_t length;  // of the line sent, its last byte a CR when cr is set
+    size_t piece;   // the bytes of each Add
+    size_t tail;    // the bytes given to Take
+    bool cr;
+  };
+  const size_t kMiB = size_t{1} << 20;
+  const Case cases[] = {
+      {10, 3, 2, false},          {10, 3, 0, true},          {10, 3, 1, true},
+      {3 * kMiB + 5, 65536, 100, false}, {2 * kMiB, kMiB, 0, false}, {kMiB + 1, 7919, 0, true},
+      {5, 5, 0, false},           {1, 0, 1, true},
+  };
+  zorbbase::PendingLine pending;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " in pieces of " + std::to_string(c.piece));
+    std::string sent(c.length, ' ');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('!' + i % 90);
+    if (c.cr) sent.back() = '\r';
+    const size_t body = c.length - c.tail;
+    for (size_t at = 0; at < body; at += c.piece) pending.Add(sent.data() + at, std::min(c.piece, body - at));
+    bool tooLong = true;
+    const clsString line = pending.Take(sent.data() + body, c.tail, tooLong);
+    EXPECT_FALSE(tooLong);
+    EXPECT_TRUE(line.View() == std::string_view(sent).substr(0, c.cr ? c.length - 1 : c.length));
+    EXPECT_EQ(pending.Take(nullptr, 0, tooLong).GetLength(), 0);
+  }
 }
 
 TEST(StdInThread, EndOfInputQueuesTheLastLineAndStopsPolling) {

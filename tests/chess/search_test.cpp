@@ -226,21 +226,74 @@ TEST(SearchTest, RandomMoveStoppedAtOnceIsLegalAndLeavesThePosition) {
   }
 }
 
-TEST(SearchTest, StatisticsAndThinkingLines) {
+TEST(SearchTest, StatisticsLine) {
   auto engine = EngineAt(kPositions[0]);
   engine->nodeCount = 2000000;
   EXPECT_EQ(Bytes(engine->StatsText(1000)), "# 1000 ms 2000 Knps, TT hits: 0 0.00%, Rept.Hits: 0");
   engine->nodeCount = 0;
   EXPECT_EQ(Bytes(engine->StatsText(0)), "# ");
+}
 
+// The thinking line's fields: depth, score, an empty field (two blanks),
+// centiseconds, nodes and the long move text.
+std::vector<std::string> ThinkingFields(clsEngine& engine) {
+  std::vector<std::string> fields;
+  const std::string status = Bytes(engine.StatusText());
+  for (size_t at = 0; at <= status.size();) {
+    const size_t blank = std::min(status.find(' ', at), status.size());
+    fields.push_back(status.substr(at, blank - at));
+    at = blank + 1;
+  }
+  return fields;
+}
+
+// The protocol's "ply score time nodes pv": the score in whole centipawns
+// (a pawn is 105 units; cut toward zero, never a decimal point, which
+// interfaces stop at) and the depth the move was searched to, which "sd"
+// bounds, not the next iteration's.
+TEST(SearchTest, ThinkingLineGivesCentipawnsAndTheDepthSearched) {
+  struct Case {
+    const char* fen;
+    int maxDepth;
+    const char* depth;
+  };
+  const Case searches[] = {
+      {kPositions[0], 2, "2"},
+      {kPositions[0], 4, "4"},
+      {kPositions[1], 3, "2"},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 128, "2"},  // mate found at depth 2
+  };
+  for (const Case& c : searches) {
+    SCOPED_TRACE(std::string(c.fen) + " sd " + std::to_string(c.maxDepth));
+    auto engine = EngineAt(c.fen);
+    engine->maxDepth = c.maxDepth;
+    engine->Start();
+    ASSERT_TRUE(EndsByItself(*engine));
+    const std::vector<std::string> fields = ThinkingFields(*engine);
+    ASSERT_EQ(fields.size(), 6u);
+    clsString move;
+    int32_t score = 0;
+    engine->BestMoveText(move, false, score);
+    EXPECT_EQ(fields[0], c.depth);
+    EXPECT_EQ(fields[1], std::to_string(int64_t{score} * 100 / 105));
+    EXPECT_EQ(fields[2], "");
+    EXPECT_EQ(fields[4], std::to_string(engine->nodeCount.load()));
+    EXPECT_FALSE(fields[5].empty());
+  }
+
+  // Stored scores, cut toward zero: mate is 100000 units.
+  const std::pair<int32_t, const char*> scores[] = {
+      {-37, "-35"}, {37, "35"}, {1, "0"}, {-1, "0"}, {105, "100"}, {100000, "95238"}, {-100000, "-95238"}};
+  auto engine = EngineAt(kPositions[0]);
   engine->maxDepth = 2;
   engine->Start();
   ASSERT_TRUE(EndsByItself(*engine));
-  const std::string status = Bytes(engine->StatusText());
-  // depth, value, two blanks, centiseconds, nodes, long move text
-  EXPECT_EQ(status.rfind("4 ", 0), 0u) << status;
-  EXPECT_NE(status.find("  "), std::string::npos) << status;
-  EXPECT_NE(status.find(std::to_string(engine->nodeCount.load()) + " "), std::string::npos) << status;
+  MoveRecord move = engine->bestMove;
+  for (const auto& [score, text] : scores) {
+    move.score = score;
+    ASSERT_EQ(engine->SetBestMove(&move), 0);
+    EXPECT_EQ(ThinkingFields(*engine).at(1), text) << score;
+  }
 }
 
 TEST(SearchTest, DebugLevelTwoStillStopsTheSearch) {

@@ -19,6 +19,17 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
+// The pieces of text between the separators (two in a row give an empty one).
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(separator, start), text.size());
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
 class ProtocolTest : public ::testing::Test {
  protected:
   // Starts tavolen in the scratch directory and reads up to its banner.
@@ -98,10 +109,35 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
       {"PING 8", "pong 8"},
   };
   for (const auto& [line, reply] : cases) EXPECT_EQ(Reply(*tavolen, line), reply) << line;
+  // The interface's answers to the features are taken without a reply.
+  tavolen->Send("accepted usermove");
+  tavolen->Send("rejected san");
+  EXPECT_EQ(Reply(*tavolen, "ping 9"), "pong 9");
   tavolen->Send("computer");
   EXPECT_TRUE(tavolen->ReadUntilPrefix("# hello my peer!", kWaitMs));
   tavolen->Send("result 1-0 {White mates}");
   EXPECT_TRUE(tavolen->ReadUntilPrefix("# result 1-0 {White mates}", kWaitMs));
+  Quit(*tavolen);
+}
+
+// A reply quotes at most the first 1000 characters of a long command word
+// or move, then "...", and never half a character; a line of many MiB is
+// read and answered like any other, and the next command follows.
+TEST_F(ProtocolTest, LongInputIsQuotedCutInReplies) {
+  auto tavolen = Launch();
+  const std::string x1000(1000, 'x');
+  const std::string unknown = "Error (unknown command): ";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {x1000, unknown + x1000},
+      {x1000 + "y", unknown + x1000 + "..."},
+      {x1000 + "y and arguments", unknown + x1000 + "..."},
+      {x1000.substr(1) + "\xC3\xA9", unknown + x1000.substr(1) + "..."},  // an e acute across the cut
+      {x1000.substr(2) + "\xC3\xA9y", unknown + x1000.substr(2) + "\xC3\xA9..."},
+      {"e2" + x1000, "Illegal move: e2" + x1000.substr(2) + "..."},
+      {std::string(20 << 20, 'z'), unknown + std::string(1000, 'z') + "..."},
+  };
+  for (const auto& [line, reply] : cases) EXPECT_EQ(Reply(*tavolen, line), reply) << line.size() << " bytes";
+  EXPECT_EQ(Reply(*tavolen, "ping 3"), "pong 3");
   Quit(*tavolen);
 }
 
@@ -271,13 +307,7 @@ TEST_F(ProtocolTest, TimeAllotment) {
     SCOPED_TRACE(c.setup);
     tavolen->Send("new");
     tavolen->Send("force");
-    std::string setup = c.setup;
-    for (size_t start = 0; start <= setup.size();) {
-      size_t bar = setup.find('|', start);
-      if (bar == std::string::npos) bar = setup.size();
-      tavolen->Send(setup.substr(start, bar - start));
-      start = bar + 1;
-    }
+    for (const std::string& command : Split(c.setup, '|')) tavolen->Send(command);
     tavolen->Send("go");
     EXPECT_EQ(tavolen->ReadUntilPrefix("# moves ", kWaitMs).value_or(""), c.movesLine);
     tavolen->Send("force");
@@ -301,6 +331,45 @@ TEST_F(ProtocolTest, SdLimitsTheSearchDepth) {
   EXPECT_LT(zorbbase::NowMs() - start, 3000);
   EXPECT_TRUE(LinesWithPrefix(tavolen->transcript(), "# time has expired").empty());
   Quit(*tavolen);
+}
+
+// The last thinking line before the move, as "ply score time nodes pv":
+// the depth "sd" allowed, the score in whole centipawns (mate is 100000
+// units of 105 to the pawn).
+TEST_F(ProtocolTest, ThinkingLinesGiveTheDepthSearchedAndWholeCentipawns) {
+  struct Case {
+    const char* setup;  // commands before "go", separated by '|'
+    const char* depth;
+    const char* score;  // empty: any whole number
+  };
+  const Case cases[] = {
+      {"sd 2", "2", ""},
+      {"sd 4", "4", ""},
+      {"sd 3|setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "2", "95238"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup);
+    auto tavolen = Launch();
+    tavolen->Send("new");
+    tavolen->Send("post");
+    for (const std::string& command : Split(c.setup, '|')) tavolen->Send(command);
+    tavolen->Send("go");
+    ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+    std::vector<std::string> thinking;
+    for (const std::string& line : tavolen->transcript()) {
+      if (!line.empty() && line[0] != '#' && !StartsWith(line, "move ")) thinking.push_back(line);
+    }
+    ASSERT_FALSE(thinking.empty());
+    const std::vector<std::string> fields = Split(thinking.back(), ' ');
+    ASSERT_EQ(fields.size(), 6u) << thinking.back();
+    EXPECT_EQ(fields[0], c.depth) << thinking.back();
+    if (*c.score) {
+      EXPECT_EQ(fields[1], c.score) << thinking.back();
+    }
+    const size_t digits = fields[1].find_first_not_of('-') == 1 ? 1 : 0;
+    EXPECT_EQ(fields[1].find_first_not_of("0123456789", digits), std::string::npos) << thinking.back();
+    Quit(*tavolen);
+  }
 }
 
 TEST_F(ProtocolTest, PingsDuringASearchFollowItsMoveEachOnce) {

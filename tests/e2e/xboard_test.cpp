@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +51,7 @@ std::unique_ptr<Process> StartXvfb(const std::string& directory, int& display) {
 
 struct Game {
   std::string white, black, result, ending;  // ending: the comment before the result
+  std::string moves;                           // the move text, lines joined by blanks
 };
 
 // A PGN tag line [Name "value"]: its name and value.
@@ -91,16 +94,41 @@ std::vector<Game> ReadGames(const std::string& pgn) {
     }
     const size_t open = line.rfind('{');
     if (open != std::string::npos) lastComment = line.substr(open);
-    if (!games.empty() && EndsWithResult(line)) games.back().ending = lastComment;
+    if (games.empty()) continue;
+    games.back().moves += line + " ";
+    if (EndsWithResult(line)) games.back().ending = lastComment;
   }
   return games;
 }
 
-// Words xboard sends that Tavolen does not take: answering them with the
-// unknown-command reply is the protocol's way, not an error.
-bool IsOptionalWord(const std::string& word) {
-  return word == "accepted" || word == "rejected" || word == "random";
+// Whether a comment is xboard's record of a thinking line: "{score/depth"
+// with the score in pawns ("+0.35/6 0.2").
+bool IsScoreComment(const std::string& comment) {
+  static const std::regex kScore("^[+-]?[0-9]+\\.[0-9]+/[0-9]+( .*)?$");
+  return std::regex_match(comment, kScore);
 }
+
+// For every move of the move text, in order: whether a score comment
+// follows it. Move numbers and the result are no moves.
+std::vector<bool> ScoredMoves(const std::string& moves) {
+  std::vector<bool> scored;
+  std::istringstream in(moves);
+  for (std::string word; in >> word;) {
+    if (word[0] == '{') {
+      std::string comment = word.substr(1);
+      while (comment.find('}') == std::string::npos && in >> word) comment += " " + word;
+      if (!scored.empty() && !scored.back()) scored.back() = IsScoreComment(comment.substr(0, comment.find('}')));
+    } else if (!std::isdigit(static_cast<unsigned char>(word[0])) && word != "*") {
+      scored.push_back(false);  // a move (move numbers and results begin with a digit)
+    }
+  }
+  return scored;
+}
+
+// Words xboard sends that Tavolen does not take: answering them with the
+// unknown-command reply is the protocol's way, not an error. The answers
+// to the features ("accepted", "rejected") are taken without one.
+bool IsOptionalWord(const std::string& word) { return word == "random"; }
 
 TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
   ASSERT_TRUE(Exists(kXvfb) && Exists(kXboard) && Exists(kFairymax))
@@ -133,6 +161,12 @@ TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
     const bool tavolenLost = game.result == (tavolenWhite ? "0-1" : "1-0");
     EXPECT_FALSE(tavolenLost && game.ending.find("time") != std::string::npos);
     EXPECT_EQ(game.ending.find("llegal"), std::string::npos);
+    // Every move of Tavolen's carries xboard's record of its thinking.
+    const std::vector<bool> scored = ScoredMoves(game.moves);
+    ASSERT_GE(scored.size(), 2u) << game.moves;
+    for (size_t ply = tavolenWhite ? 0 : 1; ply < scored.size(); ply += 2) {
+      EXPECT_TRUE(scored[ply]) << "ply " << ply + 1 << " of " << game.moves;
+    }
   }
 
   // Tavolen is xboard's "first" program.
