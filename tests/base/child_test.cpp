@@ -179,7 +179,13 @@ TEST_F(ChildTest, ArgumentsAndWorkingDirectory) {
       {"xboard '/x/my moves.txt'", {"[xboard]", "[/x/my moves.txt]"}},
       {"'say \"hi\"' \"it's\"", {"[say \"hi\"]", "[it's]"}},
       {"'' 'a''b' pre'fix suf'fix", {"[]", "[ab]", "[prefix suffix]"}},
-      {"'open to the end", {"[open to the end]"}},
+      // A single quote with no partner after it is an ordinary character.
+      {"'open to the end", {"['open]", "[to]", "[the]", "[end]"}},
+      {"-name O'Brien -x 1", {"[-name]", "[O'Brien]", "[-x]", "[1]"}},
+      {"--book C:\\books\\o'neil.bin --depth 3", {"[--book]", "[C:\\books\\o'neil.bin]", "[--depth]", "[3]"}},
+      {"'a b' it's", {"[a b]", "[it's]"}},
+      {"it's 'x y'", {"[its x]", "[y']"}},  // the first pairs with the second
+      {"\"it's\" O'", {"[it's]", "[O']"}},
       {"$HOME;echo `id` >x", {"[$HOME;echo]", "[`id`]", "[>x]"}},  // no shell
   };
   for (const Case& c : cases) {
