@@ -132,11 +132,11 @@ clsTourney::clsTourney(int32_t tourneyNumber, const clsString& descriptionFile)
 // ignored, whatever it holds.
 bool clsTourney::ClockValuesPlayable() {
   const clsXML* clock = tourneyNode->FindNode("clock");
-  if (clock != nullptr && tourneyNode->FindNode("options") == nullptr) {
+  if (clock == nullptr) return true;
+  if (tourneyNode->FindNode("options") == nullptr) {
     zorbbase::Say(kClockIgnored);
     return true;
   }
-  if (clock == nullptr) return true;
   static const struct {
     const char* attribute;
     int32_t least;  // the smallest value that can be played

@@ -154,7 +154,9 @@ class clsTourney : public zorbbase::clsThread {
   void KeepLogLine(const zorbbase::clsString& line);
   // False, with the error printed, when a clock value cannot be played:
   // one that is not a whole number up to the 32-bit limit, game_ms at or
-  // below 0, a negative increment_ms or moves_per_second.
+  // below 0, a negative increment_ms or moves_per_second. A clock without
+  // "options" is not read: a line says it is ignored, and the result is
+  // true.
   bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
   // Sets logFile to "<logfolder>/<name>.log", or, when another tournament

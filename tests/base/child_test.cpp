@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -211,15 +212,19 @@ TEST_F(ChildTest, ProgramsThatCannotStartFailCleanly) {
   const int before = OpenDescriptors();
   Script("not-executable.sh", "echo hi\n");
   chmod((dir + "/not-executable.sh").c_str(), 0644);
-  const std::string cases[] = {dir + "/missing", "no-such-engine-anywhere", dir + "/not-executable.sh",
-                               dir};
-  for (const std::string& program : cases) {
+  // Each with the reason the system gave.
+  const std::pair<std::string, int> cases[] = {{dir + "/missing", ENOENT},
+                                               {"no-such-engine-anywhere", ENOENT},
+                                               {dir + "/not-executable.sh", EACCES},
+                                               {dir, EACCES}};
+  for (const auto& [program, error] : cases) {
     SCOPED_TRACE(program);
     auto child = std::make_unique<clsRedirectedChild>();
     child->programPath = program.c_str();
     child->Start();  // the reader may already have ended by the time Start looks
     ASSERT_TRUE(WaitUntil([&] { return !child->IsRunning(); }));
     EXPECT_FALSE(child->started);
+    EXPECT_EQ(child->startError, error);
     EXPECT_FALSE(child->WriteInput("quit\n"));
     EXPECT_FALSE(child->Terminate());
   }
