@@ -285,6 +285,8 @@ class clsTextRun {
     text.Append(source.data + from, to - from);
     cdata = true;
   }
+  // Whether nothing has been added since the run began.
+  bool IsEmpty() const { return !plain.HasText() && !text.HasText() && !cdata; }
   // The run so far, and a new one begun.
   clsString Take() {
     EndPlain(true);
@@ -394,10 +396,9 @@ void clsXMLReader::Tokenize(const clsString& source) {
 }
 
 // The run of character data ended by a tag or by the end of the text, as
-// a token; none when it is empty.
+// a token (empty when it held only blanks); none when nothing stood there.
 void clsXMLReader::AddData(clsTextRun& run) {
-  clsString text = run.Take();
-  if (text.HasText()) tokens.push_back({static_cast<clsString&&>(text), true});
+  if (!run.IsEmpty()) tokens.push_back({run.Take(), true});
 }
 
 // A markup token of source[from, to), compacted and trimmed; none for an

@@ -268,6 +268,7 @@ TEST(XmlTest, ErrorIndices) {
   };
   const Case cases[] = {
       {"<a><b></c></a>", 9, {}},                 // after the mismatched closing tag
+      {"<a>\n <b></c></a>", 10, {}},            // blanks between tags count as a token
       {"<a><b/></a><c></d>", 15, {"a"}},         // completed siblings stay
       {"<a b=\"1\"", 2, {}},                     // where ">" should have been
       {"</a>", 3, {}},                           // closing tag at the top
