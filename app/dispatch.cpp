@@ -2,6 +2,7 @@
 // commands, tool commands and bare coordinate moves) is logged, matched
 // against the command table by whole word ignoring ASCII case, and run.
 #include <algorithm>
+#include <memory>
 
 #include "app/frontend.h"
 #include "base/clock.h"
@@ -352,18 +353,21 @@ int clsTavolen::OnLoadSoul(const clsString& arguments) {
 
 // Without arguments only the usage line. The whole argument text names the
 // description file; the tournament then runs on its own threads while the
-// front end goes on.
+// front end goes on. A description that cannot be read is reported, and
+// nothing more is done.
 int clsTavolen::OnTourney(const clsString& arguments) {
   Print("# starting tourney...");
   if (!arguments.HasText()) {
     Print("# tavolen -use=tourney -ini=tourney_file.xml");
     return kCommandDone;
   }
-  auto* tourney = new clsTourney(tourneys.count + 1, WholePath(arguments));
-  tourneys.AddItem(tourney);
+  auto tourney = std::make_unique<clsTourney>(tourneys.count + 1, WholePath(arguments));
+  if (!tourney->Loaded()) return kCommandDone;  // the reason is printed
+  clsTourney* started = tourney.release();
+  tourneys.AddItem(started);
   // Ctrl-C or SIGTERM now stops the tournament cleanly (see RunProtocol).
   zorbbase::CatchStopSignals();
-  tourney->Start();
+  started->Start();
   Print("wait please...");
   return kCommandDone;
 }

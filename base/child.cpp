@@ -44,7 +44,9 @@ bool clsRedirectedChild::Start() {
 }
 
 bool clsRedirectedChild::Run() {
+  startError = 0;
   if (!programPath.HasText()) {
+    startError = ENOENT;
     Console().Print("# process terminated!");
     return false;
   }
@@ -61,6 +63,7 @@ bool clsRedirectedChild::StartChild() {
   SplitArguments(parameters, args);
   clsSpawnedProcess child;
   if (!SpawnWithPipes(program, args, program.GetDirectory(), child)) {
+    startError = child.error != 0 ? child.error : EIO;
     if (child.failedStep == SpawnStep::InputPipe) Console().Print("# error std::in pipe");
     if (child.failedStep == SpawnStep::OutputPipe) Console().Print("# error std::out pipe");
     if (child.error == E2BIG) Console().Print("# error command line too long");

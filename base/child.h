@@ -31,6 +31,8 @@ class clsRedirectedChild : public clsThread {
   clsChildOutputQueue output;  // bytes the child wrote, not yet taken
   clsMutex lock;              // keeps Terminate and writes to the child apart
   std::atomic<bool> started{false};  // a child runs and its pipes are open
+  // Why the last start failed (an errno; 0 when it started or was not tried).
+  std::atomic<int> startError{0};
   clsString programPath;      // program to start (bare names are looked up in PATH)
   clsString parameters;       // its arguments, split at blanks outside quotes
 

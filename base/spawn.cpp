@@ -120,6 +120,11 @@ bool Fail(clsSpawnedProcess& child, SpawnStep step, int error) {
   return false;
 }
 
+// Whether the quote at text[at] has another like it after it.
+bool HasPartnerAfter(const clsString& text, int at) {
+  return std::memchr(text.data + at + 1, text.data[at], static_cast<size_t>(text.GetLength() - at - 1)) != nullptr;
+}
+
 }  // namespace
 
 void SleepMs(int ms) { poll(nullptr, 0, ms); }
@@ -139,7 +144,7 @@ int SplitArguments(const clsString& text, clsCStrings& args) {
       continue;
     }
     inArgument = true;
-    if (quote == '\0' && (c == '"' || c == '\'')) {
+    if (quote == '\0' && (c == '"' || (c == '\'' && HasPartnerAfter(text, i)))) {
       quote = c;
     } else if (c != quote) {
       current.Append(&c, 1);

@@ -1,8 +1,5 @@
 #include "base/xml.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -166,12 +163,35 @@ clsString CompactedBlanks(const clsString& text, int from, int to) {
   return out;
 }
 
+// The text of a tag with the blanks around each "=" outside quotes taken
+// out, so that `name = "value"` reads as `name="value"`. The blank after
+// the element's name stays.
+clsString JoinedAtEquals(const clsString& tag) {
+  const int length = tag.GetLength();
+  int i = IndexOf(tag, ' ');
+  if (i < 0) return tag;
+  clsString out = tag.Mid(0, i + 1);
+  const int least = out.GetLength();
+  for (char open = 0; ++i < length;) {
+    const char c = tag.data[i];
+    if (open != 0) {
+      if (c == open) open = 0;
+    } else if (c == '\'' || c == '"') {
+      open = c;
+    } else if (c == '=') {
+      while (out.GetLength() > least && out.data[out.GetLength() - 1] == ' ') out.Delete(out.GetLength() - 1, 1);
+      while (i + 1 < length && tag.data[i + 1] == ' ') ++i;
+    }
+    out.Append(&c, 1);
+  }
+  return out;
+}
+
 // Reads a document file: regular files only, a UTF-8 signature dropped.
-// False when the file is missing or cannot be read.
-bool ReadDocument(const clsString& path, clsString& text) {
-  struct stat info;
-  if (!path.HasText() || stat(path.data, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  if (text.LoadFromFile(path) == 0 && (info.st_size != 0 || access(path.data, R_OK) != 0)) return false;
+// False, with the errno in error, when the file is missing or cannot be
+// read.
+bool ReadDocument(const clsString& path, clsString& text, int& error) {
+  if (!text.ReadWholeFile(path, error)) return false;
   if (text.GetLength() >= 3 && std::memcmp(text.data, "\xEF\xBB\xBF", 3) == 0) text.DeleteLeft(3);
   return true;
 }
@@ -243,11 +263,54 @@ void ImportForm(clsXML& element, const clsString& form, const clsString& option)
 
 }  // namespace
 
-// One token of a document: markup ("<", ">", a tag's text) or text. CDATA
-// text is always text and is taken as written.
+// One token of a document: markup ("<", ">", a tag's text) or character
+// data, which is never markup whatever it begins with.
 struct clsXMLToken {
   clsString text;
-  bool cdata = false;
+  bool data = false;
+};
+
+// The character data between two tags, gathered piece by piece. A comment
+// adds nothing, so the plain text on its two sides is one stretch; a CDATA
+// section's content is added as written. Plain text has its blanks
+// compacted and its entities decoded; the run is trimmed where it meets a
+// tag, never where it meets a CDATA section.
+class clsTextRun {
+ public:
+  void AddPlain(const clsString& source, int from, int to) {
+    if (from < to) plain.Append(source.data + from, to - from);
+  }
+  void AddCdata(const clsString& source, int from, int to) {
+    EndPlain(false);
+    text.Append(source.data + from, to - from);
+    cdata = true;
+  }
+  // Whether nothing has been added since the run began.
+  bool IsEmpty() const { return !plain.HasText() && !text.HasText() && !cdata; }
+  // The run so far, and a new one begun.
+  clsString Take() {
+    EndPlain(true);
+    clsString run = static_cast<clsString&&>(text);
+    text = clsString();
+    cdata = false;
+    return run;
+  }
+
+ private:
+  // The pending plain text added to the run; trimmed on the left when it
+  // begins the run, on the right when it ends it.
+  void EndPlain(bool last) {
+    if (!plain.HasText()) return;
+    clsString stretch = CompactedBlanks(plain, 0, plain.GetLength());
+    if (!text.HasText() && !cdata) stretch.Trim(' ', false);  // the left end only
+    if (last) stretch.TrimRight(' ');
+    text.Append(DecodeEntities(stretch));
+    plain = clsString();
+  }
+
+  clsString plain;  // plain text since the last CDATA section, as written
+  clsString text;   // the run before it
+  bool cdata = false;  // the run holds a CDATA section
 };
 
 // What the includes of one document have read so far: the chain of files
@@ -285,10 +348,11 @@ class clsXMLReader {
 
  private:
   void Tokenize(const clsString& source);
-  void AddText(const clsString& source, int from, int to);
+  void AddData(clsTextRun& run);
+  void AddMarkup(const clsString& source, int from, int to);
   int AddTag(const clsString& source, int at, int length);
-  int SkipComment(const clsString& source, int at, int length);
-  int AddCdata(const clsString& source, int at, int length);
+  int SkipComment(const clsString& source, int at, int length, clsTextRun& run);
+  int AddCdata(const clsString& source, int at, int length, clsTextRun& run);
   const clsXMLToken& Next();
   int ParseChildren(clsXML& node, int depth);
   int ParseElement(clsXML& element, int depth);
@@ -305,33 +369,41 @@ class clsXMLReader {
 };
 
 // Cuts the text into tokens: "<" and ">" on their own, the text of a tag
-// between them and the text between tags, each trimmed of blanks; CDATA
-// sections are text taken as written. Blanks are compacted throughout.
-// Quotes group only inside a tag, so that a "<" or ">" in a quoted
-// attribute value does not end it; in text they are plain characters.
-// Comments are left out whole, whatever they hold. The document ends at a
-// zero byte.
+// between them, compacted and trimmed, and the character data between two
+// tags as one token (clsTextRun). Quotes group only inside a tag, so that
+// a "<" or ">" in a quoted attribute value does not end it; in text they
+// are plain characters. Comments are left out whole, whatever they hold.
+// The document ends at a zero byte.
 void clsXMLReader::Tokenize(const clsString& source) {
   tokens.clear();
   pos = 0;
   const int length = source.data ? static_cast<int>(strnlen(source.data, static_cast<size_t>(source.GetLength()))) : 0;
+  clsTextRun run;
   int from = 0;  // where the text not yet cut begins
   for (int at = IndexOf(source, '<'); at >= 0 && at < length; at = IndexOf(source, '<', from)) {
-    AddText(source, from, at);
+    run.AddPlain(source, from, at);
     if (StandsAt(source, at, kCommentBegin)) {
-      from = SkipComment(source, at, length);
+      from = SkipComment(source, at, length, run);
     } else if (StandsAt(source, at, kCdataBegin)) {
-      from = AddCdata(source, at, length);
+      from = AddCdata(source, at, length, run);
     } else {
+      AddData(run);
       from = AddTag(source, at, length);
     }
   }
-  AddText(source, from, length);
+  run.AddPlain(source, from, length);
+  AddData(run);
 }
 
-// A token of source[from, to), compacted and trimmed; none for an empty
-// stretch.
-void clsXMLReader::AddText(const clsString& source, int from, int to) {
+// The run of character data ended by a tag or by the end of the text, as
+// a token (empty when it held only blanks); none when nothing stood there.
+void clsXMLReader::AddData(clsTextRun& run) {
+  if (!run.IsEmpty()) tokens.push_back({run.Take(), true});
+}
+
+// A markup token of source[from, to), compacted and trimmed; none for an
+// empty stretch.
+void clsXMLReader::AddMarkup(const clsString& source, int from, int to) {
   if (from >= to) return;
   clsString text = CompactedBlanks(source, from, to);
   text.Trim(' ', true);
@@ -355,7 +427,7 @@ int clsXMLReader::AddTag(const clsString& source, int at, int length) {
       break;
     }
   }
-  AddText(source, at + 1, end);
+  AddMarkup(source, at + 1, end);
   if (end == length || source.data[end] != '>') return end;
   tokens.push_back({clsString(">"), false});
   return end + 1;
@@ -364,21 +436,22 @@ int clsXMLReader::AddTag(const clsString& source, int at, int length) {
 // Passes over the comment whose "<!--" stands at `at`: the position after
 // its "-->". A comment left open is a tag without its ">" that runs to the
 // end of the text, so that the reading stops there.
-int clsXMLReader::SkipComment(const clsString& source, int at, int length) {
+int clsXMLReader::SkipComment(const clsString& source, int at, int length, clsTextRun& run) {
   const int end = Find(source, kCommentEnd, at + kCommentBegin.GetLength());
   if (end >= 0 && end + kCommentEnd.GetLength() <= length) return end + kCommentEnd.GetLength();
+  AddData(run);
   tokens.push_back({clsString("<"), false});
-  AddText(source, at + 1, length);
+  AddMarkup(source, at + 1, length);
   return length;
 }
 
 // The CDATA section whose "<![CDATA[" stands at `at`, up to its "]]>" or
-// the end of the text, as one untrimmed text token; the position after it.
-int clsXMLReader::AddCdata(const clsString& source, int at, int length) {
+// the end of the text, added to the run as written; the position after it.
+int clsXMLReader::AddCdata(const clsString& source, int at, int length, clsTextRun& run) {
   const int start = at + kCdataBegin.GetLength();
   int end = Find(source, kCdataEnd, start);
   if (end < 0 || end > length) end = length;
-  tokens.push_back({CompactedBlanks(source, start, end), true});
+  run.AddCdata(source, start, end);
   return std::min(end + kCdataEnd.GetLength(), length);
 }
 
@@ -392,13 +465,13 @@ int clsXMLReader::ParseChildren(clsXML& node, int depth) {
   while (pos < tokens.size()) {
     const clsXMLToken& token = tokens[pos++];
     if (!token.text.HasText()) continue;
-    if (token.cdata || token.text.data[0] != '<') {
-      node.text.Append(token.cdata ? token.text : DecodeEntities(token.text));
+    if (token.data || token.text.data[0] != '<') {  // a stray ">" or tag text is text too
+      node.text.Append(token.data ? token.text : DecodeEntities(token.text));
       node.type = clsXML::kText;
       continue;
     }
     const clsXMLToken& tag = Next();
-    if (!tag.cdata && tag.text.HasText() && tag.text.data[0] == '/') {
+    if (!tag.data && tag.text.HasText() && tag.text.data[0] == '/') {
       ++pos;  // the ">" of the closing tag
       const clsString closing = tag.text.Tail(1);
       if (!closing.HasText()) return clsXML::kParsed;
@@ -422,7 +495,7 @@ int clsXMLReader::ParseChildren(clsXML& node, int depth) {
 
 int clsXMLReader::ParseElement(clsXML& element, int depth) {
   const clsXMLToken& open = Next();
-  if (open.cdata || !open.text.Compare("<", cmpExact)) return clsXML::kParsed;
+  if (open.data || !open.text.Compare("<", cmpExact)) return clsXML::kParsed;
   clsString tag = Next().text;
   tag.Trim(' ', true);
   clsString close = Next().text;
@@ -449,7 +522,7 @@ int clsXMLReader::ParseElement(clsXML& element, int depth) {
 // where they stand.
 void clsXMLReader::ReadAttributes(clsXML& element, const clsString& tag, int depth, bool& processed) {
   clsCStrings words;
-  tag.Tokenize(" ", words, false, '\'', GlobalEmptyString, GlobalEmptyString);
+  JoinedAtEquals(tag).Tokenize(" ", words, false, '\'', GlobalEmptyString, GlobalEmptyString);
   element.name = words.GetAt(0);
   for (int i = 1; i < words.count; ++i) {
     clsString word = words.GetAt(i);
@@ -487,7 +560,8 @@ void clsXMLReader::ReadFile(clsXML& element, const clsString& kind, const clsStr
                             const clsString& option, int depth) {
   if (state.overLimit) return;
   clsString fileText;
-  if (!ReadDocument(path, fileText)) {
+  int error = 0;
+  if (!ReadDocument(path, fileText, error)) {
     Console().Print(clsString("# error loading ", path));
     return;
   }
@@ -536,9 +610,15 @@ clsXML::clsXML(const clsString& xmlText, const clsString& baseDirectory) { Parse
 clsXML::~clsXML() { children.Clear(true); }
 
 int clsXML::LoadFromFile(const clsString& path) {
+  int error = 0;
+  return LoadFromFile(path, error);
+}
+
+int clsXML::LoadFromFile(const clsString& path, int& error) {
   children.Clear(true);
   clsString fileText;
-  if (!ReadDocument(path, fileText)) return kFileError;
+  error = 0;
+  if (!ReadDocument(path, fileText, error)) return kFileError;
   clsIncludeState state;
   state.chain.push_back(CanonicalName(path));
   return state.Result(clsXMLReader(path.GetDirectory(), state).ReadInto(*this, fileText, 0));

@@ -63,6 +63,9 @@ class clsXML {
   // Reads and parses a file (a UTF-8 signature is dropped, includes are
   // resolved against the file's folder): the parse result, or kFileError.
   virtual int LoadFromFile(const clsString& path);
+  // The same, with the errno of a file that could not be read in error
+  // (0 otherwise).
+  int LoadFromFile(const clsString& path, int& error);
   // Writes the tree as indented text, replacing the file; true when a
   // non-empty text was written.
   virtual bool SaveToFile(const clsString& path) const;

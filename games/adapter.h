@@ -66,6 +66,9 @@ class clsEngineInterface : public zorbbase::clsOutBuffer {
   // Records one protocol line: into the owning game's log, else on the
   // console.
   virtual void Log(const zorbbase::clsString& text);
+  // Why the engine could not be started, as "# error N: text: FILE";
+  // empty when it started or nothing is known.
+  virtual zorbbase::clsString StartFailure() const { return zorbbase::clsString(); }
 
   // The dialogues.
   void Handshake();

@@ -199,13 +199,16 @@ void LearnBySelfPlay(const clsString& reportFile, const clsString& soulFile, int
   }
 }
 
+// The description is read before the first soul is written: one that
+// cannot be played leaves the soul file as it was.
 void ScoreRandomSouls(const clsString& soulFile, const clsString& tourneyFile) {
   auto vectors = RandomVectors(kTryVectors, SoulValueCount());
   for (int k = 0; k < kTryVectors; ++k) {
     clsPlayerT& vector = *vectors[static_cast<size_t>(k)];
-    vector.SaveSoul(soulFile);
     {
       clsTourney tourney(k + 1, tourneyFile);  // each run's files carry its own number
+      if (k == 0 && !tourney.CanPlay()) return;
+      vector.SaveSoul(soulFile);
       if (tourney.Start()) tourney.Join();
       vector.total += tourney.FirstPlayerScore();
     }

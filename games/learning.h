@@ -54,7 +54,9 @@ void LearnBySelfPlay(const zorbbase::clsString& reportFile, const zorbbase::clsS
 // "\learnt": ten random soul vectors, each written to soulFile and scored
 // by one run of the tournament of tourneyFile (the first player's score).
 // The runs carry the tournament numbers 1 to 10, so each writes games and
-// a log of its own. Each score goes to the console.
+// a log of its own. Each score goes to the console. A description that
+// cannot be read or has fewer than two active engines is reported once,
+// and nothing is played or written.
 void ScoreRandomSouls(const zorbbase::clsString& soulFile, const zorbbase::clsString& tourneyFile);
 
 // count vectors of size random values from 0 to 99.

@@ -396,11 +396,19 @@ bool IsWholeTagPair(std::string_view line) {
   return pair.quoted && pair.end == line.size();
 }
 
+clsString ControlsAsBlanks(const clsString& text) {
+  clsString out(text);
+  for (int i = 0; i < out.GetLength(); ++i) {
+    if (static_cast<unsigned char>(out.data[i]) < 0x20) out.data[i] = ' ';
+  }
+  return out;
+}
+
 clsString QuoteTagValue(const clsString& value) {
   clsString out("\"");
-  for (char c : value.View()) {
+  const clsString oneLine = ControlsAsBlanks(value);  // the tag stays on its line
+  for (char c : oneLine.View()) {
     if (c == '"' || c == '\\') out.Append("\\", 1);
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';  // the tag stays on its line
     out.Append(&c, 1);
   }
   return out.Append("\"", 1);

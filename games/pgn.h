@@ -52,6 +52,10 @@ std::string_view TextAfterTagPairs(std::string_view line);
 // never is one).
 bool IsWholeTagPair(std::string_view line);
 
+// The text with each control character (line ends, tabs) as a blank, so
+// that it stays on one line and in one field of a line.
+zorbbase::clsString ControlsAsBlanks(const zorbbase::clsString& text);
+
 // A tag value as PGN writes it: between double quotes, with '"' and '\'
 // escaped by a backslash and control characters (line ends, tabs) written
 // as blanks.

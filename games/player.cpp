@@ -54,6 +54,11 @@ bool clsExternalEngine::Close() {
 
 void clsExternalEngine::OnExit() { ended = true; }
 
+clsString clsExternalEngine::StartFailure() const {
+  const int error = startError;
+  return error != 0 ? zorbbase::FileErrorText(error, programPath) : clsString();
+}
+
 clsString clsExternalEngine::ReadLine() {
   const clsString line = output.ReadLine(&lastLineArrivedMs);
   if (!line.HasText()) {

@@ -53,6 +53,9 @@ class clsExternalEngine : public clsEngineInterface, public zorbbase::clsRedirec
   bool Close();
   // The reader's body has returned: the program has ended.
   void OnExit() override;
+  // The system's reason and the program, when the program could not be
+  // started.
+  zorbbase::clsString StartFailure() const override;
 
  private:
   void NoteOutputLoss();

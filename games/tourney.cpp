@@ -14,6 +14,7 @@
 
 #include "base/console.h"
 #include "base/directory.h"
+#include "games/pgn.h"
 #include "games/savefile.h"
 #include "games/tourneygame.h"
 
@@ -99,6 +100,12 @@ clsString ClaimLogName(const clsString& base, int32_t number) {
   return LogName(base, number, k++);
 }
 
+constexpr const char* kTooFewEngines = "# error tourney: fewer than two engines";
+constexpr const char* kClockIgnored = "# clock ignored: the description has no <options>";
+
+// An engine element that takes part.
+bool IsActive(const clsXML* engine) { return engine && IsWord(engine->GetAttribute("active"), "true"); }
+
 int32_t KindOf(const clsString& text) {
   if (IsWord(text, "gauntlet")) return clsTourney::kGauntlet;
   if (IsWord(text, "learning")) return clsTourney::kLearning;
@@ -109,17 +116,27 @@ int32_t KindOf(const clsString& text) {
 
 clsTourney::clsTourney(int32_t tourneyNumber, const clsString& descriptionFile)
     : number(tourneyNumber), file(descriptionFile) {
-  if (settings.LoadFromFile(file) == clsXML::kParsed) tourneyNode = settings.FindNode("tourney");
-  if (tourneyNode == nullptr) {
+  int error = 0;
+  const int result = settings.LoadFromFile(file, error);
+  if (result == clsXML::kParsed) tourneyNode = settings.FindNode("tourney");
+  if (result == clsXML::kFileError) {
+    zorbbase::Say(zorbbase::FileErrorText(error, file));
+  } else if (tourneyNode == nullptr) {
     zorbbase::Say(clsString("# error loading ") + file);
   } else if (!ClockValuesPlayable()) {
     tourneyNode = nullptr;
   }
 }
 
+// The clock is read from the options only: without them it is said to be
+// ignored, whatever it holds.
 bool clsTourney::ClockValuesPlayable() {
-  const clsXML* clock = tourneyNode->FindNode("options") ? tourneyNode->FindNode("clock") : nullptr;
+  const clsXML* clock = tourneyNode->FindNode("clock");
   if (clock == nullptr) return true;
+  if (tourneyNode->FindNode("options") == nullptr) {
+    zorbbase::Say(kClockIgnored);
+    return true;
+  }
   static const struct {
     const char* attribute;
     int32_t least;  // the smallest value that can be played
@@ -131,6 +148,18 @@ bool clsTourney::ClockValuesPlayable() {
     return false;
   }
   return true;
+}
+
+bool clsTourney::CanPlay() {
+  if (!Loaded()) return false;
+  clsXML* engines = settings.FindNode("tourney/engines");
+  zorbbase::clsXMLCollection found;
+  if (engines != nullptr) engines->FindAll("engine", found);
+  int active = 0;
+  for (int i = 0; i < found.count; ++i) active += IsActive(found.items[i]);
+  if (active >= 2) return true;
+  zorbbase::Say(kTooFewEngines);
+  return false;
 }
 
 int clsTourney::ExitStatus() const {
@@ -241,13 +270,13 @@ void clsTourney::ReadClock() {
 bool clsTourney::ReadPlayers() {
   clsXML* engines = settings.FindNode("tourney/engines");
   if (engines == nullptr) return false;
-  Log(0, clsString("tourney ") + name);
+  Log(0, clsString("tourney ") + ControlsAsBlanks(name));
   zorbbase::Say(engines->Write(clsString(), true));
   zorbbase::clsXMLCollection found;
   engines->FindAll("engine", found);
   for (int i = 0; i < found.count; ++i) {
     clsXML* engine = found.items[i];
-    if (engine && IsWord(engine->GetAttribute("active"), "true")) AddPlayer(*engine, i + 1);
+    if (IsActive(engine)) AddPlayer(*engine, i + 1);
   }
   pgnBase = zorbbase::CombinePath(logFolder, name) + ".T" + clsString(number);
   return true;
@@ -256,7 +285,7 @@ bool clsTourney::ReadPlayers() {
 bool clsTourney::ReadyToPlay() {
   refused = true;
   if (players.count < 2) {
-    zorbbase::Say("# error tourney: fewer than two engines");
+    zorbbase::Say(kTooFewEngines);
     return false;
   }
   int error = 0;
@@ -270,7 +299,8 @@ bool clsTourney::ReadyToPlay() {
 
 void clsTourney::AddPlayer(clsXML& engine, int count) {
   auto* player = new clsPlayer();
-  player->name = engine.GetAttribute("name");
+  // On one line, so that the log's records and the game logs stay whole.
+  player->name = ControlsAsBlanks(engine.GetAttribute("name"));
   player->protocol = engine.GetAttribute("protocol");
   player->parameters = ChildText(engine, "parameters");
   player->filename = ChildText(engine, "filename");

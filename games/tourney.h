@@ -38,11 +38,12 @@ class clsTourney : public zorbbase::clsThread {
   static constexpr int kPassMs = 20;
   static constexpr int kStatusMs = 1000;
 
-  // Loads the description; a file that is missing or not well-formed (an
-  // include loop included), or that has no "tourney" element, prints
-  // "# error loading <file>" and leaves the tournament with nothing to do,
-  // as does a clock value that cannot be played ("# error tourney value:
-  // clock/<attribute>").
+  // Loads the description. A file that cannot be read prints "# error N:
+  // text: <file>", one that is not well-formed (an include loop included)
+  // or has no "tourney" element "# error loading <file>", and either
+  // leaves the tournament with nothing to do, as does a clock value that
+  // cannot be played ("# error tourney value: clock/<attribute>"). A clock
+  // without "options" is ignored, and a line says so.
   clsTourney(int32_t number, const zorbbase::clsString& file);
   // Stops the tournament (games aborted and joined), then frees it.
   ~clsTourney() override;
@@ -59,6 +60,10 @@ class clsTourney : public zorbbase::clsThread {
   bool Stop() override;
   // Whether the tournament description could be read.
   bool Loaded() const { return tourneyNode != nullptr; }
+  // Whether the description could be read and names at least two active
+  // engines; prints why not for too few (the constructor has printed why
+  // it could not be read).
+  bool CanPlay();
   // What tournament mode exits with once the thread has ended: 0 when it
   // played, 1 when the description was refused, nothing could be played or
   // the tournament failed, 2 when a file of the tournament could not be
@@ -149,7 +154,9 @@ class clsTourney : public zorbbase::clsThread {
   void KeepLogLine(const zorbbase::clsString& line);
   // False, with the error printed, when a clock value cannot be played:
   // one that is not a whole number up to the 32-bit limit, game_ms at or
-  // below 0, a negative increment_ms or moves_per_second.
+  // below 0, a negative increment_ms or moves_per_second. A clock without
+  // "options" is not read: a line says it is ignored, and the result is
+  // true.
   bool ClockValuesPlayable();
   void ReadOptions(zorbbase::clsXML& options);
   // Sets logFile to "<logfolder>/<name>.log", or, when another tournament

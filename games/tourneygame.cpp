@@ -58,6 +58,7 @@ void clsTourneyGame::Clear(bool keepTags) {
   clsGame::Clear(keepTags);
   positionHashes.clear();
   gameLog.Clear(false);
+  startFailure = clsString();
   finished = false;
   filesSaved = true;
   engineLogBytes = linesNotLogged = 0;
@@ -129,7 +130,10 @@ void clsTourneyGame::EndUnstarted(int32_t failedSide) {
     EndGame(kResultAborted);
     return;
   }
-  LogLine(failedSide, adapters[failedSide]->name + " has not started");
+  const clsString why = adapters[failedSide]->StartFailure();
+  const clsString line = adapters[failedSide]->name + " has not started" + (why.HasText() ? ": " + why : clsString());
+  LogLine(failedSide, line);
+  if (why.HasText()) startFailure = line;
   EndGame(SideFlags(kBlackWins | kReasonCrash, kWhiteWins | kReasonCrash));
 }
 

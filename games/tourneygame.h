@@ -75,6 +75,10 @@ class clsTourneyGame : public zorbbase::clsThread, public clsGame {
   std::vector<clsRepetitionKey> positionHashes;  // after every accepted move
   zorbbase::clsString pgnFile;
   bool echo = false;
+  // Why an engine of the game could not be started: its name, " has not
+  // started: " and the system's reason; empty otherwise. Read it once the
+  // game's thread has been joined.
+  zorbbase::clsString startFailure;
   // Set by Stop (or by the tournament) to end the game as aborted.
   std::atomic<bool> abortRequested{false};
   // Per side, once the game has ended: the milliseconds charged to its

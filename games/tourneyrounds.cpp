@@ -114,6 +114,7 @@ bool clsTourney::StartGame(clsTourneyGame& game) {
 
 void clsTourney::ReportResult(clsTourneyGame& game) {
   if (!game.filesSaved) writeFailed = true;
+  if (game.startFailure.HasText()) Log(game.gameNumber, game.startFailure);
   Log(game.gameNumber, clsString("result\t") + game.ResultText() + "\t" + game.ReasonText() + "\t" +
                            game.white->name + "\t" + game.black->name + "\t" + game.pgnFile);
   FlushLog();

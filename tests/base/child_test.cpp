@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -179,7 +180,13 @@ TEST_F(ChildTest, ArgumentsAndWorkingDirectory) {
       {"xboard '/x/my moves.txt'", {"[xboard]", "[/x/my moves.txt]"}},
       {"'say \"hi\"' \"it's\"", {"[say \"hi\"]", "[it's]"}},
       {"'' 'a''b' pre'fix suf'fix", {"[]", "[ab]", "[prefix suffix]"}},
-      {"'open to the end", {"[open to the end]"}},
+      // A single quote with no partner after it is an ordinary character.
+      {"'open to the end", {"['open]", "[to]", "[the]", "[end]"}},
+      {"-name O'Brien -x 1", {"[-name]", "[O'Brien]", "[-x]", "[1]"}},
+      {"--book C:\\books\\o'neil.bin --depth 3", {"[--book]", "[C:\\books\\o'neil.bin]", "[--depth]", "[3]"}},
+      {"'a b' it's", {"[a b]", "[it's]"}},
+      {"it's 'x y'", {"[its x]", "[y']"}},  // the first pairs with the second
+      {"\"it's\" O'", {"[it's]", "[O']"}},
       {"$HOME;echo `id` >x", {"[$HOME;echo]", "[`id`]", "[>x]"}},  // no shell
   };
   for (const Case& c : cases) {
@@ -205,15 +212,19 @@ TEST_F(ChildTest, ProgramsThatCannotStartFailCleanly) {
   const int before = OpenDescriptors();
   Script("not-executable.sh", "echo hi\n");
   chmod((dir + "/not-executable.sh").c_str(), 0644);
-  const std::string cases[] = {dir + "/missing", "no-such-engine-anywhere", dir + "/not-executable.sh",
-                               dir};
-  for (const std::string& program : cases) {
+  // Each with the reason the system gave.
+  const std::pair<std::string, int> cases[] = {{dir + "/missing", ENOENT},
+                                               {"no-such-engine-anywhere", ENOENT},
+                                               {dir + "/not-executable.sh", EACCES},
+                                               {dir, EACCES}};
+  for (const auto& [program, error] : cases) {
     SCOPED_TRACE(program);
     auto child = std::make_unique<clsRedirectedChild>();
     child->programPath = program.c_str();
     child->Start();  // the reader may already have ended by the time Start looks
     ASSERT_TRUE(WaitUntil([&] { return !child->IsRunning(); }));
     EXPECT_FALSE(child->started);
+    EXPECT_EQ(child->startError, error);
     EXPECT_FALSE(child->WriteInput("quit\n"));
     EXPECT_FALSE(child->Terminate());
   }

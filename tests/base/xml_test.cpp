@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -84,7 +85,11 @@ TEST(XmlTest, AttributeForms) {
   const Case cases[] = {
       {"<e a=\"1\" b='2' c=3 d e=\"\"/>", {"a=1", "b=2", "c=3", "d=", "e="}},
       {"<e f=\"x  y\" g='p q' h='it''s'/>", {"f=x  y", "g=p q", "h=it's"}},
-      {"<e a = \"x\"/>", {"a=", "=", "\"x\"="}},  // blanks around "=" give three attributes
+      // Blanks around "=" belong to no name or value.
+      {"<e a = \"x\"/>", {"a=x"}},
+      {"<e active = \"true\" name=\"A\" b\t=\n'2' c =3 d= \"\"/>", {"active=true", "name=A", "b=2", "c=3", "d="}},
+      {"<e a=\" = \" b='x = y'/>", {"a= = ", "b=x = y"}},  // quoted blanks stay
+      {"<e = \"x\"/>", {"=x"}},  // the element's name is not joined to a value
       {"<e a=\"1\" A=\"2\"/>", {"a=1", "A=2"}},
       {"<e a=\"x>y\" b='<z>'/>", {"a=x>y", "b=<z>"}},  // "<" and ">" inside quotes stay
       {"<e a=\"it's\" b='say \"hi\"'/>", {"a=it's", "b=say \"hi\""}},
@@ -113,7 +118,10 @@ TEST(XmlTest, TextEntitiesAndCdata) {
       {"<t>a &amp; b &lt; c &gt; &quot;d&quot; &apos;e&apos;</t>", "a & b < c > \"d\" 'e'"},
       {"<t>one<b/>two</t>", "onetwo"},
       {"<t><![CDATA[<b>bold</b> &amp; x]]></t>", "<b>bold</b> &amp; x"},  // never markup, never decoded
-      {"<t>pre <![CDATA[mid]]> post</t>", "premidpost"},
+      {"<t>pre <![CDATA[mid]]> post</t>", "pre mid post"},  // the blanks around a section stay
+      {"<t>x <![CDATA[<y>]]> z</t>", "x <y> z"},
+      {"<t>  <![CDATA[  a  \n b ]]>  </t>", "  a  \n b "},  // the section as written
+      {"<t>a&amp;<![CDATA[&amp;]]>&lt;  b  </t>", "a&&amp;< b"},
       {"<t><![CDATA[open to the end", "open to the end"},
   };
   for (const Case& c : cases) {
@@ -224,6 +232,34 @@ TEST(XmlTest, CommentsAreLeftOutWhole) {
   }
 }
 
+// A comment in text is read as if it had not been written: the text on
+// its two sides is one run, its blanks compacted as any run's are.
+TEST(XmlTest, CommentsInTextJoinTheTextAroundThem) {
+  struct Case {
+    const char* withComment;
+    const char* without;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"xboard <!-- script: --> rep.txt", "xboard  rep.txt", "xboard rep.txt"},
+      {"one <!-- note -->\n  two", "one \n  two", "one two"},
+      {"ho\"me <!-- c --> town", "ho\"me  town", "ho\"me  town"},  // a lone quote keeps its blanks
+      {"ho<!-- x -->me", "home", "home"},
+      {" <!-- a --> x <!-- b --> ", "  x  ", "x"},
+      {"a<!-- -->&amp;<!-- -->b", "a&amp;b", "a&b"},
+      {"a <!--x--><![CDATA[ c ]]><!--y--> b", "a <![CDATA[ c ]]> b", "a  c  b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.withComment);
+    clsXML commented((std::string("<t>") + c.withComment + "</t>").c_str(), "");
+    clsXML plain((std::string("<t>") + c.without + "</t>").c_str(), "");
+    ASSERT_EQ(commented.ChildCount(), 1);
+    ASSERT_EQ(plain.ChildCount(), 1);
+    EXPECT_EQ(Bytes(commented.Child(0)->text), c.text);
+    EXPECT_EQ(Bytes(plain.Child(0)->text), c.text);
+  }
+}
+
 TEST(XmlTest, ErrorIndices) {
   struct Case {
     const char* source;
@@ -232,6 +268,7 @@ TEST(XmlTest, ErrorIndices) {
   };
   const Case cases[] = {
       {"<a><b></c></a>", 9, {}},                 // after the mismatched closing tag
+      {"<a>\n <b></c></a>", 10, {}},            // blanks between tags count as a token
       {"<a><b/></a><c></d>", 15, {"a"}},         // completed siblings stay
       {"<a b=\"1\"", 2, {}},                     // where ">" should have been
       {"</a>", 3, {}},                           // closing tag at the top
@@ -354,6 +391,14 @@ TEST_F(XmlFileTest, LoadingFiles) {
   Load(doc, "missing.xml", clsXML::kFileError);
   EXPECT_EQ(doc.ChildCount(), 0);
   Load(doc, "folder.xml", clsXML::kFileError);
+  // Why a file could not be read.
+  int error = -1;
+  EXPECT_EQ(doc.LoadFromFile((dir + "/missing.xml").c_str(), error), clsXML::kFileError);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(doc.LoadFromFile((dir + "/folder.xml").c_str(), error), clsXML::kFileError);
+  EXPECT_EQ(error, EISDIR);
+  EXPECT_EQ(doc.LoadFromFile((dir + "/bom.xml").c_str(), error), clsXML::kParsed);
+  EXPECT_EQ(error, 0);
 }
 
 TEST_F(XmlFileTest, IncludesResolveAgainstTheIncludingFile) {

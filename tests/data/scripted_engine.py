@@ -21,12 +21,18 @@
 #                  gets "Error (unknown command): MOVE".
 #   --pong-delay MS  answers its first "ping" only MS ms later (reading
 #                  nothing meanwhile).
+#   --argv FILE    writes the arguments after the game file to FILE, one a
+#                  line, each between "[" and "]".
 import sys, time
 
 args = sys.argv[1:]
-settings = {"--record": None, "--flood": "0", "--startup": "0", "--features": "ping=1,done=1", "--pong-delay": "0"}
+settings = {"--record": None, "--flood": "0", "--startup": "0", "--features": "ping=1,done=1", "--pong-delay": "0",
+            "--argv": None}
 while args[0] in settings:
     settings[args[0]], args = args[1], args[2:]
+if settings["--argv"]:
+    with open(settings["--argv"], "w") as argv:
+        argv.write("".join("[%s]\n" % arg for arg in args[1:]))
 flood = int(settings["--flood"])
 startup = int(settings["--startup"]) / 1000.0
 features = settings["--features"].split(",")

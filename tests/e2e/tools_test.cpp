@@ -235,19 +235,24 @@ TEST_F(ToolsTest, LearnReportThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
-  // One engine: a tournament without games, so each vector scores 0.
+  // Two engines whose programs cannot start: each White loses at once, so
+  // the first player scores one win (2) in each run.
+  std::string engines;
+  for (const char* name : {"a", "b"}) {
+    engines += std::string("<engine active=\"true\" name=\"") + name + "\" protocol=\"xboard\"><filename>" +
+               dir.File("nowhere/engine") + "</filename><parameters>-load=soul.txt</parameters></engine>";
+  }
   WriteFile(dir.File("tourney.xml"),
-                 "<?xml version=\"1.0\"?>\n<tourney name=\"solo\"><options><rounds>1</rounds>"
-                 "<threads>1</threads></options><clock game_ms=\"1000\" increment_ms=\"0\"/>"
-                 "<engines><engine active=\"true\" name=\"solo\" protocol=\"xboard\"><filename>" +
-                     std::string(TAVOLEN_BINARY) +
-                     "</filename><parameters>-load=soul.txt</parameters></engine></engines></tourney>\n");
+                 "<?xml version=\"1.0\"?>\n<tourney name=\"pair\"><options><rounds>1</rounds>"
+                 "<threads>2</threads></options><clock game_ms=\"1000\" increment_ms=\"0\"/>"
+                 "<engines>" + engines + "</engines></tourney>\n");
   auto tavolen = Launch();
-  const auto lines = Run(*tavolen, "\\learnt");
-  const auto scores = LinesWithPrefix(lines, "#=================> ");
+  tavolen->Send("\\learnt");  // ten runs of about two seconds each
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("#=================> 9 = ", 120000));
+  const auto scores = LinesWithPrefix(tavolen->transcript(), "#=================> ");
   ASSERT_EQ(scores.size(), 10u);
-  EXPECT_EQ(scores.front(), "#=================> 0 = 0");
-  EXPECT_EQ(scores.back(), "#=================> 9 = 0");
+  EXPECT_EQ(scores.front(), "#=================> 0 = 2");
+  EXPECT_EQ(scores.back(), "#=================> 9 = 2");
   // The last vector's soul file: an id, "=" and the 21 values 0..99 between
   // TABs, a whole soul that "-load" takes.
   const std::string soul = ReadFile(dir.File("soul.txt"));

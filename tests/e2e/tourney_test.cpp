@@ -16,6 +16,8 @@
 
 #include "base/clock.h"
 #include "tests/e2e/process_support.h"
+#include "tests/e2e/tools_support.h"
+#include "tests/e2e/tourney_support.h"
 #include "tests/support/wait.h"
 
 namespace tavtest {
@@ -145,13 +147,14 @@ class TourneyE2eTest : public ::testing::Test {
     return standings;
   }
 
-  // Runs the tournament in tournament mode to its end.
-  void RunToEnd(const std::string& description, int timeoutMs) {
+  // Runs the tournament in tournament mode to its end; what it printed.
+  std::vector<std::string> RunToEnd(const std::string& description, int timeoutMs) {
     Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
     // Standard input stays open: the program must end by itself.
     EXPECT_EQ(tavolen.WaitExit(timeoutMs), 0);
     EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
     EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
+    return tavolen.transcript();
   }
 
   TempDir dir;
@@ -195,17 +198,74 @@ TEST_F(TourneyE2eTest, UnreadableOrUnplayableDescriptionExitsWithOne) {
   WriteFile(dir.File("broken.xml"), "<tourney><options></engines></tourney>");
   WriteFile(dir.File("noengines.xml"), options + "</tourney>");
   WriteFile(dir.File("oneengine.xml"), options + "<engines>" + fairymax + "</engines></tourney>");
-  const std::pair<std::string, std::string> cases[] = {
-      {dir.File("broken.xml"), "# error loading " + dir.File("broken.xml")},
-      {dir.File("missing.xml"), "# error loading " + dir.File("missing.xml")},
-      {dir.File("noengines.xml"), "# error tourney: fewer than two engines"},
-      {dir.File("oneengine.xml"), "# error tourney: fewer than two engines"},
+  const struct {
+    std::string file;
+    std::string error;
+    bool started;  // the tournament's thread ran (and found too few engines)
+  } cases[] = {
+      {dir.File("broken.xml"), "# error loading " + dir.File("broken.xml"), false},
+      {dir.File("missing.xml"), "# error 2: No such file or directory: " + dir.File("missing.xml"), false},
+      {dir.File("noengines.xml"), "# error tourney: fewer than two engines", true},
+      {dir.File("oneengine.xml"), "# error tourney: fewer than two engines", true},
   };
-  for (const auto& [file, error] : cases) {
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + file}, dir.path());
-    EXPECT_EQ(tavolen.WaitExit(kStopMs), 1) << file;
-    EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"), std::vector<std::string>{error});
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out"))) << file;
+  for (const auto& c : cases) {
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + c.file}, dir.path());
+    EXPECT_EQ(tavolen.WaitExit(kStopMs), 1) << c.file;
+    EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"), std::vector<std::string>{c.error});
+    EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "wait please").size(), c.started ? 1u : 0u) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out"))) << c.file;
+  }
+}
+
+// "\tourney" with a file it cannot read says why in the form every input
+// file's failure takes, and nothing more.
+TEST_F(TourneyE2eTest, TourneyWithAFileItCannotReadSaysWhyAndNothingMore) {
+  auto tavolen = LaunchTavolen(dir.path(), {"memory=0"});
+  EXPECT_EQ(RunCommand(*tavolen, "\\tourney nosuch.xml"),
+            (std::vector<std::string>{"# starting tourney...", "# error 2: No such file or directory: nosuch.xml"}));
+  QuitTavolen(*tavolen);
+}
+
+// An engine program that cannot be started loses as crashed, and the
+// console and the tournament log name it with the system's reason.
+TEST_F(TourneyE2eTest, EnginesThatCannotStartAreNamedWithTheReason) {
+  WriteFile(dir.File("NoExec"), "#!/bin/sh\n");  // not executable
+  const Engine missing{"Missing", dir.File("nowhere/engine"), "xboard", ""};
+  const Engine noExec{"NoExec", dir.File("NoExec"), "xboard", ""};
+  const std::vector<std::string> printed =
+      RunToEnd(Describe("ghost", "gauntlet", 2, 2000, {kFairymax, missing, noExec}), 120000);
+  const auto standings = CheckFinished("ghost", 4);
+  EXPECT_EQ(standings.at("Fairymax"), 8);
+  const std::string reasons[] = {
+      "Missing has not started: # error 2: No such file or directory: " + dir.File("Missing"),
+      "NoExec has not started: # error 13: Permission denied: " + dir.File("NoExec"),
+  };
+  const std::vector<std::string> texts = LogTexts("ghost");
+  for (const std::string& reason : reasons) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), reason), 2) << reason;
+    EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                            [&](const std::string& line) { return line.ends_with("\t-\t" + reason); }),
+              2)
+        << reason;
+  }
+}
+
+// Without options the clock is ignored, whatever it holds, and one line
+// says so; the games are played on the 60 s clock.
+TEST_F(TourneyE2eTest, AClockWithoutOptionsIsIgnoredAndSaidToBe) {
+  const std::string moves = dir.File("moves.txt");
+  WriteFile(moves, "e2e4\ne7e5\n");
+  const std::string description = dir.File("free.xml");
+  WriteFile(description, "<tourney name=\"free\"><clock game_ms=\"soon\"/><engines>" +
+                             EngineXml("A", "xboard", kScripted, moves) + EngineXml("B", "xboard", kScripted, moves) +
+                             "</engines></tourney>\n");
+  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  EXPECT_EQ(tavolen.WaitExit(120000), 0);
+  EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# clock ignored"),
+            std::vector<std::string>{"# clock ignored: the description has no <options>"});
+  EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"), std::vector<std::string>{});
+  for (const char* game : {"free.T1.R1.G1.pgn", "free.T1.R1.G2.pgn"}) {
+    EXPECT_NE(ReadFile(dir.File(game)).find("[TimeControl \"60\"]"), std::string::npos) << game;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "chess/engine.h"
 #include "tests/e2e/chess_support.h"
 #include "tests/e2e/process_support.h"
+#include "tests/e2e/tools_support.h"
 #include "tests/e2e/tourney_support.h"
 
 namespace tavtest {
@@ -367,6 +368,31 @@ TEST_F(TourneyLimitsTest, LearntRunsKeepTheirOwnGamesAndLogs) {
     const std::string stem = "lt.T" + std::to_string(k);
     ExpectOwnLog(k == 1 ? "logs/lt.log" : "logs/" + stem + ".log", stem, 2);
     ExpectScriptedGames("logs/" + stem);
+  }
+}
+
+// "\learnt" reads its description before it writes a soul: one it cannot
+// play is reported once, nothing is played, and the soul file keeps what
+// it held.
+TEST_F(TourneyLimitsTest, LearntWithADescriptionItCannotPlayLeavesTheSoulFile) {
+  const std::string soul = Write("soul.txt", "7=1\t2\t3");
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "# error 2: No such file or directory: tourney.xml"},
+      {"<tourney><options></engines></tourney>", "# error loading tourney.xml"},
+      {TourneyXml("one", "", "", "game_ms=\"1000\"", {EngineXml("A", "xboard", kScripted, moves)}),
+       "# error tourney: fewer than two engines"},
+  };
+  for (const auto& [description, error] : cases) {
+    SCOPED_TRACE(error);
+    std::filesystem::remove(dir.File("tourney.xml"));
+    if (!description.empty()) Write("tourney.xml", description);
+    auto tavolen = LaunchTavolen(dir.path(), {"memory=0"});
+    const std::vector<std::string> shown = RunCommand(*tavolen, "\\learnt");
+    EXPECT_EQ(LinesWithPrefix(shown, "# error"), std::vector<std::string>{error});
+    EXPECT_EQ(LinesWithPrefix(shown, "#=="), std::vector<std::string>{});
+    QuitTavolen(*tavolen);
+    EXPECT_EQ(ReadFile(soul), "7=1\t2\t3");
   }
 }
 

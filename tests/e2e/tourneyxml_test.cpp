@@ -1,8 +1,10 @@
 // Tournament descriptions as people and editors write them, run by the real
 // program in tournament mode with scripted engines: a quote in element
 // text, an engine commented out on one line or over several, character
-// references in engine names. The tournament plays, and its PGN files and
-// standings show the text as written.
+// references in engine names, comments and CDATA sections in parameters,
+// blanks around "=", apostrophes in arguments. The tournament plays, and
+// its PGN files, standings and the engines' own arguments show the text as
+// written.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,93 @@ TEST_F(TourneyXmlTest, UnclosedCommentIsALoadError) {
   EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"),
             std::vector<std::string>{"# error loading " + description});
   EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
+}
+
+// A gauntlet whose engines write the arguments they were given. Its
+// description writes blanks around "=" (in the kind of tournament and in
+// half of the engines' active flags), a first engine's name with a line
+// end and a tab, and parameters with comments, CDATA sections and
+// apostrophes. One tournament serves every form, each checked on its own.
+class TourneyFormsTest : public ::testing::Test {
+ protected:
+  static constexpr int kEngines = 6;
+
+  // Plays the gauntlet of engines with these parameters after their game
+  // file, written as given; its exit status.
+  int Play(const char* const (&parameters)[kEngines]) {
+    const std::string moves = dir.File("moves.txt");
+    WriteFile(moves, "e2e4\ne7e5\ng1f3\nb8c6\n");
+    std::string engines;
+    for (int i = 0; i < kEngines; ++i) {
+      const std::string name = i == 0 ? "A&#10;B&#9;C" : "E" + std::to_string(i);
+      const std::string active = i % 3 == 1 || i == 5 ? "active = \"true\"" : "active=\"true\"";
+      engines += "    <engine " + active + " name=\"" + name + "\" protocol=\"xboard\"><filename>" + kScripted +
+                 "</filename><parameters>--argv " + ArgvFile(i) + " " + moves + " " + parameters[i] +
+                 "</parameters></engine>\n";
+    }
+    const std::string path = dir.File("forms.xml");
+    WriteFile(path, "<?xml version = \"1.0\"?>\n<tourney name=\"x2\" type = 'gauntlet'>\n"
+                    "  <options><threads>10</threads><logfolder>logs</logfolder></options>\n"
+                    "  <clock game_ms=\"5000\"/>\n  <engines>\n" + engines + "  </engines>\n</tourney>\n");
+    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + path}, dir.path());
+    return tavolen.WaitExit(kRunMs).value_or(-1);
+  }
+
+  std::string ArgvFile(int engine) const { return dir.File("argv" + std::to_string(engine) + ".txt"); }
+  std::string Argv(int engine) const { return ReadFile(ArgvFile(engine)); }
+
+  TempDir dir;
+};
+
+TEST_F(TourneyFormsTest, DescriptionFormsReachTheEnginesAndTheLogs) {
+  const char* const parameters[kEngines] = {
+      "one <!-- note --> two",
+      "xboard <!-- script: --> rep.txt",
+      "-name O'Brien -x 1",
+      "--book C:\\books\\o'neil.bin --depth 3",
+      "x <![CDATA[<y>]]> z 'q r'",
+      "a<!--\n  several\n  lines\n-->b",
+  };
+  EXPECT_EQ(Play(parameters), 0);
+  const std::string log = ReadFile(dir.File("logs/x2.log"));
+  {
+    SCOPED_TRACE("a comment is left out as if it had not been written, a CDATA section joins as written");
+    EXPECT_EQ(Argv(0), "[one]\n[two]\n");
+    EXPECT_EQ(Argv(1), "[xboard]\n[rep.txt]\n");
+    EXPECT_EQ(Argv(4), "[x]\n[<y>]\n[z]\n[q r]\n");
+    EXPECT_EQ(Argv(5), "[ab]\n");
+  }
+  {
+    SCOPED_TRACE("a single quote with no partner after it is an ordinary character");
+    EXPECT_EQ(Argv(2), "[-name]\n[O'Brien]\n[-x]\n[1]\n");
+    EXPECT_EQ(Argv(3), "[--book]\n[C:\\books\\o'neil.bin]\n[--depth]\n[3]\n");
+  }
+  {
+    SCOPED_TRACE("blanks around = lose nothing: a gauntlet of all six engines");
+    for (int i = 1; i < kEngines; ++i) EXPECT_THAT(log, HasSubstr("\t-\tE" + std::to_string(i) + ": 2\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G10.pgn")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G11.pgn")));
+  }
+  {
+    SCOPED_TRACE("a line end or tab in a name is a blank: every log record keeps its fields");
+    int results = 0;
+    for (const std::string& line : TextLines(log)) {
+      std::vector<std::string> fields;
+      for (size_t from = 0, tab = 0; tab != std::string::npos; from = tab + 1) {
+        tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+      }
+      ASSERT_GE(fields.size(), 6u) << line;
+      EXPECT_EQ(fields[4], "-") << line;
+      if (fields[5] != "result") continue;
+      ++results;
+      EXPECT_EQ(fields.size(), 11u) << line;
+      EXPECT_TRUE(fields[8] == "A B C" || fields[9] == "A B C") << line;
+    }
+    EXPECT_EQ(results, 10);
+    EXPECT_THAT(log, HasSubstr("\t-\tA B C: 10\r\n"));
+    EXPECT_THAT(ReadFile(dir.File("logs/x2.T1.R1.G1.log")), HasSubstr("new match: 'A B C' vs 'E1'"));
+  }
 }
 
 }  // namespace

@@ -123,8 +123,9 @@ TEST_F(TourneySetupTest, OptionsAndClockDefaults) {
     const char* timeControl;
   };
   const Case cases[] = {
-      // No options: the clock element is ignored.
+      // No options: the clock element is ignored, whatever it holds.
       {"<clock moves_per_second=\"40\" game_ms=\"1000\" increment_ms=\"5\"/>", 1, 1, 0, 60000, 0, "60"},
+      {"<clock game_ms=\"soon\"/>", 1, 1, 0, 60000, 0, "60"},
       {"<options/>", 1, 1, 0, 60000, 0, "60"},
       {"<options><rounds>3</rounds><threads>4</threads></options>"
        "<clock moves_per_second=\"40\" game_ms=\"300000\" increment_ms=\"2000\"/>",
@@ -187,16 +188,88 @@ TEST_F(TourneySetupTest, UnreadableDescriptionsAreReported) {
     EXPECT_EQ(printed, "# error loading " + dir + "/t.xml\n") << text;
     EXPECT_EQ(t->games.count, 0);
   }
-  testing::internal::CaptureStdout();
-  clsTourney missing(1, clsString((dir + "/none.xml").c_str()));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "# error loading " + dir + "/none.xml\n");
-  EXPECT_FALSE(missing.Loaded());
+  // A file that cannot be read names the system's reason.
+  std::filesystem::create_directory(dir + "/folder.xml");
+  const std::pair<std::string, std::string> unreadable[] = {
+      {"none.xml", "# error 2: No such file or directory: " + dir + "/none.xml\n"},
+      {"folder.xml", "# error 21: Is a directory: " + dir + "/folder.xml\n"},
+  };
+  for (const auto& [file, error] : unreadable) {
+    testing::internal::CaptureStdout();
+    clsTourney missing(1, clsString((dir + "/" + file).c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), error);
+    EXPECT_FALSE(missing.Loaded());
+    EXPECT_FALSE(missing.CanPlay());
+  }
   // Without engines nothing is logged or played.
   std::string printed;
   auto empty = Load("<tourney name=\"E\"><options/></tourney>", &printed);
   EXPECT_TRUE(empty->Loaded());
   EXPECT_EQ(printed, "");
   EXPECT_EQ(empty->players.count, 0);
+}
+
+// A clock without options is ignored, and one line says so; with options
+// nothing is said.
+TEST_F(TourneySetupTest, AClockWithoutOptionsIsSaidToBeIgnored) {
+  const std::pair<std::string, bool> bodies[] = {
+      {"<clock game_ms=\"1000\"/>", true},
+      {"<clock game_ms=\"soon\"/>", true},
+      {"<options/><clock game_ms=\"1000\"/>", false},
+      {"", false},
+  };
+  for (const auto& [body, said] : bodies) {
+    std::string printed;
+    auto t = Load("<tourney name=\"T\">" + body + Engines(2) + "</tourney>", &printed);
+    EXPECT_TRUE(t->Loaded()) << body;
+    const std::string line = "# clock ignored: the description has no <options>\n";
+    EXPECT_EQ(printed.find(line) == 0, said) << printed;
+    EXPECT_EQ(printed.find(line, 1), std::string::npos) << printed;
+  }
+}
+
+// Whether a description can be played is known before anything runs:
+// it is read, and at least two of its engines are active.
+TEST_F(TourneySetupTest, CanPlayNeedsTwoActiveEngines) {
+  const std::pair<std::string, bool> cases[] = {
+      {"<tourney name=\"c\">" + Engines(2) + "</tourney>", true},
+      {"<tourney><engines><engine active=\"false\" name=\"X\"/><engine active=\"True\" name=\"Y\"/>"
+       "<engine active=\"true\" name=\"Z\"/></engines></tourney>", true},
+      {"<tourney><engines><engine active=\"false\" name=\"X\"/><engine active=\"true\" name=\"Y\"/>"
+       "</engines></tourney>", false},
+      {"<tourney name=\"c\">" + Engines(1) + "</tourney>", false},
+      {"<tourney name=\"c\">" + Engines(2, "no") + "</tourney>", false},
+      {"<tourney name=\"c\"></tourney>", false},
+  };
+  for (const auto& [xml, playable] : cases) {
+    const std::string path = Write("c.xml", xml);
+    testing::internal::CaptureStdout();
+    clsTourney t(1, clsString(path.c_str()));
+    EXPECT_EQ(t.CanPlay(), playable) << xml;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, playable ? "" : "# error tourney: fewer than two engines\n") << xml;
+  }
+}
+
+// Attributes with blanks around "=" count, and a name's control
+// characters are blanks in the log and the players, so every log record
+// stays on its line.
+TEST_F(TourneySetupTest, SpacedAttributesAndControlCharactersInNames) {
+  std::string printed;
+  auto t = Load("<tourney name = \"x2\"><options/><engines>"
+                "<engine active = \"true\" name=\"A&#10;B&#9;C\"><filename>/bin/a</filename></engine>"
+                "<engine active= 'true' name =\"D&#13;\"><filename>/bin/d</filename></engine>"
+                "</engines></tourney>",
+                &printed);
+  EXPECT_STREQ(t->name.data, "x2");
+  ASSERT_EQ(t->players.count, 2);
+  EXPECT_STREQ(t->players.GetItem(0)->name.data, "A B C");
+  EXPECT_STREQ(t->players.GetItem(1)->name.data, "D ");
+  EXPECT_NE(printed.find("\t-\tengine 1\tA B C\t/bin/a\n"), std::string::npos) << printed;
+  const zorbbase::clsCStrings lines = t->LogLines();
+  for (int i = 0; i < lines.count; ++i) {
+    for (const char c : lines.GetAt(i).View()) EXPECT_TRUE(c == '\t' || static_cast<unsigned char>(c) >= 0x20);
+  }
 }
 
 // Clock values that cannot be played, and include loops, refuse the
