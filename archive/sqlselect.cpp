@@ -156,14 +156,19 @@ int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsS
   // result; a having or column list it cannot read fails the statement.
   const int selected = rowset.SelectTable(clauses, false, false);
   if (selected < 0 && firstExists) return -1;
-  if (selected <= 0) return rowset.rows.count;
+  // An empty first table gives no rows, whatever the join types. With a
+  // where the joins still run, as inner joins that make no row, so that
+  // the where is read as over rows and one it cannot read fails alike.
+  const bool empty = selected == 0;
+  if (selected < 0 || (empty && !where.HasText())) return rowset.rows.count;
   rowset.definition.ApplyPrefix(first + ".");
   // The joins apply the where as they merge, so that only the rows it
   // keeps are made.
   const std::vector<clsString> wheres = JoinWheres(where, first, joins);
   for (size_t k = 0; k < joins.size(); ++k) {
     const clsJoinClause& join = joins[k];
-    if (rowset.Join(join.type, columns, join.leftKeys, join.rightKeys, join.table, wheres[k]) < 0) {
+    const int type = empty ? clsSqlRowSet::joinInner : join.type;
+    if (rowset.Join(type, columns, join.leftKeys, join.rightKeys, join.table, wheres[k]) < 0) {
       rowset.Clear();
       return -1;
     }
@@ -172,6 +177,8 @@ int SelectJoined(clsSqlRowSet& rowset, zorbbase::clsStrings& clauses, const clsS
   // key leaves no rows and no column: the where filters nothing then, so
   // the result stays empty rather than failing.
   if (joins.empty() && !rowset.Fetch(where, false, false, true)) return -1;
+  // The empty result keeps the first table's columns, as without a where.
+  if (empty) return rowset.SelectTable(clauses, false, false);
   rowset.OrderBy(order);
   return rowset.rows.count;
 }

@@ -419,6 +419,18 @@ TEST(SqlJoin, InnerLeftRightAndKeys) {
       // The same with every row of A deleted.
       Case("select * from A left join B A.Id=B.Id", -1, "", kT, kEmptyA).After("delete from A"),
       Case("select * from A right join B on A.Id=B.Id", 0, "", kT, kEmptyA).After("delete from A"),
+      // No rows whatever the join, but a where it cannot read fails as
+      // over rows; a join that finds no table or key still gives no rows.
+      Case("select * from A left join B on A.Id=B.Id where garbage (((", -1, "", kT, kEmptyA).After("delete from A"),
+      Case("select * from A right join B on A.Id=B.Id where Nosuch=1", -1, "", kT, kEmptyA).After("delete from A"),
+      Case("select * from A inner join B on A.Id=B.Id where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
+      Case("select * from A x where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
+      Case("select * from A right join B on A.Id=B.Id where B.W='b3'", 0, "Id|Code|V:", kT, kEmptyA)
+          .After("delete from A"),
+      Case("select * from A x where A.Id=1", 0, "Id|Code|V:", kT, kEmptyA).After("delete from A"),
+      Case("select * from A inner join Nosuch on A.Id=Nosuch.Id where garbage (((", 0, "", kT, kEmptyA)
+          .After("delete from A"),
+      Case("select * from A left join B on A.Id=B.Nosuch where Nosuch=1", 0, "", kT, kEmptyA).After("delete from A"),
   });
 }
 
