@@ -35,9 +35,17 @@ bool IsMoveCommand(const clsString& command) {
 
 zorbbase::clsString QuotedInput(const clsString& text) {
   if (text.GetLength() <= kQuotedInputLimit) return text;
+  // A UTF-8 continuation byte (10xxxxxx) is not cut away from its lead
+  // byte (11xxxxxx), which stands at most 3 bytes before it. Bytes that are
+  // no such character are cut at the limit.
+  const auto top2 = [&text](int i) { return static_cast<unsigned char>(text.data[i]) & 0xC0; };
   int cut = kQuotedInputLimit;
-  // A UTF-8 continuation byte (10xxxxxx) is not cut away from its lead byte.
-  while (cut > 0 && (static_cast<unsigned char>(text.data[cut]) & 0xC0) == 0x80) --cut;
+  for (int i = kQuotedInputLimit; i > kQuotedInputLimit - 3 && top2(i) == 0x80; --i) {
+    if (top2(i - 1) == 0xC0) {
+      cut = i - 1;
+      break;
+    }
+  }
   return clsString(text.data, cut) + "...";
 }
 

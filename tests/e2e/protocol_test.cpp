@@ -133,6 +133,10 @@ TEST_F(ProtocolTest, LongInputIsQuotedCutInReplies) {
       {x1000 + "y and arguments", unknown + x1000 + "..."},
       {x1000.substr(1) + "\xC3\xA9", unknown + x1000.substr(1) + "..."},  // an e acute across the cut
       {x1000.substr(2) + "\xC3\xA9y", unknown + x1000.substr(2) + "\xC3\xA9..."},
+      {x1000.substr(3) + "\xF0\x9F\x98\x80", unknown + x1000.substr(3) + "..."},  // four bytes across the cut
+      // Bytes that are no UTF-8 character are cut at the limit.
+      {std::string(2000, '\x80'), unknown + std::string(1000, '\x80') + "..."},
+      {x1000.substr(1) + "\x80\x80", unknown + x1000.substr(1) + "\x80..."},
       {"e2" + x1000, "Illegal move: e2" + x1000.substr(2) + "..."},
       {std::string(20 << 20, 'z'), unknown + std::string(1000, 'z') + "..."},
   };
