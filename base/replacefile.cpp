@@ -303,11 +303,16 @@ bool GiveOwnerAndGroup(int fd, const Target& target) {
 // The old file's mode for the written one: the set-uid bit only when the
 // file still has the old owner and the set-gid bit only when it still has
 // the old group, so that a saver's own file never runs with the saver's
-// rights or with those of a group it was never given.
+// rights or with those of a group it was never given. A group that is not
+// the old one gets no more than the others' bits: its members were
+// others to the old file.
 mode_t ModeToKeep(const Target& target, const struct stat& written) {
   mode_t mode = target.mode & 07777;
   if (written.st_uid != target.owner) mode &= ~static_cast<mode_t>(S_ISUID);
-  if (written.st_gid != target.group) mode &= ~static_cast<mode_t>(S_ISGID);
+  if (written.st_gid != target.group) {
+    const mode_t others = mode & S_IRWXO;
+    mode &= ~static_cast<mode_t>(S_ISGID | (S_IRWXG & ~(others << 3)));
+  }
   return mode;
 }
 
@@ -317,10 +322,11 @@ mode_t ModeToKeep(const Target& target, const struct stat& written) {
 // who is not root, a file system without owners) the file stays the
 // saver's, as a new file would, but still takes the old group where the
 // saver may give it (a member of that group), so that the group's members
-// keep their access. The permission bits are set at once, so that the data
-// is never open to more users than the old file was. An owner-only file is
-// the saver's and readable by the saver alone. Returns in mode the whole
-// mode to set once the data is written (KeepMode).
+// keep their access; another group gets no more than the others' access.
+// The permission bits are set at once, so that the data is never open to
+// more users than the old file was. An owner-only file is the saver's and
+// readable by the saver alone. Returns in mode the whole mode to set once
+// the data is written (KeepMode).
 bool KeepOwner(int fd, const Target& target, const clsReplaceOptions& options, mode_t& mode, int& error) {
   if (options.ownerOnly) {
     if (fchmod(fd, S_IRUSR | S_IWUSR) == 0) return true;
@@ -329,12 +335,14 @@ bool KeepOwner(int fd, const Target& target, const clsReplaceOptions& options, m
   }
   if (!target.exists) return true;
   struct stat written;
-  if (!GiveOwnerAndGroup(fd, target) || fstat(fd, &written) != 0 || fchmod(fd, target.mode & 0777) != 0) {
+  if (!GiveOwnerAndGroup(fd, target) || fstat(fd, &written) != 0) {
     error = errno;
     return false;
   }
   mode = ModeToKeep(target, written);
-  return true;
+  if (fchmod(fd, mode & 0777) == 0) return true;
+  error = errno;
+  return false;
 }
 
 // The mode KeepOwner chose, set-id and sticky bits included, on the

@@ -339,7 +339,9 @@ TEST_F(ReplaceFileTest, OwnerWhoIsNotRootKeepsTheSetIdBits) {
 // group's members keep their access; the set-uid bit, which would now run
 // with the saver's rights, is dropped, and the set-gid bit stays with the
 // group. A file the saver may not write is left as it was. A saver outside
-// the file's group keeps neither the group nor the set-gid bit.
+// the file's group keeps neither the group nor the set-gid bit, and its own
+// group, whose members were others to the old file, gets no more than the
+// others' bits: also when the saver owns the file.
 TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
   // Each lookup overwrites the last one's record: the numbers are copied.
@@ -358,6 +360,8 @@ TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
   struct Case {
     uid_t saver;
     gid_t saverGroup;
+    gid_t memberOf;  // the saver's one other group
+    uid_t fileOwner;
     gid_t fileGroup;
     mode_t mode;
     bool saved;
@@ -366,19 +370,24 @@ TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
     mode_t kept;
   };
   const Case cases[] = {
-      {kDaemon, kDaemonGroup, kGames, 0664, true, kDaemon, kGames, 0664},
-      {kDaemon, kDaemonGroup, kGames, 02775, true, kDaemon, kGames, 02775},
-      {kDaemon, kDaemonGroup, kGames, 04775, true, kDaemon, kGames, 0775},
-      {kDaemon, kDaemonGroup, kGames, 04755, false, kNobody, kGames, 04755},
-      {kNobody, kNobodyGroup, 0, 02775, true, kNobody, kNobodyGroup, 0775},
+      {kDaemon, kDaemonGroup, kGames, kNobody, kGames, 0664, true, kDaemon, kGames, 0664},
+      {kDaemon, kDaemonGroup, kGames, kNobody, kGames, 02775, true, kDaemon, kGames, 02775},
+      {kDaemon, kDaemonGroup, kGames, kNobody, kGames, 04775, true, kDaemon, kGames, 0775},
+      {kDaemon, kDaemonGroup, kGames, kNobody, kGames, 04755, false, kNobody, kGames, 04755},
+      {kNobody, kNobodyGroup, kGames, kNobody, 0, 02775, true, kNobody, kNobodyGroup, 0755},
+      {kNobody, kNobodyGroup, kGames, kNobody, 0, 0664, true, kNobody, kNobodyGroup, 0644},
+      {kNobody, kNobodyGroup, kGames, kNobody, 0, 0646, true, kNobody, kNobodyGroup, 0646},
+      {kDaemon, kDaemonGroup, kGames, kDaemon, kGames, 0660, true, kDaemon, kGames, 0660},
+      // User 2001, whose only group is 3001, saves its own file of group 3003.
+      {2001, 3001, 3001, 2001, 3003, 0660, true, 2001, 3001, 0600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "saver " << c.saver << ", mode " << std::oct << c.mode);
     Write("shared.tbk", "old");
-    ASSERT_EQ(chown(Path("shared.tbk").c_str(), kNobody, c.fileGroup), 0);
+    ASSERT_EQ(chown(Path("shared.tbk").c_str(), c.fileOwner, c.fileGroup), 0);
     ASSERT_EQ(chmod(Path("shared.tbk").c_str(), c.mode), 0);
     EXPECT_TRUE(InChild([&] {
-      const gid_t groups[] = {kGames};
+      const gid_t groups[] = {c.memberOf};
       if (setgroups(1, groups) != 0 || setgid(c.saverGroup) != 0 || setuid(c.saver) != 0) return false;
       int error = 0;
       const bool saved = Put("shared.tbk", "new", {}, error);
