@@ -214,9 +214,28 @@ clsString TagValueText(std::string_view written) {
   return value;
 }
 
+// The text after a tag pair with the white space and the stray "]" that
+// open it skipped. White space is ASCII white space and the non-breaking
+// space, as UTF-8 (C2 A0) and Latin-1 (A0) write it: text copied from a
+// web page puts one after a tag pair. An A0 met here follows no UTF-8
+// lead byte, so it is no part of another character.
+std::string_view SkipSpacesAndBrackets(std::string_view text) {
+  for (;;) {
+    if (!text.empty() && (IsWhiteSpace(text.front()) || text.front() == ']' || text.front() == '\xA0')) {
+      text.remove_prefix(1);
+    } else if (text.starts_with("\xC2\xA0")) {
+      text.remove_prefix(2);
+    } else {
+      return text;
+    }
+  }
+}
+
 // Hands each tag pair that opens line to each(pair), up to the first text
-// that is no pair, and returns that text, trimmed: the start of the move
-// text, empty when there is none. A pair without its "]" takes the rest of
+// that is no pair, and returns that text: the start of the move text,
+// empty when there is none. Between and after the pairs, white space,
+// stray "]", brace comments closed on the line and a ";" comment to the
+// end of the line are no moves. A pair without its "]" takes the rest of
 // the line.
 template <typename EachPair>
 std::string_view ForEachTagPair(std::string_view line, EachPair each) {
@@ -225,7 +244,13 @@ std::string_view ForEachTagPair(std::string_view line, EachPair each) {
     const TagPair pair = ScanTagPair(rest);
     each(pair);
     if (pair.end == std::string_view::npos) return {};
-    rest = zorbbase::TrimWhiteSpace(rest.substr(pair.end));
+    const std::string_view after = SkipSpacesAndBrackets(rest.substr(pair.end));
+    rest = after;
+    for (size_t close; rest.starts_with('{') && (close = rest.find('}')) != std::string_view::npos;) {
+      rest = SkipSpacesAndBrackets(rest.substr(close + 1));
+    }
+    if (rest.starts_with(';')) return {};
+    if (!rest.empty() && !rest.starts_with('[')) return after;  // the moves, with the comments before them
   }
   return rest;
 }

@@ -42,8 +42,10 @@ class FenList {
 };
 
 // The text that follows the tag pairs that open line ("[Event "a"]
-// [Result "1-0"] 1. e4": "1. e4"), blanks trimmed: move text that shares
-// the line of the last pair. Empty when there is none.
+// [Result "1-0"] 1. e4": "1. e4"): move text that shares the line of the
+// last pair. Empty when there is none: white space (a non-breaking space
+// too), stray "]", brace comments closed on the line and a ";" comment
+// after the pairs are no moves.
 std::string_view TextAfterTagPairs(std::string_view line);
 
 // True when line, blanks around it aside, is one whole tag pair,

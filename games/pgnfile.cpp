@@ -60,9 +60,11 @@ class GameProgress {
 // belong to the tag section; the moves begin at the first other line, or
 // with text that follows the tag pairs on their line. A line inside a
 // brace comment is comment text: clock and evaluation comments
-// ("{ [%clk 0:01:00] }") wrapped onto lines of their own start with "[".
-// Only a line that is one whole tag pair ends a comment left open, so that
-// an unclosed comment cannot swallow the games after it.
+// ("{ [%clk 0:01:00] }") wrapped onto lines of their own start with "[",
+// and a comment may quote a tag pair. Only a line that is one whole tag
+// pair and follows an empty line, as the next game's tags follow the
+// empty line that ends a game, ends a comment left open, so that an
+// unclosed comment cannot swallow the games after it.
 class GameCutter {
  public:
   explicit GameCutter(const clsPGNFile::GameVisit& visit) : visit(visit) {}
@@ -72,7 +74,8 @@ class GameCutter {
     if (!started && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     started = true;
     while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    const bool tag = line.starts_with('[') && (!inComment || IsWholeTagPair(line));
+    const bool tag = line.starts_with('[') && (!inComment || (afterEmptyLine && IsWholeTagPair(line)));
+    afterEmptyLine = line.empty();
     if (tag) {
       if (movesBegun) Flush(false, end);
       tagsSeen = true;
@@ -130,10 +133,11 @@ class GameCutter {
 
   const clsPGNFile::GameVisit& visit;
   std::string buffer;
-  bool started = false;     // a line has been read: a byte order mark can only lead the first
-  bool movesBegun = false;  // the current game's move text has begun
-  bool tagsSeen = false;    // the buffer holds a tag line: text before the first tag is no game
-  bool inComment = false;   // a brace comment of the move text is open
+  bool started = false;         // a line has been read: a byte order mark can only lead the first
+  bool movesBegun = false;      // the current game's move text has begun
+  bool tagsSeen = false;        // the buffer holds a tag line: text before the first tag is no game
+  bool inComment = false;       // a brace comment of the move text is open
+  bool afterEmptyLine = false;  // the line before was empty, blanks aside
   int games = 0;
 };
 

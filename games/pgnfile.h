@@ -52,9 +52,12 @@ class clsPGNFile {
   // Cuts a PGN text into games: a game runs from its tag lines (blank and
   // "%" lines among them) through its move text up to the next tag line
   // outside a brace comment, or the next line that is one whole tag pair
-  // inside one (text before the first tag line is no game; a text without
-  // tags is one game). Lines end as base/linesplitter.h reads them (LF, CR
-  // LF, CRs before an LF, a lone CR). Returns the number of games.
+  // and follows an empty line inside one (text before the first tag line
+  // is no game; a text without tags is one game). Text after the last tag
+  // pair of a line begins the moves only when it holds more than white
+  // space, stray "]" and comments (TextAfterTagPairs). Lines end as
+  // base/linesplitter.h reads them (LF, CR LF, CRs before an LF, a lone
+  // CR). Returns the number of games.
   static int ForEachGame(const zorbbase::clsString& pgn, const GameVisit& visit);
   // The same over a stream read chunkBytes at a time, so that memory grows
   // with the longest game, not with the stream; offset counts the bytes of

@@ -227,12 +227,22 @@ TEST_F(BookToolsTest, CommentLinesThatLookLikeTagsStayInTheirGame) {
   EXPECT_EQ(list.find("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3"), std::string::npos) << list;
 }
 
+// A game set up from a FEN position, with text after each of its tag
+// pairs.
+std::string EndgameAfterTags(const std::string& after) {
+  return "[Event \"a\"]" + after + "\n[SetUp \"1\"]" + after + "\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]" + after +
+         "\n[Result \"1-0\"]" + after + "\n\n1. e4 Kd7 2. e5 Ke6 1-0\n\n";
+}
+
 // Games as editors and sites write them, read by "\buildbooks": lines
 // ended by CR CR LF (a CR LF file written again in text mode), blank and
 // escape lines among the tag lines, moves on the line of the last tag
-// pair, an escape line holding "{" inside a variation, and a comment never
-// closed, which is named and ends at the next game's tag pair. Each game
-// counts its own result in the FEN list.
+// pair, remarks, comments, non-breaking spaces and stray "]" after tag
+// pairs, an escape line holding "{" inside a variation, a comment never
+// closed, which is named and ends at the next game's tag pair, and a
+// comment that quotes a tag pair, which goes on. Each game counts its own
+// result in the FEN list.
+
 TEST_F(BookToolsTest, GamesAsEditorsAndSitesWriteThem) {
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n";
   struct Case {
@@ -260,6 +270,18 @@ TEST_F(BookToolsTest, GamesAsEditorsAndSitesWriteThem) {
        "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 {never closed e5 1-0\n\n[Event \"b\"]\n[Result \"0-1\"]\n\n"
        "1. f3 e5 2. g4 Qh4# 0-1\n\n[Event \"c\"]\n[Result \"*\"]\n\n1. c4 *\n",
        "# 3 games parsed!", {"# warning: comment not closed in game 1: d/g.pgn"}, 4, "1\t0\t1\t" + start},
+      {"a remark after a tag pair",
+       "[Event \"a\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"] ; from the study\n[SetUp \"1\"]\n[Result \"1-0\"]\n\n"
+       "1. e4 Kd7 2. e5 Ke6 1-0\n",
+       "# 1 games parsed!", {}, 4, "1\t0\t0\t4k3/8/8/8/8/8/4P3/4K3 w - -\r\n"},
+      {"non-breaking spaces, stray ] and comments after tag pairs",
+       EndgameAfterTags("\xC2\xA0") + EndgameAfterTags("\xA0") + EndgameAfterTags("]") + EndgameAfterTags(" { from the web }"),
+       "# 4 games parsed!", {}, 4, "4\t0\t0\t4k3/8/8/8/8/8/4P3/4K3 w - -\r\n"},
+      {"a comment that quotes a tag pair on a line of its own",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 {The source header read\n[Event \"Casual game\"]\nand was wrong} e5 "
+       "2. Nf3 Nc6 3. Bb5 a6 1-0\n\n[Event \"b\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n",
+       "# 2 games parsed!", {}, 7,
+       "1\t0\t0\tr1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -\r\n"},
   };
   MakeFolder("d");
   auto tavolen = Launch();

@@ -1,7 +1,7 @@
 // PGN reading (SAN and coordinate games, comments, annotations, variations,
 // en passant marks among suffixes, illegal moves, FEN starts, byte-order
-// marks, variants, line ends, tag pairs and moves on their line) and writing, with the written text checked by
-// pgn-extract.
+// marks, variants, line ends, tag pairs, the text after them and moves on
+// their line) and writing, with the written text checked by pgn-extract.
 #include "games/pgn.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +75,14 @@ const ReadCase kReadCases[] = {
     {"an escape line holding { inside a variation",
      "1. e4 ( 1. d4\n% escape { inside a variation\nd5 ) e5 2. Nf3 { real comment } Nc6 3. Bb5 1-0\n", true,
      "e2e4 e7e5 g1f3 b8c6 f1b5 ", 5},
+    {"a remark after a tag pair",
+     "[Event \"a\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"] ; from the study\n[SetUp \"1\"]\n[Result \"1-0\"]\n\n"
+     "1. e4 Kd7 2. e5 Ke6 1-0\n",
+     true, "e2e4 e8d7 e4e5 d7e6 ", 4},
+    {"non-breaking spaces, stray ] and closed comments after tag pairs; then moves after a comment",
+     "[Event \"a\"]\xC2\xA0\n[Site \"s\"]\xA0\n[Round \"1\"]] [White \"w\"]\n[Black \"b\"] {from the web} ]\n"
+     "[Result \"1-0\"] {a note} 1. e4 e5 2. Nf3 1-0",
+     true, "e2e4 e7e5 g1f3 ", 3},
 };
 
 TEST(PgnRead, FixtureGames) {

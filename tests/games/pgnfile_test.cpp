@@ -60,11 +60,25 @@ TEST(PgnCollection, CutsFilesIntoGames) {
       {"moves on the line of the last tag pair, and a comment they open",
        "[Event \"a\"] [Result \"1-0\"] 1. e4 {\n[Event \"c\"] } e5 1-0\n[Event \"b\"] 1. d4 *\n",
        {"[Event \"a\"] [Result \"1-0\"] 1. e4 {\n[Event \"c\"] } e5 1-0\n", "[Event \"b\"] 1. d4 *\n"}},
-      {"a line that is one whole tag pair ends a comment left open; clock lines and other [ lines do not",
-       "[Event \"a\"]\n\n1. e4 {never closed\n[%clk 0:01:00]\n[Event \"x\"] e5\n[9 \"x\"]\n[Event x]\n"
+      {"a line that is one whole tag pair after an empty line ends a comment left open; clock lines and other [ "
+       "lines do not",
+       "[Event \"a\"]\n\n1. e4 {never closed\n[%clk 0:01:00]\n[Event \"x\"] e5\n[9 \"x\"]\n[Event x]\n\n"
        "[Event \"b\"]\n\n1. d4 {\n[%eval 0.3] } d5 *\n[Event \"c\"]\n\n1. c4 {open at the end\n",
        {"[Event \"a\"]\n1. e4 {never closed\n[%clk 0:01:00]\n[Event \"x\"] e5\n[9 \"x\"]\n[Event x]\n<open comment>",
         "[Event \"b\"]\n1. d4 {\n[%eval 0.3] } d5 *\n", "[Event \"c\"]\n1. c4 {open at the end\n<open comment>"}},
+      {"a comment that quotes a tag pair on a line of its own goes on: no empty line comes before it",
+       "[Event \"a\"]\n\n1. e4 {The source header read\n[Event \"Casual game\"]\nand was wrong} e5 *\n\n"
+       "[Event \"b\"]\n\n1. d4 *\n",
+       {"[Event \"a\"]\n1. e4 {The source header read\n[Event \"Casual game\"]\nand was wrong} e5 *\n",
+        "[Event \"b\"]\n1. d4 *\n"}},
+      {"a remark, closed comments, non-breaking spaces and stray ] after the last tag pair are no moves",
+       "[Event \"a\"] ; from the study {\n[Site \"s\"]\xC2\xA0\n[Round \"1\"]\xA0\t\n[White \"w\"]]\n"
+       "[Black \"b\"] {a note} ] {and another}\n[Result \"1-0\"]\n\n1. e4 1-0\n\n"
+       "[Event \"b\"] {opens a comment\n[Site \"t\"] } 1. d4 *\n[Event \"c\"]\xC3\xA0\n[Site \"u\"]\n\n1. c4 *\n",
+       {"[Event \"a\"] ; from the study {\n[Site \"s\"]\xC2\xA0\n[Round \"1\"]\xA0\t\n[White \"w\"]]\n"
+        "[Black \"b\"] {a note} ] {and another}\n[Result \"1-0\"]\n1. e4 1-0\n",
+        "[Event \"b\"] {opens a comment\n[Site \"t\"] } 1. d4 *\n", "[Event \"c\"]\xC3\xA0\n",
+        "[Site \"u\"]\n1. c4 *\n"}},
       {"empty", "", {}},
   };
   for (const SplitCase& c : cases) {
@@ -197,6 +211,14 @@ TEST_F(PgnFileTest, GamesReadAsPgnExtractReadsThem) {
        "{ real comment } Nc6 3. Bb5 1-0\n",
        1},
       {"a comment never closed", std::string(kUnclosedComment) + kAfterUnclosedComment, 3, kAfterUnclosedComment, 1},
+      {"a comment that quotes a tag pair on a line of its own",
+       "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 {The source header read\n[Event \"Casual game\"]\nand was wrong} e5 "
+       "2. Nf3 Nc6 3. Bb5 a6 1-0\n\n[Event \"b\"]\n[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n",
+       2},
+      {"a stray ] after a tag pair",
+       "[Event \"a\"]]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]] [Result \"1-0\"]\n\n1. e4 Kd7 2. e5 Ke6 1-0\n\n"
+       "[Event \"b\"]]\n[Result \"0-1\"]]\n\n1. f3 e5 2. g4 Qh4# 0-1\n",
+       2},
       {"variants that name standard chess",
        "[Event \"a\"]\n[Variant \"Standard\"]\n[Result \"*\"]\n\n1. e4 *\n\n"
        "[Event \"b\"]\n[Variant \"chess\"]\n[Result \"*\"]\n\n1. d4 *\n\n"
