@@ -120,6 +120,11 @@ bool Fail(clsSpawnedProcess& child, SpawnStep step, int error) {
   return false;
 }
 
+// The white space that separates arguments outside quotes, as in a shell;
+// a line end counts too, so that parameters written over several lines
+// give the same arguments as on one.
+bool SeparatesArguments(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Whether the quote at text[at] has another like it after it.
 bool HasPartnerAfter(const clsString& text, int at) {
   return std::memchr(text.data + at + 1, text.data[at], static_cast<size_t>(text.GetLength() - at - 1)) != nullptr;
@@ -137,7 +142,7 @@ int SplitArguments(const clsString& text, clsCStrings& args) {
   char quote = '\0';  // the quote character of the open quoted run
   for (int i = 0; i <= length; ++i) {
     const char c = i < length ? text.data[i] : '\0';
-    if (i == length || (quote == '\0' && IsBlank(c))) {
+    if (i == length || (quote == '\0' && SeparatesArguments(c))) {
       if (inArgument) args.Add(current);
       current = clsString();
       inArgument = false;

@@ -23,12 +23,13 @@ struct clsSpawnedProcess {
   int error = 0;
 };
 
-// Splits a parameter text into arguments: blanks and tabs separate them,
-// and quotes group blanks into one argument and are removed. Within single
-// quotes every other character stands for itself, as in a shell; a single
-// quote with no other after it is an ordinary character (O'Brien). Within
-// double quotes a doubled double quote stands for one ("" or '' alone is
-// an empty argument). Returns the number of arguments added to args.
+// Splits a parameter text into arguments: white space (blanks, tabs, CR
+// and LF) separates them, and quotes group it into one argument and are
+// removed. Within single quotes every other character stands for itself,
+// as in a shell; a single quote with no other after it is an ordinary
+// character (O'Brien). Within double quotes a doubled double quote stands
+// for one ("" or '' alone is an empty argument). Returns the number of
+// arguments added to args.
 int SplitArguments(const clsString& text, clsCStrings& args);
 
 // The program path as it will be started: '\' read as '/', and a relative

@@ -272,9 +272,10 @@ struct clsXMLToken {
 
 // The character data between two tags, gathered piece by piece. A comment
 // adds nothing, so the plain text on its two sides is one stretch; a CDATA
-// section's content is added as written. Plain text has its blanks
-// compacted and its entities decoded; the run is trimmed where it meets a
-// tag, never where it meets a CDATA section.
+// section's content is added as written, except that each of its line ends
+// (CR LF, CR or LF) is a blank, as line ends are in the rest of the text.
+// Plain text has its blanks compacted and its entities decoded; the run is
+// trimmed where it meets a tag, never where it meets a CDATA section.
 class clsTextRun {
  public:
   void AddPlain(const clsString& source, int from, int to) {
@@ -282,7 +283,15 @@ class clsTextRun {
   }
   void AddCdata(const clsString& source, int from, int to) {
     EndPlain(false);
-    text.Append(source.data + from, to - from);
+    int piece = from;  // where the text since the last line end begins
+    for (int i = from; i < to; ++i) {
+      if (source.data[i] != '\r' && source.data[i] != '\n') continue;
+      text.Append(source.data + piece, i - piece);
+      text.Append(" ", 1);
+      if (source.data[i] == '\r' && i + 1 < to && source.data[i + 1] == '\n') ++i;  // CR LF is one line end
+      piece = i + 1;
+    }
+    text.Append(source.data + piece, to - piece);
     cdata = true;
   }
   // Whether nothing has been added since the run began.
@@ -446,7 +455,8 @@ int clsXMLReader::SkipComment(const clsString& source, int at, int length, clsTe
 }
 
 // The CDATA section whose "<![CDATA[" stands at `at`, up to its "]]>" or
-// the end of the text, added to the run as written; the position after it.
+// the end of the text, added to the run (clsTextRun::AddCdata); the
+// position after it.
 int clsXMLReader::AddCdata(const clsString& source, int at, int length, clsTextRun& run) {
   const int start = at + kCdataBegin.GetLength();
   int end = Find(source, kCdataEnd, start);

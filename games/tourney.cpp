@@ -299,13 +299,14 @@ bool clsTourney::ReadyToPlay() {
 
 void clsTourney::AddPlayer(clsXML& engine, int count) {
   auto* player = new clsPlayer();
-  // On one line, so that the log's records and the game logs stay whole.
+  // The name, and the path as logged, on one line, so that the log's
+  // records and the game logs stay whole.
   player->name = ControlsAsBlanks(engine.GetAttribute("name"));
   player->protocol = engine.GetAttribute("protocol");
   player->parameters = ChildText(engine, "parameters");
   player->filename = ChildText(engine, "filename");
   player->filename.Unquote();
-  Log(0, clsString("engine ") + clsString(count) + "\t" + player->name + "\t" + player->filename);
+  Log(0, clsString("engine ") + clsString(count) + "\t" + player->name + "\t" + ControlsAsBlanks(player->filename));
   players.AddByName(player->name, player);
 }
 

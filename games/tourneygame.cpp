@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/spawn.h"
+#include "games/pgn.h"
 #include "games/savefile.h"
 
 namespace zrbChess {
@@ -131,7 +132,9 @@ void clsTourneyGame::EndUnstarted(int32_t failedSide) {
     return;
   }
   const clsString why = adapters[failedSide]->StartFailure();
-  const clsString line = adapters[failedSide]->name + " has not started" + (why.HasText() ? ": " + why : clsString());
+  // On one line, whatever the program's path holds, so that the logs' records stay whole.
+  const clsString line =
+      ControlsAsBlanks(adapters[failedSide]->name + " has not started" + (why.HasText() ? ": " + why : clsString()));
   LogLine(failedSide, line);
   if (why.HasText()) startFailure = line;
   EndGame(SideFlags(kBlackWins | kReasonCrash, kWhiteWins | kReasonCrash));

@@ -188,6 +188,10 @@ TEST_F(ChildTest, ArgumentsAndWorkingDirectory) {
       {"it's 'x y'", {"[its x]", "[y']"}},  // the first pairs with the second
       {"\"it's\" O'", {"[it's]", "[O']"}},
       {"$HOME;echo `id` >x", {"[$HOME;echo]", "[`id`]", "[>x]"}},  // no shell
+      // Line ends separate as blanks do; quoted, they stay in the argument.
+      {"xboard\n      rep.txt", {"[xboard]", "[rep.txt]"}},
+      {"a\nb\r\nc\rd \t\n e\n", {"[a]", "[b]", "[c]", "[d]", "[e]"}},
+      {"'x\ny' \"p\nq\"", {"[x", "y]", "[p", "q]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters);

@@ -120,7 +120,10 @@ TEST(XmlTest, TextEntitiesAndCdata) {
       {"<t><![CDATA[<b>bold</b> &amp; x]]></t>", "<b>bold</b> &amp; x"},  // never markup, never decoded
       {"<t>pre <![CDATA[mid]]> post</t>", "pre mid post"},  // the blanks around a section stay
       {"<t>x <![CDATA[<y>]]> z</t>", "x <y> z"},
-      {"<t>  <![CDATA[  a  \n b ]]>  </t>", "  a  \n b "},  // the section as written
+      {"<t>  <![CDATA[  a  \n b ]]>  </t>", "  a    b "},  // the section as written, its line end a blank
+      // Each line end is one blank, however it is written; the rest stays.
+      {"<t><![CDATA[xboard\n      rep.txt]]></t>", "xboard       rep.txt"},
+      {"<t><![CDATA[a\r\nb\rc\n\nd\te  f\r]]></t>", "a b c  d\te  f "},
       {"<t>a&amp;<![CDATA[&amp;]]>&lt;  b  </t>", "a&&amp;< b"},
       {"<t><![CDATA[open to the end", "open to the end"},
   };

@@ -117,11 +117,14 @@ TEST_F(TourneyXmlTest, UnclosedCommentIsALoadError) {
 // A gauntlet whose engines write the arguments they were given. Its
 // description writes blanks around "=" (in the kind of tournament and in
 // half of the engines' active flags), a first engine's name with a line
-// end and a tab, and parameters with comments, CDATA sections and
-// apostrophes. One tournament serves every form, each checked on its own.
+// end and a tab, and parameters with comments, CDATA sections, line ends
+// and apostrophes; a last engine, Ghost, has a program path in a CDATA
+// section with a line end, and cannot start. One tournament serves every
+// form, each checked on its own.
 class TourneyFormsTest : public ::testing::Test {
  protected:
-  static constexpr int kEngines = 6;
+  static constexpr int kEngines = 8;               // scripted; Ghost comes after them
+  static constexpr int kGames = 2 * kEngines;      // the first against each other, both ways
 
   // Plays the gauntlet of engines with these parameters after their game
   // file, written as given; its exit status.
@@ -136,6 +139,7 @@ class TourneyFormsTest : public ::testing::Test {
                  "</filename><parameters>--argv " + ArgvFile(i) + " " + moves + " " + parameters[i] +
                  "</parameters></engine>\n";
     }
+    engines += "    <engine active=\"true\" name=\"Ghost\"><filename><![CDATA[/x/ghost\r\n]]></filename></engine>\n";
     const std::string path = dir.File("forms.xml");
     WriteFile(path, "<?xml version = \"1.0\"?>\n<tourney name=\"x2\" type = 'gauntlet'>\n"
                     "  <options><threads>10</threads><logfolder>logs</logfolder></options>\n"
@@ -158,6 +162,8 @@ TEST_F(TourneyFormsTest, DescriptionFormsReachTheEnginesAndTheLogs) {
       "--book C:\\books\\o'neil.bin --depth 3",
       "x <![CDATA[<y>]]> z 'q r'",
       "a<!--\n  several\n  lines\n-->b",
+      "<![CDATA[xboard\n      rep.txt]]>",
+      "a&#10;b&#13;&#10;c&#9;d",
   };
   EXPECT_EQ(Play(parameters), 0);
   const std::string log = ReadFile(dir.File("logs/x2.log"));
@@ -169,18 +175,24 @@ TEST_F(TourneyFormsTest, DescriptionFormsReachTheEnginesAndTheLogs) {
     EXPECT_EQ(Argv(5), "[ab]\n");
   }
   {
+    SCOPED_TRACE("a line end is a blank in a CDATA section, and parameters split at every line end");
+    EXPECT_EQ(Argv(6), "[xboard]\n[rep.txt]\n");
+    EXPECT_EQ(Argv(7), "[a]\n[b]\n[c]\n[d]\n");
+  }
+  {
     SCOPED_TRACE("a single quote with no partner after it is an ordinary character");
     EXPECT_EQ(Argv(2), "[-name]\n[O'Brien]\n[-x]\n[1]\n");
     EXPECT_EQ(Argv(3), "[--book]\n[C:\\books\\o'neil.bin]\n[--depth]\n[3]\n");
   }
   {
-    SCOPED_TRACE("blanks around = lose nothing: a gauntlet of all six engines");
+    SCOPED_TRACE("blanks around = lose nothing: a gauntlet of all the engines");
     for (int i = 1; i < kEngines; ++i) EXPECT_THAT(log, HasSubstr("\t-\tE" + std::to_string(i) + ": 2\r\n"));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G10.pgn")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G11.pgn")));
+    EXPECT_THAT(log, HasSubstr("\t-\tGhost: 0\r\n"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G" + std::to_string(kGames) + ".pgn")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G" + std::to_string(kGames + 1) + ".pgn")));
   }
   {
-    SCOPED_TRACE("a line end or tab in a name is a blank: every log record keeps its fields");
+    SCOPED_TRACE("a line end or tab in a name or a path is a blank: every log record keeps its fields");
     int results = 0;
     for (const std::string& line : TextLines(log)) {
       std::vector<std::string> fields;
@@ -195,9 +207,14 @@ TEST_F(TourneyFormsTest, DescriptionFormsReachTheEnginesAndTheLogs) {
       EXPECT_EQ(fields.size(), 11u) << line;
       EXPECT_TRUE(fields[8] == "A B C" || fields[9] == "A B C") << line;
     }
-    EXPECT_EQ(results, 10);
-    EXPECT_THAT(log, HasSubstr("\t-\tA B C: 10\r\n"));
+    EXPECT_EQ(results, kGames);
+    // A wins every game as Black, and Ghost's as White too.
+    EXPECT_THAT(log, HasSubstr("\t-\tA B C: " + std::to_string(2 * (kEngines + 1)) + "\r\n"));
     EXPECT_THAT(ReadFile(dir.File("logs/x2.T1.R1.G1.log")), HasSubstr("new match: 'A B C' vs 'E1'"));
+    EXPECT_THAT(log, HasSubstr("\tengine " + std::to_string(kEngines + 1) + "\tGhost\t/x/ghost \r\n"));
+    const std::string unstarted = "Ghost has not started: # error 2: No such file or directory: /x/ghost \r\n";
+    EXPECT_THAT(log, HasSubstr("\t-\t" + unstarted));
+    EXPECT_THAT(ReadFile(dir.File("logs/x2.T1.R1.G" + std::to_string(kEngines) + ".log")), HasSubstr("\t" + unstarted));
   }
 }
 

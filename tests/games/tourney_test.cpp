@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/spawn.h"
 #include "games/tourneygame.h"
 #include "tests/games/games_support.h"
 
@@ -253,19 +254,34 @@ TEST_F(TourneySetupTest, CanPlayNeedsTwoActiveEngines) {
 
 // Attributes with blanks around "=" count, and a name's control
 // characters are blanks in the log and the players, so every log record
-// stays on its line.
-TEST_F(TourneySetupTest, SpacedAttributesAndControlCharactersInNames) {
+// stays on its line. A line end in a CDATA section is a blank, as in the
+// rest of the text, and the parameters split at every line end; a path
+// keeps a line end written as a reference, and the log shows it as a blank.
+TEST_F(TourneySetupTest, SpacedAttributesAndControlCharactersInNamesAndPaths) {
   std::string printed;
   auto t = Load("<tourney name = \"x2\"><options/><engines>"
                 "<engine active = \"true\" name=\"A&#10;B&#9;C\"><filename>/bin/a</filename></engine>"
                 "<engine active= 'true' name =\"D&#13;\"><filename>/bin/d</filename></engine>"
+                "<engine active='true' name='F'><filename><![CDATA[/bin/f\r\n]]></filename>"
+                "<parameters><![CDATA[xboard\n      rep.txt]]> a&#10;b</parameters></engine>"
+                "<engine active='true' name='G'><filename>/bin/g&#10;h</filename></engine>"
                 "</engines></tourney>",
                 &printed);
   EXPECT_STREQ(t->name.data, "x2");
-  ASSERT_EQ(t->players.count, 2);
+  ASSERT_EQ(t->players.count, 4);
   EXPECT_STREQ(t->players.GetItem(0)->name.data, "A B C");
   EXPECT_STREQ(t->players.GetItem(1)->name.data, "D ");
+  const zrbChess::clsPlayer& f = *t->players.GetItem(2);
+  EXPECT_STREQ(f.filename.data, "/bin/f ");
+  zorbbase::clsCStrings args;
+  zorbbase::SplitArguments(f.parameters, args);
+  std::vector<std::string> split;
+  for (int i = 0; i < args.count; ++i) split.emplace_back(args.GetAt(i).data);
+  EXPECT_EQ(split, (std::vector<std::string>{"xboard", "rep.txt", "a", "b"})) << f.parameters.data;
+  EXPECT_STREQ(t->players.GetItem(3)->filename.data, "/bin/g\nh");
   EXPECT_NE(printed.find("\t-\tengine 1\tA B C\t/bin/a\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\t-\tengine 3\tF\t/bin/f \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\t-\tengine 4\tG\t/bin/g h\n"), std::string::npos) << printed;
   const zorbbase::clsCStrings lines = t->LogLines();
   for (int i = 0; i < lines.count; ++i) {
     for (const char c : lines.GetAt(i).View()) EXPECT_TRUE(c == '\t' || static_cast<unsigned char>(c) >= 0x20);
