@@ -14,4 +14,6 @@ cmake --preset "$preset" -DTAVOLEN_TESTS=ON \
   -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAVOLEN_WARNINGS_AS_ERRORS:-OFF}" \
   -DTAVOLEN_E2E="${TAVOLEN_E2E:-ON}" -DTAVOLEN_BENCHMARKS="${TAVOLEN_BENCHMARKS:-ON}" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset" -j "$(nproc)" "$@"
+# Two job slots a core: a test takes two, one whose test file mostly waits
+# takes one (see tav_waiting_tests in CMakeLists.txt).
+ctest --preset "$preset" -j "$((2 * $(nproc)))" "$@"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/archive/lookup_support.h"
+#include "tests/support/scale.h"
 
 namespace kelvora {
 namespace {
@@ -291,9 +292,9 @@ TEST(NestingGuards, MacroCallsAreBounded) {
   EXPECT_EQ(user.ScopeIndex(), scopes);
 }
 
-// Every function over its success and failure paths, many times over:
-// afterwards only the tables are left, the user holds no handle and the
-// next query takes the first free handle.
+// Every function over its success and failure paths, many times over
+// (10,000 rounds; 100 at small scale): afterwards only the tables are left,
+// the user holds no handle and the next query takes the first free handle.
 TEST(TableFunctions, NoHandleOutlivesAFormula) {
   clsLookupArchive db;
   db.Run("FMACROADD('r2','FMACRO(^^r2^^)&FMACRO(^^r2^^)')");
@@ -314,7 +315,8 @@ TEST(TableFunctions, NoHandleOutlivesAFormula) {
       "FSCRIPT(\"query q as 'select * from R'\"&CR&\"query q as 'select * from T'\"&CR&\"loop on q\")",
       "FMACRO('r2')", "FSCRIPT(FV('s'))",
   };
-  for (int round = 0; round < 10000; ++round) {
+  const int rounds = ::testsupport::Scaled(10000, 100);
+  for (int round = 0; round < rounds; ++round) {
     for (const std::string& formula : formulas) db.Run(formula);
   }
   ASSERT_EQ(db.RowSets(), clsLookupArchive::kTables);

@@ -20,9 +20,12 @@
 #include "chess/book.h"
 #include "tests/e2e/process_support.h"
 #include "tests/e2e/tools_support.h"
+#include "tests/support/scale.h"
 
 namespace tavtest {
 namespace {
+
+using ::testsupport::Scaled;
 
 constexpr char kGames[] =
     "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n"
@@ -370,12 +373,15 @@ void ExpectBookCounted(const std::string& one, const std::string& many, int copi
 // times the copies, and the program's memory stays far below the file's
 // size. It is read twice: for the book alone, a few plies a game, and with
 // the FEN list, every knight move, which gives millions of plies but only
-// four positions. Skipped without 10 GB free.
+// four positions. Skipped without 10 GB free. At small scale the file is
+// some 40 MB, read the same way.
 TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
+  const int copies = Scaled(4100, 40);  // about 4.3 GB at full size
   struct statvfs disk;
   ASSERT_EQ(statvfs(dir.path().c_str(), &disk), 0);
-  if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (uint64_t{10} << 30)) {
-    GTEST_SKIP() << "less than 10 GB free in " << dir.path();
+  const uint64_t needed = Scaled(uint64_t{10} << 30, uint64_t{1} << 30);
+  if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < needed) {
+    GTEST_SKIP() << "less than " << (needed >> 30) << " GB free in " << dir.path();
   }
   constexpr int kKnightMoves = 600;
   // The short games and a long one: knight moves back and forth, then a
@@ -388,13 +394,12 @@ TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
   copy += std::to_string(kKnightMoves + 1) + ". Nf3 {";
   for (int i = 0; i < 16; ++i) copy += std::string(65535, 'x') + "\n";
   copy += "} 1/2-1/2\n\n";
-  constexpr int kCopies = 4100;  // about 4.3 GB
   MakeFolder("one");
   MakeFolder("many");
   WriteFile(dir.File("one/games.pgn"), copy);
   {
     std::ofstream many(dir.File("many/games.pgn"), std::ios::binary);
-    for (int i = 0; i < kCopies; ++i) many.write(copy.data(), static_cast<std::streamsize>(copy.size()));
+    for (int i = 0; i < copies; ++i) many.write(copy.data(), static_cast<std::streamsize>(copy.size()));
     ASSERT_TRUE(many.good());
   }
   for (const std::string& arguments : {std::string("3"), std::to_string(2 * kKnightMoves).append(" 1")}) {
@@ -403,16 +408,16 @@ TEST_F(BookToolsTest, CollectionOfSeveralGigabytes) {
     EXPECT_EQ(LinesWithPrefix(Run(*tavolen, "\\buildbooks one " + arguments), "# 4 games parsed!").size(), 1u);
     tavolen->Send("\\buildbooks many " + arguments);
     constexpr int kReadMs = 15 * 60 * 1000;
-    EXPECT_TRUE(tavolen->ReadUntilPrefix("# " + std::to_string(4 * kCopies) + " games parsed!", kReadMs));
+    EXPECT_TRUE(tavolen->ReadUntilPrefix("# " + std::to_string(4 * copies) + " games parsed!", kReadMs));
     const uint64_t peak = PeakMemory(tavolen->id());
     EXPECT_GT(peak, 0u) << arguments;
     EXPECT_LT(peak, uint64_t{1} << 30) << arguments << ": a quarter of the file";
     Quit(*tavolen);
-    ExpectBookCounted(dir.File("one/games.tbk"), dir.File("many/games.tbk"), kCopies);
+    ExpectBookCounted(dir.File("one/games.tbk"), dir.File("many/games.tbk"), copies);
     if (fenList) {
       const std::string one = ReadFile(dir.File("one/games.txt"));
       ASSERT_FALSE(one.empty());
-      EXPECT_EQ(ReadFile(dir.File("many/games.txt")), MultipliedFenList(one, kCopies));
+      EXPECT_EQ(ReadFile(dir.File("many/games.txt")), MultipliedFenList(one, copies));
     }
   }
 }

@@ -14,13 +14,17 @@
 
 #include "tests/e2e/process_support.h"
 #include "tests/e2e/tools_support.h"
+#include "tests/support/scale.h"
 
 namespace tavtest {
 namespace {
 
+using ::testsupport::Scaled;
+
 constexpr int kWaitMs = 60000;
 // perft 7 of the start position counts 3.2 billion leaves: seconds in a
-// release build, minutes under the sanitizers on a busy machine.
+// release build; the sanitizer runs count perft 6, 119 million, in seconds
+// or minutes on a busy machine.
 constexpr int kLongCountWaitMs = 600000;
 
 class ScriptTest : public ::testing::Test {
@@ -151,9 +155,13 @@ TEST_F(ScriptTest, DebugLevelTwoLetsMoveNowAndGoStopTheSearch) {
   }
 }
 
+// A quit read while perft counts waits for the count: 3,195,901,860 nodes
+// at full size, 119,060,324 at small scale.
 TEST_F(ScriptTest, QuitAfterALongCountWaitsForTheCount) {
-  const std::vector<std::string> lines = Pipe("perft 7\nquit\n", false, kLongCountWaitMs);
-  EXPECT_EQ(LinesWithPrefix(lines, "Nodes: 3195901860,").size(), 1u) << ::testing::PrintToString(lines);
+  const std::string depth = Scaled<std::string>("7", "6");
+  const std::string nodes = Scaled<std::string>("3195901860", "119060324");
+  const std::vector<std::string> lines = Pipe("perft " + depth + "\nquit\n", false, kLongCountWaitMs);
+  EXPECT_EQ(LinesWithPrefix(lines, "Nodes: " + nodes + ",").size(), 1u) << ::testing::PrintToString(lines);
 }
 
 // Nothing queued stops a count; a stop signal ends the whole process, as a
