@@ -346,9 +346,23 @@ int clsParser::clsCompute::Finish(clsString& result) {
 // --- Compute ---------------------------------------------------------------------------
 
 int clsParser::Compute(const clsString& formula, clsString& result, bool translate) {
+  return ComputeRun(formula, result, translate, true);
+}
+
+int clsParser::ComputeScriptLine(const clsString& formula, clsString& result) {
+  return ComputeRun(formula, result, false, false);
+}
+
+int clsParser::ComputeRun(const clsString& formula, clsString& result, bool translate, bool counted) {
   if (&formula == &result) return -1;  // the result would overwrite the formula
-  clsRunGuard run(*this);
-  const int code = ComputeFormula(formula, result, translate);
+  clsRunGuard run(*this, counted);
+  int code;
+  if (run.Refused()) {
+    result = clsString();
+    code = Fail(errMacro, 0);
+  } else {
+    code = ComputeFormula(formula, result, translate);
+  }
   const int final = run.Finish(code);
   if (final != code) result = clsString();
   return final;

@@ -68,8 +68,8 @@ bool Patch(clsParser& parser, const clsString& statement, clsString& block) {
   return true;
 }
 
-// A macro function or FEXECUTE refused a further nested state, or a macro
-// call past the bound: code 18, sticky until the outermost evaluation ends.
+// A macro function or FEXECUTE refused a further nested state: code 18,
+// sticky until the outermost evaluation ends.
 int MacroRefused(clsCall& call) {
   call.parser.SetNestingFault(errMacro);
   return call.Fail(errMacro);
@@ -108,7 +108,6 @@ int FnMacro(clsCall& call) {
     call.Result().SetText(filled);
     return call.Done();
   }
-  if (!parser.CountMacroCall()) return MacroRefused(call);
   clsString value;
   int code = 0;
   {

@@ -77,14 +77,16 @@ void clsParser::PopState() {
   state_ = states_.items[stateIndex_];
 }
 
-clsParser::clsRunGuard::clsRunGuard(clsParser& parser)
+clsParser::clsRunGuard::clsRunGuard(clsParser& parser, bool counted)
     : parser_(parser), state_(parser.stateIndex_), scope_(parser.scopeIndex_) {
-  // A fault left from a refusal outside any run does not reach this one.
-  if (parser_.activeRuns_++ == 0) {
-    parser_.nestingFault_ = 0;
-    parser_.scriptJumps_ = 0;
-    parser_.macroCalls_ = 0;
+  if (parser_.activeRuns_++ > 0) {
+    refused_ = counted && !parser_.CountNestedEvaluation();
+    return;
   }
+  // A fault left from a refusal outside any run does not reach this one.
+  parser_.nestingFault_ = 0;
+  parser_.scriptJumps_ = 0;
+  parser_.nestedEvaluations_ = 0;
 }
 
 clsParser::clsRunGuard::~clsRunGuard() { Finish(0); }
@@ -94,7 +96,7 @@ int clsParser::clsRunGuard::Finish(int code) {
   finished_ = true;
   if (--parser_.activeRuns_ > 0) return code;
   parser_.scriptJumps_ = 0;
-  parser_.macroCalls_ = 0;
+  parser_.nestedEvaluations_ = 0;
   const int fault = parser_.nestingFault_;
   if (!fault) return code;
   parser_.nestingFault_ = 0;
@@ -102,6 +104,12 @@ int clsParser::clsRunGuard::Finish(int code) {
   while (parser_.scopeIndex_ > scope_ && parser_.PopScope()) {
   }
   return parser_.Fail(fault, 0);
+}
+
+bool clsParser::CountNestedEvaluation() {
+  if (++nestedEvaluations_ <= kMaxNestedEvaluations) return true;
+  if (!nestingFault_) nestingFault_ = errMacro;
+  return false;
 }
 
 bool clsParser::TakeScriptHandles(int n) {

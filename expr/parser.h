@@ -227,13 +227,21 @@ class clsParser {
   bool TakeScriptHandles(int n);
   void ReleaseScriptHandles(int n) { scriptHandles_ -= n; }
 
-  // --- macros (expr/fn_macro.cpp) -------------------------------------------------
-  // Macro calls allowed within one outermost evaluation or script run,
-  // nested calls included: a macro that calls others twice over runs up
-  // to this bound, as a script's jumps do, never for ever.
-  static constexpr int64_t kMaxMacroCalls = kMaxScriptJumps;
-  // Counts one macro call; false once the limit is passed.
-  bool CountMacroCall() { return ++macroCalls_ <= kMaxMacroCalls; }
+  // --- nested evaluations ---------------------------------------------------------
+  // Formula texts evaluated within one outermost evaluation or script run,
+  // however they are reached: macro calls, FEXECUTE's lines, FVALIDATE's
+  // conditions, FANY's items, FSCRIPT runs and the formulas the archive
+  // evaluates for a function (where clauses, formula columns, row tests).
+  // A formula that evaluates others twice over runs up to this bound, as a
+  // script's jumps do, never for ever; past it the formula fails with code
+  // 18. A script's own lines are not counted: its jumps bound them.
+  static constexpr int64_t kMaxNestedEvaluations = kMaxScriptJumps;
+  // Counts one nested evaluation; false once the bound is passed, with the
+  // formula's fault set (code 18).
+  bool CountNestedEvaluation();
+  // Compute for a line of a running script, not counted as a nested
+  // evaluation.
+  int ComputeScriptLine(const zorbbase::clsString& formula, zorbbase::clsString& result);
 
   // --- text size -------------------------------------------------------------
   // The longest text a formula may build (a setting); past it the formula
@@ -281,15 +289,19 @@ class clsParser {
   friend struct clsCall;
   class clsCompute;
 
-  // One evaluation or script run in progress. When the outermost one ends
-  // the jump count starts again, and a nesting fault pops the states and
-  // scopes it pushed and becomes its code.
+  // One evaluation or script run in progress. A run inside another is a
+  // nested evaluation and counts as one, unless it is a script's own line.
+  // When the outermost one ends the counts start again, and a nesting fault
+  // pops the states and scopes it pushed and becomes its code.
   class clsRunGuard {
    public:
-    explicit clsRunGuard(clsParser& parser);
+    clsRunGuard(clsParser& parser, bool counted);
     ~clsRunGuard();
     clsRunGuard(const clsRunGuard&) = delete;
     clsRunGuard& operator=(const clsRunGuard&) = delete;
+    // True when the run would pass the bound of nested evaluations: it must
+    // not run, and the formula's fault is set.
+    bool Refused() const { return refused_; }
     // The run's final code: code, or the nesting fault at the outermost run.
     int Finish(int code);
 
@@ -297,9 +309,11 @@ class clsParser {
     clsParser& parser_;
     int state_;
     int scope_;
+    bool refused_ = false;
     bool finished_ = false;
   };
 
+  int ComputeRun(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate, bool counted);
   int ComputeFormula(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate);
 
   int Fail(int code, int position);
@@ -313,7 +327,7 @@ class clsParser {
   int nestingFault_ = 0;   // code of a refused nested evaluation, or 0
   int activeRuns_ = 0;     // evaluations and script runs in progress
   int64_t scriptJumps_ = 0;
-  int64_t macroCalls_ = 0;
+  int64_t nestedEvaluations_ = 0;
   int scriptHandles_ = 0;  // handles the script cursors hold open
   int stateIndex_ = -1;
   clsExpressionState* state_ = nullptr;

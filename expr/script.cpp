@@ -106,7 +106,7 @@ clsString clsScriptRun::Evaluate(const clsString& formula, bool counted) {
   int code = errGeneric;
   {
     const clsPushedState nested(parser_);
-    if (nested.Pushed()) code = parser_.ComputeInState(formula, result, false, false);
+    if (nested.Pushed()) code = parser_.ComputeScriptLine(formula, result);
   }
   if (counted) code_ = code;
   return code == 0 ? result : clsString();
@@ -274,7 +274,8 @@ void clsScriptRun::Print(const clsString& formula, bool join) {
 
 int clsParser::RunScript(const zorbbase::clsCStrings& lines, zorbbase::clsStrings& output) {
   if (!archive_) return errArchiveClosed;
-  clsRunGuard guard(*this);
+  clsRunGuard guard(*this, true);
+  if (guard.Refused()) return guard.Finish(errMacro);
   int code;
   {
     clsScriptRun run(*this, *archive_, lines, output);

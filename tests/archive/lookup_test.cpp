@@ -2,6 +2,8 @@
 // real archive's current user: formula -> result, or the GetError text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -271,7 +273,7 @@ TEST(NestingGuards, SelfReachingFormulasEnd) {
 // fail with the macro error, their states popped, and every formula counts
 // afresh.
 TEST(NestingGuards, MacroCallsAreBounded) {
-  static_assert(clsParser::kMaxMacroCalls == clsParser::kMaxScriptJumps);
+  static_assert(clsParser::kMaxNestedEvaluations == clsParser::kMaxScriptJumps);
   clsLookupArchive db;
   clsUser& user = db.User();
   const int scopes = user.ScopeIndex();
@@ -290,6 +292,46 @@ TEST(NestingGuards, MacroCallsAreBounded) {
   });
   EXPECT_EQ(user.StateIndex(), 0);
   EXPECT_EQ(user.ScopeIndex(), scopes);
+}
+
+// The formulas the archive evaluates for a function's rows count within
+// the formula that called it, as macro calls do: a where clause's formula
+// once for each row it tests (twice for a script's cursor, which opens two
+// handles), FSEARCH's row test once for each table until a row holds, and
+// whatever they evaluate in turn. At the bound the formula gives its
+// result, one past it it fails with the macro error. Fill(n) evaluates n
+// empty lines.
+TEST(NestingGuards, RowFormulasCountWithinTheirFormula) {
+  clsLookupArchive db;
+  const int64_t bound = clsParser::kMaxNestedEvaluations;
+  auto Fill = [](int64_t n) { return "FLEN(FEXECUTE(FFILL(''," + std::to_string(n) + ",LF)))"; };
+  const std::string tables = db.Run("FSEARCH('tables formula','1')");  // every table with rows
+  const struct {
+    std::string formula;
+    int64_t evaluations;
+    std::string result;
+  } cases[] = {
+      {"FRCOUNT('R','{1}=1')", 3, "3"},
+      {"FRCOUNT('R','X>{FEXECUTE(15)}')", 6, "2"},
+      {"FLIST('R','Valore','X={FEXECUTE(20)}',';')", 6, "200"},
+      {"FSCRIPT(\"query q as 'select * from R where {1}=1'\")", 1 + 2 * 3, "0"},
+      {"FSEARCH('tables formula','1')", std::count(tables.begin(), tables.end(), ',') + 1, tables},
+  };
+  std::string all;
+  std::string results;
+  int64_t total = 0;
+  for (const auto& c : cases) {
+    all += "&'/'&" + c.formula;
+    results += "/" + c.result;
+    total += c.evaluations;
+  }
+  EXPECT_EQ(db.Run(Fill(bound - total) + all), std::to_string(bound - total - 1) + results);
+  for (const auto& c : cases) {
+    const std::string passes = Fill(bound - c.evaluations + 1) + "&" + c.formula;
+    EXPECT_EQ(db.Run(passes), "Error in macro: " + passes);
+  }
+  EXPECT_EQ(db.User().StateIndex(), 0);
+  EXPECT_EQ(db.User().queryHandles.count, 0);
 }
 
 // Every function over its success and failure paths, many times over

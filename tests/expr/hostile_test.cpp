@@ -2,6 +2,7 @@
 // (or its right result) without overrunning the fixed stacks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "expr/parser.h"
@@ -120,6 +121,76 @@ TEST(Hostile, TextBuildersStopAtTheLimit) {
     EXPECT_EQ(result, "") << c.passes;
   }
   EXPECT_EQ(Code(parser, "1+1"), 0);
+}
+
+// Every function that evaluates a text as a formula counts each evaluation
+// against one bound per formula, however the evaluations nest: at the bound
+// the formula gives its result, one past it the formula fails with the macro
+// error, its states popped, and the next formula counts afresh. Fill(n)
+// evaluates n empty lines (n line feeds), the cheapest evaluations there
+// are, so each row reaches the bound quickly.
+TEST(Hostile, TextEvaluationsShareOneBound) {
+  kelvora::clsPlainArchive archive;
+  clsParser parser(&archive);
+  const int64_t bound = clsParser::kMaxNestedEvaluations;
+  auto Fill = [](int64_t n) { return "FLEN(FEXECUTE(FFILL(\"\"," + std::to_string(n) + ",LF)))"; };
+  // m_k calls m_(k-1) twice through FEXECUTE(FMACROGET(...)); a_k does so
+  // through FMACRO for odd k and FEXECUTE(FMACROGET(...)) for even k.
+  // Either way, calling one makes 2^(k+1)-1 evaluations. w_k is m_k over a
+  // leaf of 999 empty lines: w_10 passes the bound on its own.
+  const std::string deg = "\xC2\xB0";  // FMACROADD's single quote
+  auto Twice = [&deg](const std::string& call, const std::string& below) {
+    const std::string once = call == "FMACRO" ? "FMACRO(" + deg + below + deg + ")"
+                                               : "FEXECUTE(FMACROGET(" + deg + below + deg + "))";
+    return once + "+" + once;
+  };
+  ASSERT_EQ(Code(parser, "FMACROADD('m0','1')&FMACROADD('a0','1')&FMACROADD('w0',FFILL('',999,LF))"), 0);
+  for (int k = 1; k <= 30; ++k) {
+    const std::string below = std::to_string(k - 1);
+    ASSERT_EQ(Code(parser, "FMACROADD('m" + std::to_string(k) + "','" + Twice("FEXECUTE", "m" + below) + "')"), 0);
+    ASSERT_EQ(Code(parser, "FMACROADD('a" + std::to_string(k) + "','" +
+                               Twice(k % 2 ? "FMACRO" : "FEXECUTE", "a" + below) + "')"), 0);
+    ASSERT_EQ(Code(parser, "FMACROADD('w" + std::to_string(k) + "','" + Twice("FEXECUTE", "w" + below) + "')"), 0);
+  }
+  const struct {
+    const char* function;
+    const char* formula;
+    int64_t evaluations;
+  } cases[] = {
+      {"FMACRO", "FMACRO('m0')", 1},
+      {"FEXECUTE", "FEXECUTE('1'&LF&'2')", 2},
+      {"FEXECUTE(FMACROGET)", "FEXECUTE(FMACROGET('m3'))", 15},
+      {"FEXECUTE inside FMACRO", "FMACRO('a3')", 15},
+      {"FMACRO inside FEXECUTE", "FEXECUTE(FMACROGET('a2'))", 7},
+      {"FVALIDATE", "FVALIDATE('0',1,'$>1',2)", 2},
+      {"FANY", "FANY('1,2,3',',','#ANY#*2',';')", 3},
+      {"FSCRIPT", "FSCRIPT('print 1'&CR&'print 2')", 1},  // its lines are bounded by its jumps
+      {"FEXECUTE inside FSCRIPT", "FSCRIPT('print FEXECUTE(1&LF&2)')", 3},
+  };
+  std::string all;
+  int64_t total = 0;
+  for (const auto& c : cases) {
+    all += std::string("&'/'&") + c.formula;
+    total += c.evaluations;
+  }
+  const std::string fits = Fill(bound - total) + all;
+  std::string result;
+  EXPECT_EQ(Code(parser, fits, &result), 0);
+  EXPECT_EQ(result, std::to_string(bound - total - 1) + "/1/1\n2/8/8/4/2/2;4;6/0/0");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.function);
+    const std::string passes = Fill(bound - c.evaluations + 1) + "&" + c.formula;
+    result = "unchanged";
+    EXPECT_EQ(Code(parser, passes, &result), 18);
+    EXPECT_EQ(result, "");
+    clsString error;
+    parser.GetError(error);
+    EXPECT_EQ(std::string(error.data), "Error in macro: " + passes);
+    EXPECT_EQ(parser.StateIndex(), 0);
+  }
+  EXPECT_EQ(Code(parser, "FEXECUTE(FMACROGET('w30'))"), 18);
+  EXPECT_EQ(parser.StateIndex(), 0);
+  EXPECT_EQ(Code(parser, fits, &result), 0);
 }
 
 // At the default limit the repeated parts are counted before anything is
