@@ -107,7 +107,7 @@ int clsParser::clsRunGuard::Finish(int code) {
 }
 
 bool clsParser::CountNestedEvaluation() {
-  if (++nestedEvaluations_ <= kMaxNestedEvaluations) return true;
+  if (++nestedEvaluations_ <= maxNestedEvaluations) return true;
   if (!nestingFault_) nestingFault_ = errMacro;
   return false;
 }

@@ -211,14 +211,15 @@ class clsParser {
 
   // --- scripts (expr/script.cpp) -------------------------------------------------
   // Jumps (a seek, or a next that reaches a row) allowed within one
-  // outermost evaluation or script run, nested runs included.
+  // outermost evaluation or script run, nested runs included (a setting).
   static constexpr int64_t kMaxScriptJumps = 1000000;
+  int64_t maxScriptJumps = kMaxScriptJumps;
   // Runs script lines over the archive; print lines and set entries go to
   // output. The code of the last formula run (0 when none ran); 1 when the
   // jump limit stopped it; a nesting fault's code.
   int RunScript(const zorbbase::clsCStrings& lines, zorbbase::clsStrings& output);
   // Counts one jump; false once the limit is passed.
-  bool CountScriptJump() { return ++scriptJumps_ <= kMaxScriptJumps; }
+  bool CountScriptJump() { return ++scriptJumps_ <= maxScriptJumps; }
   // Query handles script cursors may hold open at once within one
   // outermost evaluation or script run, nested runs included.
   static constexpr int kMaxScriptHandles = 10000;
@@ -234,8 +235,10 @@ class clsParser {
   // evaluates for a function (where clauses, formula columns, row tests).
   // A formula that evaluates others twice over runs up to this bound, as a
   // script's jumps do, never for ever; past it the formula fails with code
-  // 18. A script's own lines are not counted: its jumps bound them.
+  // 18. A script's own lines are not counted: its jumps bound them. The
+  // bound is a setting.
   static constexpr int64_t kMaxNestedEvaluations = kMaxScriptJumps;
+  int64_t maxNestedEvaluations = kMaxNestedEvaluations;
   // Counts one nested evaluation; false once the bound is passed, with the
   // formula's fault set (code 18).
   bool CountNestedEvaluation();

@@ -16,8 +16,8 @@ namespace {
 using testsupport::clsLookupArchive;
 
 struct Case {
-  const char* formula;
-  const char* expected;
+  std::string formula;
+  std::string expected;
 };
 
 // Runs the cases in order on one archive (macros and variables carry on).
@@ -271,21 +271,27 @@ TEST(NestingGuards, SelfReachingFormulasEnd) {
 // macro calls. Within one formula the calls are bounded as a script's
 // jumps are: m18 (524,287 calls) gives its sum, m19 (1,048,575) and m40
 // fail with the macro error, their states popped, and every formula counts
-// afresh.
+// afresh. At small scale the bound is 1,000: m8 gives its sum, m9 fails.
 TEST(NestingGuards, MacroCallsAreBounded) {
   static_assert(clsParser::kMaxNestedEvaluations == clsParser::kMaxScriptJumps);
   clsLookupArchive db;
   clsUser& user = db.User();
+  user.maxNestedEvaluations = ::testsupport::Scaled<int64_t>(clsParser::kMaxNestedEvaluations, 1000);
+  int deepest = 0;  // the deepest macro whose calls fit the bound
+  while ((int64_t{4} << deepest) - 1 <= user.maxNestedEvaluations) ++deepest;
   const int scopes = user.ScopeIndex();
   db.Run("FMACROADD('m0','1')");
   for (int k = 1; k <= 40; ++k) {
     const std::string below = "FMACRO(\"m" + std::to_string(k - 1) + "\")";
     db.Run("FMACROADD('m" + std::to_string(k) + "','" + below + "+" + below + "')");
   }
+  const std::string fits = "FMACRO('m" + std::to_string(deepest) + "')";
+  const std::string passes = "FMACRO('m" + std::to_string(deepest + 1) + "')";
+  const std::string sum = std::to_string(int64_t{1} << deepest);
   RunCases(db, {
-      {"FMACRO('m18')", "262144"},
-      {"FMACRO('m18')", "262144"},
-      {"FMACRO('m19')", "Error in macro: FMACRO('m19')"},
+      {fits, sum},
+      {fits, sum},
+      {passes, "Error in macro: " + passes},
       {"FMACRO('m40')", "Error in macro: FMACRO('m40')"},
       {"FSCRIPT(\"print FMACRO('m40')\")", "Error in macro: FSCRIPT(\"print FMACRO('m40')\")"},
       {"1+1", "2"},

@@ -7,6 +7,7 @@
 
 #include "tests/archive/archive_support.h"
 #include "tests/archive/lookup_support.h"
+#include "tests/support/scale.h"
 
 namespace kelvora {
 namespace {
@@ -179,10 +180,16 @@ TEST(Script, OpenHandlesAreBounded) {
   EXPECT_EQ(db.Run("FSCRIPT(\"query q as 'select * from R'\")"), "0");  // the count starts again
 }
 
+// The jump limit of a script run: a million jumps, 10,000 at small scale.
+void ScaleJumpLimit(clsLookupArchive& db) {
+  db.User().maxScriptJumps = ::testsupport::Scaled<int64_t>(clsParser::kMaxScriptJumps, 10000);
+}
+
 TEST(Script, LoopLineInsideTheLoopStopsAtTheJumpLimit) {
   // The inner loop line restarts the query at every turn; the run ends at
   // the jump limit instead of growing its list of loop lines without end.
   clsLookupArchive db;
+  ScaleJumpLimit(db);
   const Outcome got = RunLines(db, {"query q as 'select * from R'", "loop on q", "loop on q", "next q"});
   EXPECT_EQ(got.code, 1);
   ExpectNoOpenHandles(db);
@@ -228,6 +235,7 @@ TEST(Script, CodeIsTheLastFormulasCode) {
 // Scripts that would jump for ever stop with code 1, their cursors closed.
 TEST(Script, EndlessLoopsStop) {
   clsLookupArchive db;
+  ScaleJumpLimit(db);
   EXPECT_EQ(RunLines(db, {"query q as 'select * from R'", "loop on q", "seek q 1"}).code, 1);
   ExpectNoOpenHandles(db);
   EXPECT_EQ(RunLines(db, {"query q as 'select * from R'", "loop on q", "next q 0"}).code, 1);
