@@ -245,7 +245,6 @@ std::string EndgameAfterTags(const std::string& after) {
 // closed, which is named and ends at the next game's tag pair, and a
 // comment that quotes a tag pair, which goes on. Each game counts its own
 // result in the FEN list.
-
 TEST_F(BookToolsTest, GamesAsEditorsAndSitesWriteThem) {
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n";
   struct Case {
