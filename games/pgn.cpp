@@ -5,6 +5,7 @@
 // engine's board and stores it in coordinate form.
 #include "games/pgn.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -32,6 +33,21 @@ bool IsSuffix(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
 // A NAG ("$1") glued to a move ends the move and is read on its own.
 bool EndsWord(char c) { return IsWhiteSpace(c) || c == '{' || c == '(' || c == ')' || c == ';' || c == '$'; }
 
+// The length of the white space that opens text, 0 when there is none:
+// ASCII white space, and the non-breaking space as UTF-8 (C2 A0) and
+// Latin-1 (A0) write it. text starts at a character: an A0 there is no
+// part of another one.
+size_t BlankLength(std::string_view text) {
+  if (text.empty()) return 0;
+  if (IsWhiteSpace(text.front()) || text.front() == '\xA0') return 1;
+  return text.starts_with("\xC2\xA0") ? 2 : 0;
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+  while (const size_t n = BlankLength(text)) text.remove_prefix(n);
+  return text;
+}
+
 // The movetext tokens that matter: move numbers, comments and moves.
 // Variations, line comments, escape lines, annotation glyphs (numeric ones
 // and the suffixes "!", "?", "!!", "??", "!?", "?!" standing on their own),
@@ -49,7 +65,7 @@ class MoveTextScanner {
 
   Token Next() {
     for (;;) {
-      while (pos < text.size() && IsWhiteSpace(text[pos])) ++pos;
+      pos = text.size() - SkipBlanks(text.substr(pos)).size();
       if (pos >= text.size()) return {};
       const char c = text[pos];
       if (c == '{') return {Kind::kComment, ReadComment()};
@@ -117,9 +133,15 @@ class MoveTextScanner {
     while (pos < text.size() && text[pos] == '.') ++pos;
     return digits;
   }
+  // A word ends where a blank starts: a non-breaking space ends it too,
+  // but an A0 that follows a byte of a character beyond ASCII is that
+  // character's last byte (UTF-8 "\xC3\xA0").
   std::string_view ReadWord() {
     const size_t start = pos++;
-    while (pos < text.size() && !EndsWord(text[pos])) ++pos;
+    while (pos < text.size() && !EndsWord(text[pos]) && !text.substr(pos).starts_with("\xC2\xA0") &&
+           !(text[pos] == '\xA0' && static_cast<unsigned char>(text[pos - 1]) < 0x80)) {
+      ++pos;
+    }
     return text.substr(start, pos - start);
   }
   // From "{" to the next "}" (or the end): the text between them.
@@ -127,7 +149,7 @@ class MoveTextScanner {
     const size_t start = pos + 1;
     size_t end = text.find('}', start);
     if (end == std::string_view::npos) end = text.size();
-    pos = end + 1;
+    pos = std::min(end + 1, text.size());
     return text.substr(start, end - start);
   }
   void SkipLine() {
@@ -215,31 +237,24 @@ clsString TagValueText(std::string_view written) {
 }
 
 // The text after a tag pair with the white space and the stray "]" that
-// open it skipped. White space is ASCII white space and the non-breaking
-// space, as UTF-8 (C2 A0) and Latin-1 (A0) write it: text copied from a
-// web page puts one after a tag pair. An A0 met here follows no UTF-8
-// lead byte, so it is no part of another character.
+// open it skipped.
 std::string_view SkipSpacesAndBrackets(std::string_view text) {
   for (;;) {
-    if (!text.empty() && (IsWhiteSpace(text.front()) || text.front() == ']' || text.front() == '\xA0')) {
-      text.remove_prefix(1);
-    } else if (text.starts_with("\xC2\xA0")) {
-      text.remove_prefix(2);
-    } else {
-      return text;
-    }
+    text = SkipBlanks(text);
+    if (!text.starts_with(']')) return text;
+    text.remove_prefix(1);
   }
 }
 
-// Hands each tag pair that opens line to each(pair), up to the first text
-// that is no pair, and returns that text: the start of the move text,
-// empty when there is none. Between and after the pairs, white space,
-// stray "]", brace comments closed on the line and a ";" comment to the
-// end of the line are no moves. A pair without its "]" takes the rest of
-// the line.
+// Hands each tag pair that opens line (which starts with "[") to
+// each(pair), up to the first text that is no pair, and returns that text:
+// the start of the move text, empty when there is none. Between and after
+// the pairs, white space, stray "]", brace comments closed on the line and
+// a ";" comment to the end of the line are no moves. A pair without its
+// "]" takes the rest of the line.
 template <typename EachPair>
 std::string_view ForEachTagPair(std::string_view line, EachPair each) {
-  std::string_view rest = zorbbase::TrimWhiteSpace(line);
+  std::string_view rest = line;
   while (rest.starts_with('[')) {
     const TagPair pair = ScanTagPair(rest);
     each(pair);
@@ -253,6 +268,29 @@ std::string_view ForEachTagPair(std::string_view line, EachPair each) {
     if (!rest.empty() && !rest.starts_with('[')) return after;  // the moves, with the comments before them
   }
   return rest;
+}
+
+// What line is (ReadPgnLine), with each tag pair of a tag line handed to
+// each(pair).
+template <typename EachPair>
+PgnLine ReadLine(std::string_view line, EachPair each) {
+  PgnLine read;
+  read.text = SkipBlanks(line);
+  if (read.text.empty()) {
+    read.kind = PgnLineKind::kEmpty;
+  } else if (read.text.starts_with('%')) {
+    read.kind = PgnLineKind::kEscape;
+  } else if (read.text.starts_with('[')) {
+    read.kind = PgnLineKind::kTags;
+    bool first = true;
+    read.moves = ForEachTagPair(read.text, [&](const TagPair& pair) {
+      if (first) read.namedPairFirst = !pair.name.empty() && IsLetter(pair.name.front()) && pair.quoted &&
+                                       pair.end != std::string_view::npos;
+      first = false;
+      each(pair);
+    });
+  }
+  return read;
 }
 
 // True when a Variant tag's value names standard chess: empty, "Standard",
@@ -356,20 +394,18 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
   std::string_view line;
   size_t moveStart = all.size();
   for (size_t offset = 0; lines.Next(line); offset = lines.Offset()) {
-    const std::string_view trimmed = zorbbase::TrimWhiteSpace(line);
-    if (trimmed.empty() || trimmed.starts_with('%')) continue;
-    if (!trimmed.starts_with('[')) {
-      moveStart = offset;
-      break;
-    }
-    const std::string_view moves = ForEachTagPair(trimmed, [&](const TagPair& pair) {
+    const PgnLine read = ReadLine(line, [&](const TagPair& pair) {
       const clsString name = clsString::FromView(pair.name);
       const clsString value = TagValueText(pair.value);
       tags.Put(name, value, false);
       if (name.HasText() && name.Compare("RESULT", zorbbase::cmpEqual)) ResultFromText(value);
     });
-    if (!moves.empty()) {
-      moveStart = static_cast<size_t>(moves.data() - all.data());
+    if (read.kind == PgnLineKind::kOther) {
+      moveStart = offset;
+      break;
+    }
+    if (!read.moves.empty()) {
+      moveStart = static_cast<size_t>(read.moves.data() - all.data());
       break;
     }
   }
@@ -410,15 +446,8 @@ clsString clsGame::WritePGN() const {
   return out.Append(TerminationToken(ResultText())).Append("\r\n");
 }
 
-std::string_view TextAfterTagPairs(std::string_view line) {
-  return ForEachTagPair(line, [](const TagPair&) {});
-}
-
-bool IsWholeTagPair(std::string_view line) {
-  line = zorbbase::TrimWhiteSpace(line);
-  if (line.size() < 2 || line[0] != '[' || !IsLetter(line[1])) return false;
-  const TagPair pair = ScanTagPair(line);
-  return pair.quoted && pair.end == line.size();
+PgnLine ReadPgnLine(std::string_view line) {
+  return ReadLine(line, [](const TagPair&) {});
 }
 
 clsString ControlsAsBlanks(const clsString& text) {

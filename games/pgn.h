@@ -41,18 +41,30 @@ class FenList {
   int64_t addedCount = 0;
 };
 
-// The text that follows the tag pairs that open line ("[Event "a"]
-// [Result "1-0"] 1. e4": "1. e4"): move text that shares the line of the
-// last pair. Empty when there is none: white space (a non-breaking space
-// too), stray "]", brace comments closed on the line and a ";" comment
-// after the pairs are no moves.
-std::string_view TextAfterTagPairs(std::string_view line);
-
-// True when line, blanks around it aside, is one whole tag pair,
-// [Name "value"], whose name begins with a letter: the line that starts a
-// game even inside an open comment (a clock comment, "[%clk 0:01:00]",
-// never is one).
-bool IsWholeTagPair(std::string_view line);
+// What a line of PGN text is, read on its own. White space is ASCII white
+// space and the non-breaking space, as UTF-8 (C2 A0) and Latin-1 (A0)
+// write it: text copied from a web page holds them.
+enum class PgnLineKind {
+  kEmpty,   // white space only
+  kEscape,  // "%" after the white space in front: the rest of the line is no PGN
+  kTags,    // tag pairs, then nothing that is moves, or the start of the moves
+  kOther,   // move text, comment text, anything else
+};
+struct PgnLine {
+  PgnLineKind kind = PgnLineKind::kOther;
+  std::string_view text;  // the line without the white space in front
+  // Of a tag line: the move text that shares the line of the last pair
+  // ("[Event "a"] [Result "1-0"] 1. e4": "1. e4"), empty when there is
+  // none. White space, stray "]", brace comments closed on the line and a
+  // ";" remark after the pairs are no moves.
+  std::string_view moves;
+  // Of a tag line: its first pair is whole, [Name "value"], with a name
+  // that begins with a letter, as the next game's tags are; a clock
+  // comment wrapped onto a line of its own ("[%clk 0:01:00]") or a
+  // "[diagram]" mark is no such pair.
+  bool namedPairFirst = false;
+};
+PgnLine ReadPgnLine(std::string_view line);
 
 // The text with each control character (line ends, tabs) as a blank, so
 // that it stays on one line and in one field of a line.

@@ -21,7 +21,6 @@
 namespace zrbChess {
 
 using zorbbase::clsString;
-using zorbbase::IsBlank;
 
 namespace {
 
@@ -55,35 +54,36 @@ class GameProgress {
 };
 
 // Cuts lines into games at the tag line that follows move lines, and hands
-// each game (its non-empty lines, blanks in front dropped, each ended by
-// LF) to visit. Blank lines and escape ("%") lines among the tag lines
-// belong to the tag section; the moves begin at the first other line, or
-// with text that follows the tag pairs on their line. A line inside a
-// brace comment is comment text: clock and evaluation comments
-// ("{ [%clk 0:01:00] }") wrapped onto lines of their own start with "[",
-// and a comment may quote a tag pair. Only a line that is one whole tag
-// pair and follows an empty line, as the next game's tags follow the
-// empty line that ends a game, ends a comment left open, so that an
-// unclosed comment cannot swallow the games after it.
+// each game (its non-empty lines, white space in front dropped, each ended
+// by LF) to visit. Lines are read by ReadPgnLine. Empty lines and escape
+// ("%") lines among the tag lines belong to the tag section; the moves
+// begin at the first other line, or with text that follows the tag pairs
+// on their line. A line inside a brace comment is comment text: clock and
+// evaluation comments ("{ [%clk 0:01:00] }") wrapped onto lines of their
+// own start with "[", and a comment may quote a tag pair. Only a tag line
+// whose first pair is a named pair, after an empty line (escape lines
+// between them aside), as the next game's tags follow the empty line that
+// ends a game, ends a comment left open, so that an unclosed comment
+// cannot swallow the games after it.
 class GameCutter {
  public:
   explicit GameCutter(const clsPGNFile::GameVisit& visit) : visit(visit) {}
 
   // One line without its line end; end is the offset of that end.
-  void Line(std::string_view line, int64_t end) {
-    if (!started && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  void Line(std::string_view text, int64_t end) {
+    if (!started && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     started = true;
-    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-    const bool tag = line.starts_with('[') && (!inComment || (afterEmptyLine && IsWholeTagPair(line)));
-    afterEmptyLine = line.empty();
+    const PgnLine line = ReadPgnLine(text);
+    const bool tag = line.kind == PgnLineKind::kTags && (!inComment || (afterEmptyLine && line.namedPairFirst));
+    if (line.kind != PgnLineKind::kEscape) afterEmptyLine = line.kind == PgnLineKind::kEmpty;
     if (tag) {
       if (movesBegun) Flush(false, end);
       tagsSeen = true;
-      MovesOnLine(TextAfterTagPairs(line));
-    } else if (movesBegun || !(line.empty() || line.starts_with('%'))) {
-      MovesOnLine(line);
+      MovesOnLine(line.moves);
+    } else if (movesBegun || line.kind == PgnLineKind::kOther) {
+      MovesOnLine(line.text);
     }
-    if (!line.empty()) buffer.append(line).append(1, '\n');
+    if (line.kind != PgnLineKind::kEmpty) buffer.append(line.text).append(1, '\n');
   }
 
   // After the last line: the game in hand, when its moves have begun, is
@@ -137,7 +137,7 @@ class GameCutter {
   bool movesBegun = false;      // the current game's move text has begun
   bool tagsSeen = false;        // the buffer holds a tag line: text before the first tag is no game
   bool inComment = false;       // a brace comment of the move text is open
-  bool afterEmptyLine = false;  // the line before was empty, blanks aside
+  bool afterEmptyLine = false;  // the last line that was no escape line was empty
   int games = 0;
 };
 

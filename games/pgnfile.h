@@ -49,13 +49,12 @@ class clsPGNFile {
   static constexpr int kSaveFailed = -2;
   int Load(const zorbbase::clsString& fileName, clsEngine& board, int maxPlies, bool fenMode);
 
-  // Cuts a PGN text into games: a game runs from its tag lines (blank and
-  // "%" lines among them) through its move text up to the next tag line
-  // outside a brace comment, or the next line that is one whole tag pair
-  // and follows an empty line inside one (text before the first tag line
-  // is no game; a text without tags is one game). Text after the last tag
-  // pair of a line begins the moves only when it holds more than white
-  // space, stray "]" and comments (TextAfterTagPairs). Lines end as
+  // Cuts a PGN text into games, its lines read by ReadPgnLine: a game runs
+  // from its tag lines (empty and "%" lines among them) through its move
+  // text up to the next tag line outside a brace comment, or, inside one,
+  // the next tag line whose first pair is a named pair and whose last line
+  // before it that is no "%" line is empty (text before the first tag line
+  // is no game; a text without tags is one game). Lines end as
   // base/linesplitter.h reads them (LF, CR LF, CRs before an LF, a lone
   // CR). Returns the number of games.
   static int ForEachGame(const zorbbase::clsString& pgn, const GameVisit& visit);

@@ -242,8 +242,8 @@ std::string EndgameAfterTags(const std::string& after) {
 // escape lines among the tag lines, moves on the line of the last tag
 // pair, remarks, comments, non-breaking spaces and stray "]" after tag
 // pairs, an escape line holding "{" inside a variation, a comment never
-// closed, which is named and ends at the next game's tag pair, and a
-// comment that quotes a tag pair, which goes on. Each game counts its own
+// closed, which is named and ends at the next game's tag line, whatever
+// follows its pairs, and a comment that quotes a tag pair, which goes on. Each game counts its own
 // result in the FEN list.
 TEST_F(BookToolsTest, GamesAsEditorsAndSitesWriteThem) {
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\r\n";
@@ -284,6 +284,10 @@ TEST_F(BookToolsTest, GamesAsEditorsAndSitesWriteThem) {
        "2. Nf3 Nc6 3. Bb5 a6 1-0\n\n[Event \"b\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n",
        "# 2 games parsed!", {}, 7,
        "1\t0\t0\tr1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -\r\n"},
+      {"a comment never closed, then tag lines with a non-breaking space after the pair",
+       "[Event \"1\"]\xC2\xA0\n\n1. e4 { never closed\n\n[Event \"2\"]\xC2\xA0\n\n1. d4 d5 *\n\n[Event \"3\"]\xC2\xA0\n\n"
+       "1. c4 c5 *\n",
+       "# 3 games parsed!", {"# warning: comment not closed in game 1: d/g.pgn"}, 3, "0\t0\t0\t" + start},
   };
   MakeFolder("d");
   auto tavolen = Launch();

@@ -1,7 +1,8 @@
 // PGN reading (SAN and coordinate games, comments, annotations, variations,
 // en passant marks among suffixes, illegal moves, FEN starts, byte-order
 // marks, variants, line ends, tag pairs, the text after them and moves on
-// their line) and writing, with the written text checked by pgn-extract.
+// their line, non-breaking spaces) and writing, with the written text
+// checked by pgn-extract.
 #include "games/pgn.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,13 @@ const ReadCase kReadCases[] = {
      "[Event \"a\"]\xC2\xA0\n[Site \"s\"]\xA0\n[Round \"1\"]] [White \"w\"]\n[Black \"b\"] {from the web} ]\n"
      "[Result \"1-0\"] {a note} 1. e4 e5 2. Nf3 1-0",
      true, "e2e4 e7e5 g1f3 ", 3},
+    {"tag lines indented by non-breaking spaces, a line of one among them: the FEN tag is kept",
+     "\xC2\xA0[Event \"a\"]\n\xA0[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\xC2\xA0\n[SetUp \"1\"]\n[Result \"1-0\"]\n\n"
+     "1. e4 Kd7 2. e5 Ke6 1-0\n",
+     true, "e2e4 e8d7 e4e5 d7e6 ", 4},
+    {"non-breaking spaces between moves, UTF-8 and Latin-1",
+     "[Event \"1\"]\n\n1.\xC2\xA0" "e4 e5\xC2\xA0" "2. Nf3 Nc6\xA0" "3.\xA0\xA0" "Bb5 a6 *\n", true,
+     "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 ", 6},
 };
 
 TEST(PgnRead, FixtureGames) {

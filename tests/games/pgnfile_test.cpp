@@ -30,6 +30,35 @@ struct SplitCase {
   std::vector<std::string> games;
 };
 
+// The games cut out of the case's text (each marked when a comment is open
+// at its end), held whole and read from a file in pieces, lines (and the
+// byte order mark) cut anywhere.
+void ExpectGames(const SplitCase& c) {
+  std::vector<std::string> games;
+  int lasts = 0;
+  const clsPGNFile::GameVisit visit = [&](const clsPGNFile::CutGame& game) {
+    games.push_back(Bytes(game.text) + (game.commentOpen ? "<open comment>" : ""));
+    lasts += game.last;
+  };
+  const int n = clsPGNFile::ForEachGame(ClsText(c.text), visit);
+  EXPECT_EQ(n, static_cast<int>(c.games.size())) << c.name;
+  EXPECT_EQ(games, c.games) << c.name;
+  EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
+  for (const size_t chunk : {size_t{1}, size_t{2}, size_t{7}, clsPGNFile::kChunkBytes}) {
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    std::fwrite(c.text.data(), 1, c.text.size(), stream);
+    std::rewind(stream);
+    games.clear();
+    lasts = 0;
+    int error = 0;
+    EXPECT_EQ(clsPGNFile::ForEachGameIn(stream, visit, error, chunk), n) << c.name << " in pieces of " << chunk;
+    std::fclose(stream);
+    EXPECT_EQ(games, c.games) << c.name << " in pieces of " << chunk;
+    EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
+  }
+}
+
 TEST(PgnCollection, CutsFilesIntoGames) {
   const SplitCase cases[] = {
       {"two games; the second's tags end the first",
@@ -81,33 +110,52 @@ TEST(PgnCollection, CutsFilesIntoGames) {
         "[Site \"u\"]\n1. c4 *\n"}},
       {"empty", "", {}},
   };
-  for (const SplitCase& c : cases) {
-    std::vector<std::string> games;
-    int lasts = 0;
-    const clsPGNFile::GameVisit visit = [&](const clsPGNFile::CutGame& game) {
-      games.push_back(Bytes(game.text) + (game.commentOpen ? "<open comment>" : ""));
-      lasts += game.last;
-    };
-    const int n = clsPGNFile::ForEachGame(ClsText(c.text), visit);
-    EXPECT_EQ(n, static_cast<int>(c.games.size())) << c.name;
-    EXPECT_EQ(games, c.games) << c.name;
-    EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
-    // Read from a file in pieces, lines (and the byte order mark) cut
-    // anywhere: the same games.
-    for (const size_t chunk : {size_t{1}, size_t{2}, size_t{7}, clsPGNFile::kChunkBytes}) {
-      FILE* stream = std::tmpfile();
-      ASSERT_NE(stream, nullptr);
-      std::fwrite(c.text.data(), 1, c.text.size(), stream);
-      std::rewind(stream);
-      games.clear();
-      lasts = 0;
-      int error = 0;
-      EXPECT_EQ(clsPGNFile::ForEachGameIn(stream, visit, error, chunk), n) << c.name << " in pieces of " << chunk;
-      std::fclose(stream);
-      EXPECT_EQ(games, c.games) << c.name << " in pieces of " << chunk;
-      EXPECT_EQ(lasts, c.games.empty() ? 0 : 1) << c.name;
-    }
+  for (const SplitCase& c : cases) ExpectGames(c);
+}
+
+// A comment never closed ends at the next game's tag line, written as
+// sites and editors write tag lines, when the last line before it that is
+// no escape line is empty, white space (non-breaking spaces too) aside.
+// A decorated tag pair with no empty line before it, and a "[diagram]"
+// mark or an unnamed pair after one, stay comment text.
+TEST(PgnCollection, UnclosedCommentEndsAtTheNextGamesTagLine) {
+  const std::string open = "[Event \"a\"]\n\n1. e4 {never closed\n";
+  const std::string openGame = "[Event \"a\"]\n1. e4 {never closed\n";
+  const std::string next = "\n\n1. d4 d5 *\n";
+  struct Case {
+    const char* name;
+    std::string before;    // the lines between the comment's line and the tag line
+    std::string tagLine;
+    std::string kept;      // the lines the first game keeps of them
+    std::string nextTags;  // the next game's tag line, as cut
+  };
+  const Case cases[] = {
+      {"a non-breaking space after the pair", "\n", "[Event \"b\"]\xC2\xA0", "", "[Event \"b\"]\xC2\xA0"},
+      {"a Latin-1 non-breaking space after the pair", "\n", "[Event \"b\"]\xA0", "", "[Event \"b\"]\xA0"},
+      {"a remark after the pair", "\n", "[Event \"b\"] ; imported", "", "[Event \"b\"] ; imported"},
+      {"a stray ] after the pair", "\n", "[Event \"b\"]]", "", "[Event \"b\"]]"},
+      {"a closed comment after the pair", "\n", "[Event \"b\"] {web}", "", "[Event \"b\"] {web}"},
+      {"two pairs", "\n", "[Event \"b\"] [Site \"s\"]", "", "[Event \"b\"] [Site \"s\"]"},
+      {"moves after the pair", "\n", "[Event \"b\"] 1. c4", "", "[Event \"b\"] 1. c4"},
+      {"indented by a non-breaking space", "\n", "\xC2\xA0[Event \"b\"]", "", "[Event \"b\"]"},
+      {"an escape line between the empty line and the tag line", "\n%note\n", "[Event \"b\"]", "%note\n",
+       "[Event \"b\"]"},
+      {"an empty line holding a non-breaking space", "\xC2\xA0\n", "[Event \"b\"]", "", "[Event \"b\"]"},
+      {"an empty line holding a Latin-1 non-breaking space and a blank", "\xA0 \n", "[Event \"b\"]", "",
+       "[Event \"b\"]"},
+  };
+  for (const Case& c : cases) {
+    ExpectGames({c.name, open + c.before + c.tagLine + next,
+                 {openGame + c.kept + "<open comment>", c.nextTags + "\n1. d4 d5 *\n"}});
   }
+  const SplitCase staysText[] = {
+      {"a decorated pair with no empty line before it", open + "[Event \"x\"]\xC2\xA0 ; quoted\n} e5 *\n",
+       {openGame + "[Event \"x\"]\xC2\xA0 ; quoted\n} e5 *\n"}},
+      {"a [diagram] mark and an unnamed pair after empty lines",
+       open + "\n[diagram]\n\n[\"x\"] [Event \"y\"]\n} e5 *\n",
+       {openGame + "[diagram]\n[\"x\"] [Event \"y\"]\n} e5 *\n"}},
+  };
+  for (const SplitCase& c : staysText) ExpectGames(c);
 }
 
 // A stream whose reads fail gives -1 and the system's error, not an empty
