@@ -573,7 +573,9 @@ clsField* clsRowData::NewField(char letter, const clsString& formula) {
   return field;
 }
 
-clsString clsRowData::ComputeFormula(const clsString& formula) {
+clsString clsRowData::ComputeFormula(const clsString& formula) { return ComputeFormulaOfRow(formula, false); }
+
+clsString clsRowData::ComputeFormulaOfRow(const clsString& formula, bool whereFormula) {
   clsUser* user = rowset && rowset->archive ? rowset->archive->currentUser : nullptr;
   if (!user) return clsString();
   const clsRow* current = rowset->RowAt(kCurrentRow);
@@ -581,7 +583,9 @@ clsString clsRowData::ComputeFormula(const clsString& formula) {
   rowset->RowToVariables(rowset->definition.name, this, isCurrent ? rowset->CurrentRow() : -1);
   clsString result;
   // A formula reading formula fields nests: the state limit ends a cycle.
-  if (user->ComputeInState(formula, result, false, true) != 0) result = clsString();
+  const int code = whereFormula ? user->ComputeWhereFormula(formula, result)
+                                : user->ComputeInState(formula, result, false, true);
+  if (code != 0) result = clsString();
   return result;
 }
 

@@ -171,6 +171,11 @@ class clsRowData : public clsRow, public clsFieldOwner {
   // a state of its own; empty when it fails.
   clsString ComputeFormula(const clsString& formula) override;
 
+ protected:
+  // ComputeFormula, the formula evaluated as a where clause's formula
+  // (clsParser::ComputeWhereFormula) when whereFormula.
+  clsString ComputeFormulaOfRow(const clsString& formula, bool whereFormula);
+
  private:
   friend class clsRowReference;
   clsRowReference* views_ = nullptr;  // the view rows on this row

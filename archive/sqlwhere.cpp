@@ -248,6 +248,14 @@ class clsLiteralScope {
   clsUser* user_;
 };
 
+// The row holding a where's literal fields: a formula literal among them
+// is a where formula, evaluated for each row the where tests.
+class clsWhereLiterals : public clsRowData {
+ public:
+  using clsRowData::clsRowData;
+  clsString ComputeFormula(const clsString& formula) override { return ComputeFormulaOfRow(formula, true); }
+};
+
 // A row that a where may pass: present, neither deleted nor new.
 bool Testable(const clsRow* row) {
   const clsRowData* data = row ? row->DataRow() : nullptr;
@@ -271,7 +279,7 @@ std::vector<int> ReadColumns(const clsCondition& condition) {
 struct clsWhereFilter::clsState {
   explicit clsState(clsSqlRowSet& owner) : archive(owner.archive), scratch(&owner) {}
   clsArchivio* archive;
-  clsRowData scratch;
+  clsWhereLiterals scratch;
   clsCondition condition;
   std::vector<int> columns;
   std::unique_ptr<clsLiteralScope> scope;

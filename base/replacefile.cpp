@@ -303,15 +303,17 @@ bool GiveOwnerAndGroup(int fd, const Target& target) {
 // The old file's mode for the written one: the set-uid bit only when the
 // file still has the old owner and the set-gid bit only when it still has
 // the old group, so that a saver's own file never runs with the saver's
-// rights or with those of a group it was never given. A group that is not
-// the old one gets no more than the others' bits: its members were
-// others to the old file.
+// rights or with those of a group it was never given. When the group is
+// not the old one, the group and the others each get what the old group
+// and the old others both had: a member of the new group may have been in
+// the old group or among the others, and so may anyone now among the
+// others, so nobody gains access the old file did not give.
 mode_t ModeToKeep(const Target& target, const struct stat& written) {
   mode_t mode = target.mode & 07777;
   if (written.st_uid != target.owner) mode &= ~static_cast<mode_t>(S_ISUID);
   if (written.st_gid != target.group) {
-    const mode_t others = mode & S_IRWXO;
-    mode &= ~static_cast<mode_t>(S_ISGID | (S_IRWXG & ~(others << 3)));
+    const mode_t shared = (mode >> 3) & mode & S_IRWXO;
+    mode = (mode & ~static_cast<mode_t>(S_ISGID | S_IRWXG | S_IRWXO)) | shared << 3 | shared;
   }
   return mode;
 }
@@ -322,7 +324,8 @@ mode_t ModeToKeep(const Target& target, const struct stat& written) {
 // who is not root, a file system without owners) the file stays the
 // saver's, as a new file would, but still takes the old group where the
 // saver may give it (a member of that group), so that the group's members
-// keep their access; another group gets no more than the others' access.
+// keep their access; with another group, the group and the others get only
+// the access the old group and the old others both had.
 // The permission bits are set at once, so that the data is never open to
 // more users than the old file was. An owner-only file is the saver's and
 // readable by the saver alone. Returns in mode the whole mode to set once

@@ -47,7 +47,9 @@ struct clsReplaceOptions {
 // (unless ownerOnly is set) and its owner and group where the system lets
 // the saver give them (root); a saver who may not give the owner still
 // gives the group where it is one of the saver's. The set-uid bit stays
-// only with the old owner, the set-gid bit only with the old group.
+// only with the old owner, the set-gid bit only with the old group; with
+// another group, the group and the others get only the access the old
+// group and the old others both had.
 // False, with the errno value in error, the temporary file removed and the
 // old file in place, when any step failed.
 bool ReplaceFile(const clsString& path, const std::function<bool(FILE*)>& write, const clsReplaceOptions& options,

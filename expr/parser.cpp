@@ -80,7 +80,10 @@ void clsParser::PopState() {
 clsParser::clsRunGuard::clsRunGuard(clsParser& parser, bool counted)
     : parser_(parser), state_(parser.stateIndex_), scope_(parser.scopeIndex_) {
   if (parser_.activeRuns_++ > 0) {
-    refused_ = counted && !parser_.CountNestedEvaluation();
+    // After a fault nothing more of the formula runs: its result is the
+    // fault whatever they give, and an uncounted run (a where formula over
+    // a table's rows) would go on through every row.
+    refused_ = parser_.nestingFault_ || (counted && !parser_.CountNestedEvaluation());
     return;
   }
   // A fault left from a refusal outside any run does not reach this one.
@@ -168,12 +171,29 @@ int clsParser::Fail(int code, int position) {
 int clsParser::ComputeInState(const clsString& formula, clsString& result, bool translate,
                               bool newState) {
   if (!newState) return Compute(formula, result, translate);
+  return ComputeInNewState(formula, result, translate, true);
+}
+
+int clsParser::ComputeWhereFormula(const clsString& formula, clsString& result) {
+  // Left however the evaluation ends, a thrown memory error included.
+  struct clsInWhere {
+    explicit clsInWhere(int& count) : running(count) { ++running; }
+    ~clsInWhere() { --running; }
+    int& running;
+  };
+  const bool nested = whereFormulas_ > 0;
+  const clsInWhere inWhere(whereFormulas_);
+  return ComputeInNewState(formula, result, false, nested);
+}
+
+int clsParser::ComputeInNewState(const clsString& formula, clsString& result, bool translate,
+                                 bool counted) {
   if (PushState() < 0) {
     // Too deeply nested: the evaluation is refused in the current state.
     if (&formula != &result) result = clsString();
     return Fail(errGeneric, 0);
   }
-  const int code = Compute(formula, result, translate);
+  const int code = ComputeRun(formula, result, translate, counted);
   PopState();
   return code;
 }

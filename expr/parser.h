@@ -232,11 +232,13 @@ class clsParser {
   // Formula texts evaluated within one outermost evaluation or script run,
   // however they are reached: macro calls, FEXECUTE's lines, FVALIDATE's
   // conditions, FANY's items, FSCRIPT runs and the formulas the archive
-  // evaluates for a function (where clauses, formula columns, row tests).
+  // evaluates for a function (formula columns, row tests, and where
+  // formulas evaluated inside another where formula's evaluation).
   // A formula that evaluates others twice over runs up to this bound, as a
   // script's jumps do, never for ever; past it the formula fails with code
-  // 18. A script's own lines are not counted: its jumps bound them. The
-  // bound is a setting.
+  // 18. A script's own lines are not counted: its jumps bound them, nor is
+  // a where formula read over the rows of its table: that is linear work.
+  // The bound is a setting.
   static constexpr int64_t kMaxNestedEvaluations = kMaxScriptJumps;
   int64_t maxNestedEvaluations = kMaxNestedEvaluations;
   // Counts one nested evaluation; false once the bound is passed, with the
@@ -245,6 +247,12 @@ class clsParser {
   // Compute for a line of a running script, not counted as a nested
   // evaluation.
   int ComputeScriptLine(const zorbbase::clsString& formula, zorbbase::clsString& result);
+  // ComputeInState in a new state for a where clause's formula tested
+  // against one row. Counted as a nested evaluation only inside another
+  // where formula's evaluation: a where whose formula reads a table through
+  // a where formula of its own nests, one reading its own table's rows
+  // does not.
+  int ComputeWhereFormula(const zorbbase::clsString& formula, zorbbase::clsString& result);
 
   // --- text size -------------------------------------------------------------
   // The longest text a formula may build (a setting); past it the formula
@@ -293,7 +301,8 @@ class clsParser {
   class clsCompute;
 
   // One evaluation or script run in progress. A run inside another is a
-  // nested evaluation and counts as one, unless it is a script's own line.
+  // nested evaluation and counts as one, unless it is a script's own line
+  // or a where formula outside any other where formula.
   // When the outermost one ends the counts start again, and a nesting fault
   // pops the states and scopes it pushed and becomes its code.
   class clsRunGuard {
@@ -302,8 +311,9 @@ class clsParser {
     ~clsRunGuard();
     clsRunGuard(const clsRunGuard&) = delete;
     clsRunGuard& operator=(const clsRunGuard&) = delete;
-    // True when the run would pass the bound of nested evaluations: it must
-    // not run, and the formula's fault is set.
+    // True when the run would pass the bound of nested evaluations, or the
+    // formula has met a nesting fault already: it must not run, and the
+    // formula's fault is set.
     bool Refused() const { return refused_; }
     // The run's final code: code, or the nesting fault at the outermost run.
     int Finish(int code);
@@ -317,6 +327,8 @@ class clsParser {
   };
 
   int ComputeRun(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate, bool counted);
+  int ComputeInNewState(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate,
+                        bool counted);
   int ComputeFormula(const zorbbase::clsString& formula, zorbbase::clsString& result, bool translate);
 
   int Fail(int code, int position);
@@ -331,6 +343,7 @@ class clsParser {
   int activeRuns_ = 0;     // evaluations and script runs in progress
   int64_t scriptJumps_ = 0;
   int64_t nestedEvaluations_ = 0;
+  int whereFormulas_ = 0;  // where formula evaluations in progress
   int scriptHandles_ = 0;  // handles the script cursors hold open
   int stateIndex_ = -1;
   clsExpressionState* state_ = nullptr;

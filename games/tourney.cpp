@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/console.h"
@@ -30,6 +31,16 @@ namespace {
 clsString ChildText(clsXML& node, const char* childName) {
   const clsXML* child = node.FindNode(childName);
   return child ? child->text : clsString();
+}
+
+// The program path a <filename> holds: white space around it, line ends
+// included (a CDATA section on lines of its own keeps them), is no part of
+// it; quotes around what is left go. White space inside stays.
+clsString ProgramPath(const clsString& text) {
+  const std::string_view path = zorbbase::TrimWhiteSpace(text.View());
+  clsString program(path.data(), static_cast<int>(path.size()));
+  program.Unquote();
+  return program;
 }
 
 int32_t ReadInt(const clsString& text) { return zorbbase::TextToInt(text.CharAt(0)); }
@@ -304,8 +315,7 @@ void clsTourney::AddPlayer(clsXML& engine, int count) {
   player->name = ControlsAsBlanks(engine.GetAttribute("name"));
   player->protocol = engine.GetAttribute("protocol");
   player->parameters = ChildText(engine, "parameters");
-  player->filename = ChildText(engine, "filename");
-  player->filename.Unquote();
+  player->filename = ProgramPath(ChildText(engine, "filename"));
   Log(0, clsString("engine ") + clsString(count) + "\t" + player->name + "\t" + ControlsAsBlanks(player->filename));
   players.AddByName(player->name, player);
 }

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/archive_support.h"
 #include "tests/archive/lookup_support.h"
 #include "tests/support/scale.h"
 
 namespace kelvora {
 namespace {
 
+using testsupport::AddRow;
 using testsupport::clsLookupArchive;
 
 struct Case {
@@ -301,10 +303,12 @@ TEST(NestingGuards, MacroCallsAreBounded) {
 }
 
 // The formulas the archive evaluates for a function's rows count within
-// the formula that called it, as macro calls do: a where clause's formula
-// once for each row it tests (twice for a script's cursor, which opens two
-// handles), FSEARCH's row test once for each table until a row holds, and
-// whatever they evaluate in turn. At the bound the formula gives its
+// the formula that called it, as macro calls do: FSEARCH's row test once
+// for each table until a row holds, a where clause's formula once for each
+// row it tests when it runs inside another where formula (an outer where
+// over R whose formula counts R again), and whatever they evaluate in turn.
+// A where formula reading its own table's rows is not counted: the same
+// where without braces never was. At the bound the formula gives its
 // result, one past it it fails with the macro error. Fill(n) evaluates n
 // empty lines.
 TEST(NestingGuards, RowFormulasCountWithinTheirFormula) {
@@ -317,10 +321,12 @@ TEST(NestingGuards, RowFormulasCountWithinTheirFormula) {
     int64_t evaluations;
     std::string result;
   } cases[] = {
-      {"FRCOUNT('R','{1}=1')", 3, "3"},
-      {"FRCOUNT('R','X>{FEXECUTE(15)}')", 6, "2"},
-      {"FLIST('R','Valore','X={FEXECUTE(20)}',';')", 6, "200"},
-      {"FSCRIPT(\"query q as 'select * from R where {1}=1'\")", 1 + 2 * 3, "0"},
+      {"FRCOUNT('R','{1}=1')", 0, "3"},
+      {"FRCOUNT('R','X>{FEXECUTE(15)}')", 3, "2"},
+      {"FLIST('R','Valore','X={FEXECUTE(20)}',';')", 3, "200"},
+      {"FSCRIPT(\"query q as 'select * from R where {1}=1'\")", 1, "0"},
+      {"FRCOUNT(\"R\",\"{FRCOUNT('R','{1}=1')}=3\")", 3 * 3, "3"},
+      {"FRCOUNT(\"R\",\"{FRCOUNT('R','X>{FEXECUTE(15)}')}=2\")", 3 * (3 + 3), "3"},
       {"FSEARCH('tables formula','1')", std::count(tables.begin(), tables.end(), ',') + 1, tables},
   };
   std::string all;
@@ -333,9 +339,51 @@ TEST(NestingGuards, RowFormulasCountWithinTheirFormula) {
   }
   EXPECT_EQ(db.Run(Fill(bound - total) + all), std::to_string(bound - total - 1) + results);
   for (const auto& c : cases) {
+    EXPECT_EQ(db.Run(Fill(bound - c.evaluations) + "&'/'&" + c.formula),
+              std::to_string(bound - c.evaluations - 1) + "/" + c.result);
+    if (c.evaluations == 0) continue;
     const std::string passes = Fill(bound - c.evaluations + 1) + "&" + c.formula;
     EXPECT_EQ(db.Run(passes), "Error in macro: " + passes);
   }
+  EXPECT_EQ(db.User().StateIndex(), 0);
+  EXPECT_EQ(db.User().queryHandles.count, 0);
+}
+
+// With the bound at 500, a table of 1,500 rows shows both sides: where
+// formulas read over its rows compute, also twice in a formula and through
+// a script's cursor (which tests each row twice); a where whose formula
+// reads the table through a where formula of its own, a where formula that
+// evaluates a text for each row, and a formula column read for each row
+// fail with the macro error. Once the bound is passed nothing more of the
+// formula runs: the outer where formula, which adds a macro for each row it
+// is evaluated for, is not evaluated for the remaining 1,499 rows, so a
+// where over a where does not go on through rows times rows refusals (a
+// name that holds no macro reads as itself).
+TEST(NestingGuards, WhereFormulasOverOneTableAreLinearWork) {
+  clsLookupArchive db;
+  db.User().maxNestedEvaluations = 500;
+  const clsTableDef definition("Big", "Id,Value,Twice", "LL=", "Id", "", clsString(), 0, -1, 0, clsString(), "");
+  ASSERT_TRUE(db.archive.CreateTable(definition));
+  clsRowSet& big = *db.archive.FindTable("Big");
+  big.definition.enumerations.Put("Twice", "Big.Value*2", false);
+  for (int id = 1; id <= 1500; ++id) AddRow(big, {std::to_string(id).c_str(), "1"});
+  const std::string nested = "FRCOUNT(\"Big\",\"{FRCOUNT('Big','{1}=1')}=1500\")";
+  const std::string inner = "FRCOUNT('Big','Id<{FEXECUTE(3)}')";
+  const std::string column = "FRCOUNT('Big','Twice=2')";
+  const std::string marked =
+      "FRCOUNT(\"Big\",\"{FMACROADD('row'&Id,'1')&FRCOUNT('Big','{1}=1')}=1\")";
+  RunCases(db, {
+      {"FRCOUNT('Big','Value={1}')+FRCOUNT('Big','Value={1}')", "3000"},
+      {"FSCRIPT(\"query q as 'select * from Big where {1}=1'\"&CR&\"loop on q\"&CR&"
+       "\"set c = FVARN('c')+1\"&CR&\"next q\")&'/'&FVARN('c')", "0/1500"},
+      {"FSCRIPT(\"query q as 'select * from Big where {1}=1'\")", "0"},
+      {"FRCOUNT('Big','Id<{3}')", "2"},
+      {nested, "Error in macro: " + nested},
+      {inner, "Error in macro: " + inner},
+      {column, "Error in macro: " + column},
+      {marked, "Error in macro: " + marked},
+      {"FMACROGET('row1')&'/'&FMACROGET('row2')&'/'&FMACROGET('row1500')", "1/row2/row1500"},
+  });
   EXPECT_EQ(db.User().StateIndex(), 0);
   EXPECT_EQ(db.User().queryHandles.count, 0);
 }

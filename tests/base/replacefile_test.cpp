@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <functional>
@@ -333,6 +334,13 @@ TEST_F(ReplaceFileTest, OwnerWhoIsNotRootKeepsTheSetIdBits) {
   }
 }
 
+// The access bits (rwx) a user of uid and groups has to a file.
+mode_t Access(uid_t uid, const std::vector<gid_t>& groups, const struct stat& file) {
+  if (uid == file.st_uid) return (file.st_mode >> 6) & 07;
+  if (std::find(groups.begin(), groups.end(), file.st_gid) != groups.end()) return (file.st_mode >> 3) & 07;
+  return file.st_mode & 07;
+}
+
 // A saver who is not the owner (a child that becomes "daemon" with the
 // file's group among its groups, in a folder every user may write) cannot
 // give the file back to its owner but still gives it its group, so the
@@ -340,8 +348,11 @@ TEST_F(ReplaceFileTest, OwnerWhoIsNotRootKeepsTheSetIdBits) {
 // with the saver's rights, is dropped, and the set-gid bit stays with the
 // group. A file the saver may not write is left as it was. A saver outside
 // the file's group keeps neither the group nor the set-gid bit, and its own
-// group, whose members were others to the old file, gets no more than the
-// others' bits: also when the saver owns the file.
+// group and the others get only what the old group and the old others both
+// had: also when the saver owns the file. Then, over savers, owners, groups
+// and every group and others' bits: no user who is neither the saver nor
+// the old owner (who may change the old file's mode at will) gains access,
+// whichever of the old and the new group the user is in.
 TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can act as another user";
   // Each lookup overwrites the last one's record: the numbers are copied.
@@ -376,10 +387,13 @@ TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
       {kDaemon, kDaemonGroup, kGames, kNobody, kGames, 04755, false, kNobody, kGames, 04755},
       {kNobody, kNobodyGroup, kGames, kNobody, 0, 02775, true, kNobody, kNobodyGroup, 0755},
       {kNobody, kNobodyGroup, kGames, kNobody, 0, 0664, true, kNobody, kNobodyGroup, 0644},
-      {kNobody, kNobodyGroup, kGames, kNobody, 0, 0646, true, kNobody, kNobodyGroup, 0646},
+      {kNobody, kNobodyGroup, kGames, kNobody, 0, 0646, true, kNobody, kNobodyGroup, 0644},
       {kDaemon, kDaemonGroup, kGames, kDaemon, kGames, 0660, true, kDaemon, kGames, 0660},
       // User 2001, whose only group is 3001, saves its own file of group 3003.
       {2001, 3001, 3001, 2001, 3003, 0660, true, 2001, 3001, 0600},
+      {2001, 3001, 3001, 2001, 3003, 0606, true, 2001, 3001, 0600},
+      {2001, 3001, 3001, 2001, 3003, 0602, true, 2001, 3001, 0600},
+      {2001, 3001, 3001, 2001, 3003, 0646, true, 2001, 3001, 0644},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "saver " << c.saver << ", mode " << std::oct << c.mode);
@@ -400,6 +414,45 @@ TEST_F(ReplaceFileTest, SaverWhoIsNotTheOwnerGivesTheGroupBack) {
     EXPECT_EQ(st.st_gid, c.group);
     EXPECT_EQ(Read(Path("shared.tbk")), c.saved ? "new" : "old");
     EXPECT_EQ(Listing(), "shared.tbk");
+  }
+  struct Saver {
+    uid_t uid;
+    gid_t group;
+    gid_t memberOf;
+    uid_t other;  // a user who is not the saver
+  };
+  for (const Saver& saver : {Saver{kDaemon, kDaemonGroup, kGames, kNobody}, Saver{2001, 3001, 3001, 2002}}) {
+    for (const uid_t fileOwner : {saver.uid, saver.other}) {
+      for (const gid_t fileGroup : {kGames, saver.group, gid_t{3003}}) {
+        for (mode_t bits = 0; bits < 0100; ++bits) {
+          const mode_t mode = 0600 | bits;
+          SCOPED_TRACE(testing::Message() << "saver " << saver.uid << ", file " << fileOwner << ":" << fileGroup
+                                          << " " << std::oct << mode);
+          Write("shared.tbk", "old");
+          ASSERT_EQ(chown(Path("shared.tbk").c_str(), fileOwner, fileGroup), 0);
+          ASSERT_EQ(chmod(Path("shared.tbk").c_str(), mode), 0);
+          struct stat before;
+          ASSERT_EQ(stat(Path("shared.tbk").c_str(), &before), 0);
+          EXPECT_TRUE(InChild([&] {
+            const gid_t groups[] = {saver.memberOf};
+            if (setgroups(1, groups) != 0 || setgid(saver.group) != 0 || setuid(saver.uid) != 0) return false;
+            int error = 0;
+            return Put("shared.tbk", "new", {}, error) || error == EACCES;
+          }));
+          struct stat after;
+          ASSERT_EQ(stat(Path("shared.tbk").c_str(), &after), 0);
+          const uid_t anyone = 4242;
+          for (const std::vector<gid_t>& groups : std::vector<std::vector<gid_t>>{
+                   {}, {before.st_gid}, {after.st_gid}, {before.st_gid, after.st_gid}}) {
+            std::string in;
+            for (const gid_t group : groups) in += " " + std::to_string(group);
+            EXPECT_EQ(Access(anyone, groups, after) & ~Access(anyone, groups, before), 0u)
+                << "a user in the groups" << in << ", the new file " << after.st_uid << ":" << after.st_gid << " "
+                << std::oct << (after.st_mode & 07777);
+          }
+        }
+      }
+    }
   }
 }
 

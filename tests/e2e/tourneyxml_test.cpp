@@ -135,7 +135,9 @@ class TourneyFormsTest : public ::testing::Test {
     for (int i = 0; i < kEngines; ++i) {
       const std::string name = i == 0 ? "A&#10;B&#9;C" : "E" + std::to_string(i);
       const std::string active = i % 3 == 1 || i == 5 ? "active = \"true\"" : "active=\"true\"";
-      engines += "    <engine " + active + " name=\"" + name + "\" protocol=\"xboard\"><filename>" + kScripted +
+      // Engine 3's path stands in a CDATA section on lines of its own.
+      const std::string path = i == 3 ? "<![CDATA[\r\n  " + kScripted + "\r\n]]>" : kScripted;
+      engines += "    <engine " + active + " name=\"" + name + "\" protocol=\"xboard\"><filename>" + path +
                  "</filename><parameters>--argv " + ArgvFile(i) + " " + moves + " " + parameters[i] +
                  "</parameters></engine>\n";
     }
@@ -185,7 +187,7 @@ TEST_F(TourneyFormsTest, DescriptionFormsReachTheEnginesAndTheLogs) {
     EXPECT_EQ(Argv(3), "[--book]\n[C:\\books\\o'neil.bin]\n[--depth]\n[3]\n");
   }
   {
-    SCOPED_TRACE("blanks around = lose nothing: a gauntlet of all the engines");
+    SCOPED_TRACE("blanks around = and line ends around a path lose nothing: a gauntlet of all the engines");
     for (int i = 1; i < kEngines; ++i) EXPECT_THAT(log, HasSubstr("\t-\tE" + std::to_string(i) + ": 2\r\n"));
     EXPECT_THAT(log, HasSubstr("\t-\tGhost: 0\r\n"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("logs/x2.T1.R1.G" + std::to_string(kGames) + ".pgn")));
@@ -211,8 +213,8 @@ TEST_F(TourneyFormsTest, DescriptionFormsReachTheEnginesAndTheLogs) {
     // A wins every game as Black, and Ghost's as White too.
     EXPECT_THAT(log, HasSubstr("\t-\tA B C: " + std::to_string(2 * (kEngines + 1)) + "\r\n"));
     EXPECT_THAT(ReadFile(dir.File("logs/x2.T1.R1.G1.log")), HasSubstr("new match: 'A B C' vs 'E1'"));
-    EXPECT_THAT(log, HasSubstr("\tengine " + std::to_string(kEngines + 1) + "\tGhost\t/x/ghost \r\n"));
-    const std::string unstarted = "Ghost has not started: # error 2: No such file or directory: /x/ghost \r\n";
+    EXPECT_THAT(log, HasSubstr("\tengine " + std::to_string(kEngines + 1) + "\tGhost\t/x/ghost\r\n"));
+    const std::string unstarted = "Ghost has not started: # error 2: No such file or directory: /x/ghost\r\n";
     EXPECT_THAT(log, HasSubstr("\t-\t" + unstarted));
     EXPECT_THAT(ReadFile(dir.File("logs/x2.T1.R1.G" + std::to_string(kEngines) + ".log")), HasSubstr("\t" + unstarted));
   }

@@ -272,7 +272,7 @@ TEST_F(TourneySetupTest, SpacedAttributesAndControlCharactersInNamesAndPaths) {
   EXPECT_STREQ(t->players.GetItem(0)->name.data, "A B C");
   EXPECT_STREQ(t->players.GetItem(1)->name.data, "D ");
   const zrbChess::clsPlayer& f = *t->players.GetItem(2);
-  EXPECT_STREQ(f.filename.data, "/bin/f ");
+  EXPECT_STREQ(f.filename.data, "/bin/f");
   zorbbase::clsCStrings args;
   zorbbase::SplitArguments(f.parameters, args);
   std::vector<std::string> split;
@@ -280,11 +280,36 @@ TEST_F(TourneySetupTest, SpacedAttributesAndControlCharactersInNamesAndPaths) {
   EXPECT_EQ(split, (std::vector<std::string>{"xboard", "rep.txt", "a", "b"})) << f.parameters.data;
   EXPECT_STREQ(t->players.GetItem(3)->filename.data, "/bin/g\nh");
   EXPECT_NE(printed.find("\t-\tengine 1\tA B C\t/bin/a\n"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("\t-\tengine 3\tF\t/bin/f \n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\t-\tengine 3\tF\t/bin/f\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("\t-\tengine 4\tG\t/bin/g h\n"), std::string::npos) << printed;
   const zorbbase::clsCStrings lines = t->LogLines();
   for (int i = 0; i < lines.count; ++i) {
     for (const char c : lines.GetAt(i).View()) EXPECT_TRUE(c == '\t' || static_cast<unsigned char>(c) >= 0x20);
+  }
+}
+
+// White space around a program path, line ends included, is no part of
+// it, however the description writes it: a CDATA section on lines of its
+// own, plain text, references, blanks around quotes. White space inside
+// the path stays.
+TEST_F(TourneySetupTest, WhiteSpaceAroundAProgramPathIsNoPartOfIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<![CDATA[\r\n  /usr/games/fairymax\r\n]]>", "/usr/games/fairymax"},
+      {"<![CDATA[\n\t/usr/games/fairymax \n]]>", "/usr/games/fairymax"},
+      {"<![CDATA[\r\r\n/usr/games/fairymax\r]]>", "/usr/games/fairymax"},
+      {"\r\n  /usr/games/fairymax\r\n", "/usr/games/fairymax"},
+      {"&#13;&#10;&#9;/usr/games/fairymax&#10;", "/usr/games/fairymax"},
+      {" <![CDATA[ \"/opt/my engine\" ]]>\n", "/opt/my engine"},
+      {"<![CDATA[\r\n/opt/my  engine\r\n]]>", "/opt/my  engine"},
+      {"/opt/a&#10;b", "/opt/a\nb"},
+  };
+  for (const auto& [written, path] : cases) {
+    std::string printed;
+    auto t = Load("<tourney name=\"p\"><options/><engines><engine active=\"true\" name=\"A\"><filename>" +
+                      written + "</filename></engine></engines></tourney>",
+                  &printed);
+    ASSERT_EQ(t->players.count, 1) << written;
+    EXPECT_EQ(std::string(t->players.GetItem(0)->filename.data), path) << written;
   }
 }
 
