@@ -51,17 +51,17 @@ class TourneyLimitsTest : public ::testing::Test {
     return found;
   }
 
+  // The move a status line shows a game at; 0 for any other line.
+  static int StatusMove(const std::string& line) {
+    static const std::regex status("# ROUND .* - GAMES PLAYING .*[WB]([0-9]+) .*");
+    std::smatch m;
+    return std::regex_match(line, m, status) ? std::stoi(m[1]) : 0;
+  }
+
   // Reads the program's output until a status line shows a game at White's
   // move `move` or later; false on time-out or end of output.
   static bool WaitForMove(Process& tavolen, int move, int timeoutMs) {
-    const std::regex status("# ROUND .* - GAMES PLAYING .*[WB]([0-9]+) .*");
-    return tavolen
-        .ReadUntil(
-            [&](const std::string& line) {
-              std::smatch m;
-              return std::regex_match(line, m, status) && std::stoi(m[1]) >= move;
-            },
-            timeoutMs)
+    return tavolen.ReadUntil([&](const std::string& line) { return StatusMove(line) >= move; }, timeoutMs)
         .has_value();
   }
 
@@ -187,30 +187,47 @@ std::vector<Turn> TurnsOf(const std::string& record) {
   return turns;
 }
 
-// 10 moves in 3 s: the level line carries the period, and each side's
-// clock gains the 3 s again after its 10th and 20th move.
+// The lines of a proxy's record that belong to its first game: all before
+// the "new" that starts the second.
+std::string FirstGameOf(const std::string& record) {
+  std::string game;
+  int games = 0;
+  for (const std::string& line : TextLines(record)) {
+    if (line == "new" && ++games == 2) break;
+    game += line + "\n";
+  }
+  return game;
+}
+
+// 10 moves in 10 s: the level line carries the period, and each side's
+// clock gains the 10 s again after its 10th and 20th move. Fairymax spends
+// about a second a move, so an engine kept waiting for a core on a busy
+// machine still has time to spare, and the 25 moves take about a minute.
 TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
   const std::string record = dir.File("white.txt");
   const std::string description = Write(
       "period.xml",
-      TourneyXml("period", "", "<logfolder>logs</logfolder>", "game_ms=\"3000\" moves_per_second=\"10\"",
+      TourneyXml("period", "", "<logfolder>logs</logfolder>", "game_ms=\"10000\" moves_per_second=\"10\"",
                  {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, "/usr/games/fairymax")),
                   EngineXml("Black", "xboard", "/usr/games/fairymax")}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
-  ASSERT_TRUE(WaitForMove(tavolen, 26, 240000));
+  // Until White's 26th move, or the end of the game before it.
+  ASSERT_TRUE(tavolen.ReadUntil(
+      [](const std::string& line) { return StatusMove(line) >= 26 || Contains(line, "\t-\tresult\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
-  const std::string sent = ReadFile(record);
-  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
+  const std::string sent = FirstGameOf(ReadFile(record));
+  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:10 0\n")) << sent;
+  const std::string pgn = ReadFile(dir.File("logs/period.T1.R1.G1.pgn"));
+  EXPECT_TRUE(Contains(pgn, "[TimeControl \"10/10\"]")) << pgn;
   const std::vector<Turn> turns = TurnsOf(sent);
-  ASSERT_GE(turns.size(), 25u);
+  ASSERT_GE(turns.size(), 25u) << "the game ended after " << turns.size() << " moves of White's:\n" << pgn;
   std::vector<size_t> refills;
   for (size_t k = 1; k < 25; ++k) {
     if (turns[k].timeCs > turns[k - 1].timeCs) refills.push_back(k);
   }
   // Before White's 11th and 21st move.
   EXPECT_EQ(refills, (std::vector<size_t>{10, 20}));
-  EXPECT_TRUE(Contains(ReadFile(dir.File("logs/period.T1.R1.G1.pgn")), "[TimeControl \"10/3\"]"));
 }
 
 // A clock with sub-second parts: the PGN records it as played, the level
@@ -410,7 +427,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
   ASSERT_TRUE(WaitForMove(tavolen, 9, 240000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
-  const std::vector<Turn> turns = TurnsOf(ReadFile(record));
+  const std::vector<Turn> turns = TurnsOf(FirstGameOf(ReadFile(record)));
   ASSERT_GE(turns.size(), 8u);
   for (size_t k = 0; k + 1 < turns.size(); ++k) {
     const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
