@@ -147,16 +147,16 @@ const std::string kT = TRows(6, {t1, t2, t3, t4, t5, t6});
 
 // --- the table of statements ------------------------------------------------------------------
 
-struct StatementCase {
-  StatementCase(std::string statement, int rows, std::string result = "", std::string t = kT, std::string a = kA,
+struct SqlCase {
+  SqlCase(std::string statement, int rows, std::string result = "", std::string t = kT, std::string a = kA,
        std::string b = kB)
       : statement(std::move(statement)), rows(rows), result(std::move(result)), t(std::move(t)), a(std::move(a)),
         b(std::move(b)) {}
-  StatementCase& FirstMatch() {
+  SqlCase& FirstMatch() {
     firstMatch = true;
     return *this;
   }
-  StatementCase& After(std::string statement) {
+  SqlCase& After(std::string statement) {
     setup = std::move(statement);
     return *this;
   }
@@ -171,12 +171,12 @@ struct StatementCase {
   std::string setup;  // a statement run first, which must succeed
 };
 
-std::string TablesAfter(const StatementCase& c) { return c.t + "\n" + c.a + "\n" + c.b + "\n"; }
+std::string TablesAfter(const SqlCase& c) { return c.t + "\n" + c.a + "\n" + c.b + "\n"; }
 
 // Runs the case through Query (and, without the first-match flag, through
 // Execute on a second fixture): the result, the tables after, and no handle
 // left open.
-void Check(const StatementCase& c) {
+void Check(const SqlCase& c) {
   SCOPED_TRACE(c.statement.size() > 200 ? c.statement.substr(0, 200) + "..." : c.statement);
   auto archive = MakeArchive();
   if (!c.setup.empty()) {
@@ -206,8 +206,8 @@ void Check(const StatementCase& c) {
   EXPECT_EQ(Tables(*again), TablesAfter(c));
 }
 
-void CheckAll(const std::vector<StatementCase>& cases) {
-  for (const StatementCase& c : cases) Check(c);
+void CheckAll(const std::vector<SqlCase>& cases) {
+  for (const SqlCase& c : cases) Check(c);
 }
 
 TEST(SqlFixture, TablesAsBuilt) {
@@ -260,20 +260,21 @@ TEST(SqlSelectStatement, ColumnsTablesAndOrder) {
 
 TEST(SqlSelectStatement, FirstMatch) {
   CheckAll({
-      StatementCase("select Id from T where Score>4", 3, "Id: 1 / 2 / 5"),
-      StatementCase("select Id from T where Score>4", 1, "Id: 1").FirstMatch(),
-      StatementCase("select Id from T where Score>100", 0, "Id:").FirstMatch(),
-      StatementCase("select Id from T", 4, "Id: 1 / 2 / 3 / 5").FirstMatch(),
-      StatementCase("select Id,Name from T where Score>4 order by Name desc", 3, "Id|Name: 2|bob / 1|Ann / 5|ann").FirstMatch(),
+      SqlCase("select Id from T where Score>4", 3, "Id: 1 / 2 / 5"),
+      SqlCase("select Id from T where Score>4", 1, "Id: 1").FirstMatch(),
+      SqlCase("select Id from T where Score>100", 0, "Id:").FirstMatch(),
+      SqlCase("select Id from T", 4, "Id: 1 / 2 / 3 / 5").FirstMatch(),
+      SqlCase("select Id,Name from T where Score>4 order by Name desc", 3, "Id|Name: 2|bob / 1|Ann / 5|ann")
+          .FirstMatch(),
       // A join ignores the flag: the having keeps both rows of A.
-      StatementCase("select * from A inner join B on A.Id=B.Id having Id>1", 3,
+      SqlCase("select * from A inner join B on A.Id=B.Id having Id>1", 3,
            "A.Id|A.Code|A.V|B.Id|B.Code|B.W: 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3")
           .FirstMatch(),
   });
 }
 
 // The rows of T (by Id) that pass a where.
-StatementCase Where(const std::string& where, const std::string& ids) {
+SqlCase Where(const std::string& where, const std::string& ids) {
   const int rows = ids == "-1" ? -1 : ids.empty() ? 0 : static_cast<int>(std::count(ids.begin(), ids.end(), ',')) + 1;
   std::string result = "Id:";
   for (size_t at = 0; rows > 0 && at <= ids.size();) {
@@ -417,20 +418,20 @@ TEST(SqlJoinStatement, InnerLeftRightAndKeys) {
       {"select * from A inner join B", -1},
       {"select * from A inner join A on A.Id=A.Id", -1},
       // The same with every row of A deleted.
-      StatementCase("select * from A left join B A.Id=B.Id", -1, "", kT, kEmptyA).After("delete from A"),
-      StatementCase("select * from A right join B on A.Id=B.Id", 0, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A left join B A.Id=B.Id", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A right join B on A.Id=B.Id", 0, "", kT, kEmptyA).After("delete from A"),
       // No rows whatever the join, but a where it cannot read fails as
       // over rows; a join that finds no table or key still gives no rows.
-      StatementCase("select * from A left join B on A.Id=B.Id where garbage (((", -1, "", kT, kEmptyA).After("delete from A"),
-      StatementCase("select * from A right join B on A.Id=B.Id where Nosuch=1", -1, "", kT, kEmptyA).After("delete from A"),
-      StatementCase("select * from A inner join B on A.Id=B.Id where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
-      StatementCase("select * from A x where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
-      StatementCase("select * from A right join B on A.Id=B.Id where B.W='b3'", 0, "Id|Code|V:", kT, kEmptyA)
+      SqlCase("select * from A left join B on A.Id=B.Id where garbage (((", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A right join B on A.Id=B.Id where Nosuch=1", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A inner join B on A.Id=B.Id where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A x where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A right join B on A.Id=B.Id where B.W='b3'", 0, "Id|Code|V:", kT, kEmptyA)
           .After("delete from A"),
-      StatementCase("select * from A x where A.Id=1", 0, "Id|Code|V:", kT, kEmptyA).After("delete from A"),
-      StatementCase("select * from A inner join Nosuch on A.Id=Nosuch.Id where garbage (((", 0, "", kT, kEmptyA)
+      SqlCase("select * from A x where A.Id=1", 0, "Id|Code|V:", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A inner join Nosuch on A.Id=Nosuch.Id where garbage (((", 0, "", kT, kEmptyA)
           .After("delete from A"),
-      StatementCase("select * from A left join B on A.Id=B.Nosuch where Nosuch=1", 0, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A left join B on A.Id=B.Nosuch where Nosuch=1", 0, "", kT, kEmptyA).After("delete from A"),
   });
 }
 
@@ -530,7 +531,7 @@ TEST(SqlUpdate, AssignmentsAndTheirRows) {
       {"update T set Name='a' order by Id where Id=1", 1, "", TRows(6, {"1|a|5|first|3;1;4|15/01/2024", t2, t3, t4, t5, t6})},
       {"update T set When='2/2/2022' where Name#'n'", 2, "",
        TRows(6, {"1|Ann|5|first|3;1;4|02/02/2022", t2, t3, t4, "5|ann|20|Abba|7|02/02/2022", t6})},
-      StatementCase("update T set Score=0 where Score>4", 3, "",
+      SqlCase("update T set Score=0 where Score>4", 3, "",
            TRows(6, {"1|Ann|0|first|3;1;4|15/01/2024", "2|bob|0|ab cd|1;5|02/03/2023", t3, t4,
                      "5|ann|0|Abba|7|28/02/2024", t6}))
           .FirstMatch(),
@@ -556,9 +557,9 @@ TEST(SqlDelete, RowsOfTheWhere) {
        TRows(6, {Deleted(t1), Deleted(t2), Deleted(t3), t4, Deleted(t5), Deleted(t6)})},
       {"delete from B where Id=3", 0, "", kT, kA, "B#0: 2|y|b1 / D 3|x|b2 / D 3|z|b3 / 4|x|b4"},
       // The first-match flag is for selects only.
-      StatementCase("delete from T where Score>4", 0, "", TRows(6, {Deleted(t1), Deleted(t2), t3, t4, Deleted(t5), t6}))
+      SqlCase("delete from T where Score>4", 0, "", TRows(6, {Deleted(t1), Deleted(t2), t3, t4, Deleted(t5), t6}))
           .FirstMatch(),
-      StatementCase("delete from T where Note='delete from x'", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, Deleted(added)}))
+      SqlCase("delete from T where Note='delete from x'", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, Deleted(added)}))
           .After("insert into T(Name,Note)values('z','delete from x')"),
       {"delete from T where Nosuch=1", -1},
       {"delete from Nosuch", -1},

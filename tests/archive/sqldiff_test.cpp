@@ -446,7 +446,8 @@ TEST_F(SqlDiffCases, ComputedColumnInAJoinGivesSqlitesRows) {
   Compare({
       {"select * from P inner join B on P.Id=B.AId order by B.Id", "", {&kTableP, &kTableB}},
       {"select * from P left join B on P.Id=B.AId order by P.Id,B.Id", "", {&kTableP, &kTableB}},
-      {"select * from B inner join A on B.AId=A.Id inner join C on B.Id=C.BId order by C.W", "", {&kTableB, &kTableA, &kTableC}},
+      {"select * from B inner join A on B.AId=A.Id inner join C on B.Id=C.BId order by C.W", "",
+       {&kTableB, &kTableA, &kTableC}},
   });
 }
 
@@ -520,7 +521,8 @@ TEST_F(SqlDiffCases, ConditionsOnLiteralsAloneKeepSqlitesRows) {
 // The same where in a formula's count of joined rows.
 TEST_F(SqlDiffCases, RowCountOfAJoinReadsAConditionOnLiteralsAlone) {
   const std::string joined = "A inner join B on A.Id=B.AId inner join C on B.Id=C.BId";
-  ASSERT_EQ(both.Theirs("select * from " + joined + " where 1=1 and C.W=3", Columns({&kTableA, &kTableB, &kTableC})).size(), 1u);
+  const std::vector<Column> columns = Columns({&kTableA, &kTableB, &kTableC});
+  ASSERT_EQ(both.Theirs("select * from " + joined + " where 1=1 and C.W=3", columns).size(), 1u);
   clsString count;
   ASSERT_EQ(both.Archive().currentUser->Compute(("FRCOUNT(\"" + joined + "\",\"1=1 and C.W=3\")").c_str(), count,
                                                 false),

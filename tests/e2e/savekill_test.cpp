@@ -100,7 +100,8 @@ class SaveKillTest : public ::testing::Test {
   Clock::duration TimeSave(const SaveRun& run) {
     auto tavolen = StartSave(run);
     const auto start = Clock::now();
-    EXPECT_TRUE(tavolen->ReadUntil([&](const std::string& line) { return ContainsText(line, run.endMark); }, kSaveWaitMs))
+    EXPECT_TRUE(
+        tavolen->ReadUntil([&](const std::string& line) { return ContainsText(line, run.endMark); }, kSaveWaitMs))
         << run.command;
     const auto took = Clock::now() - start;
     if (!run.leave.empty()) tavolen->Send(run.leave);

@@ -300,7 +300,8 @@ TEST_F(TourneyLimitsTest, TournamentsOfOneNameKeepTheirLogsHoweverTheFolderIsSpe
     ASSERT_TRUE(tavolen.Send("\\tourney " + description));
     // Once it logs its engines, the first has taken its log file.
     if (t == 1) {
-      ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "\t-\ttourney dup"); }, kLimitsStopMs));
+      ASSERT_TRUE(
+          tavolen.ReadUntil([](const std::string& l) { return Contains(l, "\t-\ttourney dup"); }, kLimitsStopMs));
     }
   }
   ASSERT_TRUE(waitForEnds(3));

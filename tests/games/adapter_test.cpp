@@ -145,7 +145,8 @@ TEST(AdapterTest, UciDialogueForBothColours) {
   white.SendMove("e2e4", 0);
   EXPECT_TRUE(white.Take().empty());
   white.SendMove("c7c5", 1);
-  EXPECT_EQ(white.Take(), (TextLines{"position startpos moves e2e4 c7c5 ", "go wtime 5000 btime 4000 winc 100 binc 0"}));
+  EXPECT_EQ(white.Take(),
+            (TextLines{"position startpos moves e2e4 c7c5 ", "go wtime 5000 btime 4000 winc 100 binc 0"}));
   white.Quit();
   EXPECT_EQ(white.Take(), (TextLines{"quit"}));
 }
