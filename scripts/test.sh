@@ -15,5 +15,7 @@ cmake --preset "$preset" -DTAVOLEN_TESTS=ON \
   -DTAVOLEN_E2E="${TAVOLEN_E2E:-ON}" -DTAVOLEN_BENCHMARKS="${TAVOLEN_BENCHMARKS:-ON}" >/dev/null
 cmake --build --preset "$preset"
 # Two job slots a core: a test takes two, one whose test file mostly waits
-# takes one (see tav_waiting_tests in CMakeLists.txt).
+# takes one, and one whose engines think in several games at once one more
+# for each game beyond the first (see tav_waiting_tests and
+# tav_busy_among_waiting in CMakeLists.txt).
 ctest --preset "$preset" -j "$((2 * $(nproc)))" "$@"

@@ -1,8 +1,9 @@
 // Joins at scale: a million rows on each side, twenty of each key on both,
 // give 20,000,000 pairs, above the archive's join limit; a selective where,
 // tested as the merge makes each pair, keeps ten of them, and in a join of
-// three such tables keeps the first join's rows down to twenty. At small
-// scale the tables hold 20,000 rows and the join limit is 200,000.
+// three such tables keeps the first join's rows down to twenty. The join
+// limit is the archive's default of 10,000,000 rows; at small scale the
+// tables hold 20,000 rows and the test sets a limit of 200,000.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,13 +18,15 @@ namespace {
 
 using ::testsupport::Bytes;
 using ::testsupport::Scaled;
+using ::testsupport::SmallScale;
 
 TEST(SqlScale, MillionRowTablesJoinWithASelectiveWhere) {
   const int rows = Scaled(1000000, 20000), keys = rows / 20;
   // The row of A the wheres pick, by its Seq.
   const int picked = 123456 % rows;
   clsArchivio archive;
-  archive.settings.joinRowLimit = rows * 10;
+  const int64_t joinLimit = Scaled<int64_t>(10000000, rows * 10);
+  if (SmallScale()) archive.settings.joinRowLimit = joinLimit;
   for (const char* name : {"A", "B"}) {
     ASSERT_TRUE(archive.CreateTable(clsTableDef(name, "Id,Seq", "LL", "", "", clsString(), 1, -1, 0, clsString(), "")));
     clsRowSet* t = archive.FindTable(name);
@@ -48,7 +51,7 @@ TEST(SqlScale, MillionRowTablesJoinWithASelectiveWhere) {
   EXPECT_EQ(seqs, expected);
   archive.CloseQuery(some);
   EXPECT_EQ(archive.Query("select * from A left join B on A.Id=B.Id", "", false), -1);
-  EXPECT_EQ(Bytes(archive.lastError), "join result larger than " + std::to_string(rows * 10) + " rows");
+  EXPECT_EQ(Bytes(archive.lastError), "join result larger than " + std::to_string(joinLimit) + " rows");
 
   // A third table, a row for each row of B: the where on A is tested at
   // the first join, which keeps 20 rows, not the 20 times rows pairs of A and B.

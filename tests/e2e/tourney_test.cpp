@@ -45,6 +45,29 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return fields;
 }
 
+// A game's result as the tournament log gives it.
+struct GameResult {
+  std::string result;  // "1-0", "0-1", "1/2-1/2" or "*"
+  std::string reason;
+  std::string white;
+  std::string black;
+
+  // Who lost the game and why ("Silent lost: forfeit"), or how it ended
+  // without a loser.
+  std::string Outcome() const {
+    if (result == "1-0") return black + " lost: " + reason;
+    if (result == "0-1") return white + " lost: " + reason;
+    return white + " - " + black + " " + result + ": " + reason;
+  }
+};
+
+// The outcomes of the games, one a line, for failure messages.
+std::string Outcomes(const std::vector<GameResult>& games) {
+  std::string text;
+  for (const GameResult& game : games) text += "\n  " + game.white + " - " + game.black + ": " + game.Outcome();
+  return text;
+}
+
 class TourneyE2eTest : public ::testing::Test {
  protected:
   // Writes the description (engines linked into the scratch folder) and
@@ -93,10 +116,21 @@ class TourneyE2eTest : public ::testing::Test {
     return texts;
   }
 
+  // The games' results in the order the log has them.
+  std::vector<GameResult> Results(const std::string& name) const {
+    std::vector<GameResult> games;
+    for (const std::string& text : LogTexts(name)) {
+      const std::vector<std::string> f = SplitTabs(text);
+      if (f[0] == "result" && f.size() >= 5) games.push_back({f[1], f[2], f[3], f[4]});
+    }
+    return games;
+  }
+
   // Checks a finished tournament's files: every game's result line, PGN
   // and game log, the tags in order, pgn-extract's verdict, and standings
   // that add up to 2 points per game. Returns the standings.
   std::map<std::string, int> CheckFinished(const std::string& name, int games) {
+    SCOPED_TRACE("games:" + Outcomes(Results(name)));
     std::map<std::string, int> standings;
     int results = 0;
     bool inStandings = false;
@@ -177,16 +211,15 @@ TEST_F(TourneyE2eTest, CrashingAndSilentEnginesLoseAndTheTournamentGoesOn) {
   const Engine silent{"Silent", "/bin/sleep", "xboard", "600"};
   RunToEnd(Describe("bad", "gauntlet", 2, 2000, {kFairymax, crasher, silent}), 120000);
   const auto standings = CheckFinished("bad", 4);
-  EXPECT_EQ(standings.at("Fairymax"), 8);
-  std::vector<std::string> reasons;
-  for (const std::string& text : LogTexts("bad")) {
-    const std::vector<std::string> f = SplitTabs(text);
-    if (f[0] == "result") reasons.push_back(f[3] + " " + f[4] + " " + f[2]);
-  }
-  ASSERT_EQ(reasons.size(), 4u);
-  for (const std::string& r : reasons) {
-    const bool crashed = r.find("Crasher") != std::string::npos;
-    EXPECT_NE(r.find(crashed ? "crash" : "forfeit"), std::string::npos) << r;
+  const std::vector<GameResult> games = Results("bad");
+  EXPECT_EQ(standings.at("Fairymax"), 8) << Outcomes(games);
+  // Fairymax's opponent loses every game, Crasher by its crash and Silent
+  // on time.
+  ASSERT_EQ(games.size(), 4u);
+  for (const GameResult& game : games) {
+    const std::string opponent = game.white == "Fairymax" ? game.black : game.white;
+    EXPECT_EQ(game.Outcome(), opponent + (opponent == "Crasher" ? " lost: engine crashed" : " lost: forfeit"))
+        << game.white << " - " << game.black;
   }
 }
 
@@ -235,7 +268,7 @@ TEST_F(TourneyE2eTest, EnginesThatCannotStartAreNamedWithTheReason) {
   const std::vector<std::string> printed =
       RunToEnd(Describe("ghost", "gauntlet", 2, 2000, {kFairymax, missing, noExec}), 120000);
   const auto standings = CheckFinished("ghost", 4);
-  EXPECT_EQ(standings.at("Fairymax"), 8);
+  EXPECT_EQ(standings.at("Fairymax"), 8) << Outcomes(Results("ghost"));
   const std::string reasons[] = {
       "Missing has not started: # error 2: No such file or directory: " + dir.File("Missing"),
       "NoExec has not started: # error 13: Permission denied: " + dir.File("NoExec"),

@@ -187,30 +187,100 @@ std::vector<Turn> TurnsOf(const std::string& record) {
   return turns;
 }
 
-// 10 moves in 3 s: the level line carries the period, and each side's
-// clock gains the 3 s again after its 10th and 20th move.
+// A game of the given plies that no rule ends early: each ply is the legal
+// move that captures nothing (all material stays), leaves the other side a
+// move that captures nothing, and leads to the position seen least so far
+// (the first among equals); no position comes more than twice.
+std::vector<std::string> LongGame(int plies) {
+  zrbChess::clsEngine board;
+  board.LoadFEN(zorbbase::clsString());
+  // The placement, side, castling and en passant fields of a FEN.
+  const auto position = [&board] {
+    const std::string fen = board.GetFEN().CharAt(0);
+    size_t end = 0;
+    for (int field = 0; field < 4 && end != std::string::npos; ++field) end = fen.find(' ', end + 1);
+    return fen.substr(0, end);
+  };
+  const auto material = [&position] {
+    const std::string p = position();
+    return std::count_if(p.begin(), p.begin() + static_cast<long>(p.find(' ')),
+                         [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  };
+  const long pieces = material();
+  // The legal moves that capture nothing, each with the position it leads to.
+  const auto quietMoves = [&] {
+    std::vector<std::pair<std::string, std::string>> quiet;
+    const zrbChess::Position before = board.position;
+    for (const std::string& move : tavtest::LegalMoves(board)) {
+      if (board.PlayMove(move.c_str()) && material() == pieces) quiet.emplace_back(move, position());
+      board.position = before;
+    }
+    return quiet;
+  };
+  std::vector<std::string> moves, seen{position()};
+  while (static_cast<int>(moves.size()) < plies) {
+    const zrbChess::Position before = board.position;
+    std::string best;
+    long bestSeen = 2;
+    for (const auto& [move, after] : quietMoves()) {
+      const long timesSeen = std::count(seen.begin(), seen.end(), after);
+      if (timesSeen >= bestSeen || !board.PlayMove(move.c_str())) continue;
+      if (!quietMoves().empty()) {
+        bestSeen = timesSeen;
+        best = move;
+      }
+      board.position = before;
+    }
+    if (best.empty() || !board.PlayMove(best.c_str())) break;
+    seen.push_back(position());
+    moves.push_back(best);
+  }
+  return moves;
+}
+
+// The lines of a proxy's record that belong to its first game: all before
+// the "new" that starts the second.
+std::string FirstGameOf(const std::string& record) {
+  std::string game;
+  int games = 0;
+  for (const std::string& line : TextLines(record)) {
+    if (line == "new" && ++games == 2) break;
+    game += line + "\n";
+  }
+  return game;
+}
+
+// 10 moves in 10 s: the level line carries the period, and each side's
+// clock gains the 10 s again after its 10th and 20th move. The engines play
+// a scripted game of 30 moves that no rule ends early and answer at once,
+// so however busy the machine, neither clock runs out before White's 25th
+// move; White's moves pass through the proxy, which records what it is sent.
 TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
+  std::string gameText;
+  for (const std::string& move : LongGame(60)) gameText += move + "\n";
+  const std::string moves = Write("game.txt", gameText);
   const std::string record = dir.File("white.txt");
   const std::string description = Write(
       "period.xml",
-      TourneyXml("period", "", "<logfolder>logs</logfolder>", "game_ms=\"3000\" moves_per_second=\"10\"",
-                 {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, "/usr/games/fairymax")),
-                  EngineXml("Black", "xboard", "/usr/games/fairymax")}));
+      TourneyXml("period", "", "<threads>1</threads><logfolder>logs</logfolder>",
+                 "game_ms=\"10000\" moves_per_second=\"10\"",
+                 {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, kScripted + " " + moves)),
+                  EngineXml("Black", "xboard", kScripted, moves)}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
-  ASSERT_TRUE(WaitForMove(tavolen, 26, 240000));
-  ASSERT_TRUE(tavolen.Signal(SIGTERM));
-  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
-  const std::string sent = ReadFile(record);
-  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:03 0\n")) << sent;
+  EXPECT_EQ(tavolen.WaitExit(120000), 0);
+  // Two games, one after the other: the record's first is White's.
+  const std::string sent = FirstGameOf(ReadFile(record));
+  EXPECT_TRUE(Contains(sent, "\nlevel 10 0:10 0\n")) << sent;
+  const std::string pgn = ReadFile(dir.File("logs/period.T1.R1.G1.pgn"));
+  EXPECT_TRUE(Contains(pgn, "[TimeControl \"10/10\"]")) << pgn;
   const std::vector<Turn> turns = TurnsOf(sent);
-  ASSERT_GE(turns.size(), 25u);
+  ASSERT_GE(turns.size(), 25u) << "the game ended after " << turns.size() << " moves of White's:\n" << pgn;
   std::vector<size_t> refills;
   for (size_t k = 1; k < 25; ++k) {
     if (turns[k].timeCs > turns[k - 1].timeCs) refills.push_back(k);
   }
   // Before White's 11th and 21st move.
   EXPECT_EQ(refills, (std::vector<size_t>{10, 20}));
-  EXPECT_TRUE(Contains(ReadFile(dir.File("logs/period.T1.R1.G1.pgn")), "[TimeControl \"10/3\"]"));
 }
 
 // A clock with sub-second parts: the PGN records it as played, the level
@@ -411,7 +481,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
   ASSERT_TRUE(WaitForMove(tavolen, 9, 240000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
-  const std::vector<Turn> turns = TurnsOf(ReadFile(record));
+  const std::vector<Turn> turns = TurnsOf(FirstGameOf(ReadFile(record)));
   ASSERT_GE(turns.size(), 8u);
   for (size_t k = 0; k + 1 < turns.size(); ++k) {
     const int chargedMs = (turns[k].timeCs - turns[k + 1].timeCs) * 10;
@@ -419,57 +489,6 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
     // 20 ms, and 10 ms for the centiseconds of the "time" lines.
     EXPECT_NEAR(chargedMs, turns[k].thoughtMs, 30) << "move " << k + 1;
   }
-}
-
-// A game of the given plies that no rule ends early: each ply is the legal
-// move that captures nothing (all material stays), leaves the other side a
-// move that captures nothing, and leads to the position seen least so far
-// (the first among equals); no position comes more than twice.
-std::vector<std::string> LongGame(int plies) {
-  zrbChess::clsEngine board;
-  board.LoadFEN(zorbbase::clsString());
-  // The placement, side, castling and en passant fields of a FEN.
-  const auto position = [&board] {
-    const std::string fen = board.GetFEN().CharAt(0);
-    size_t end = 0;
-    for (int field = 0; field < 4 && end != std::string::npos; ++field) end = fen.find(' ', end + 1);
-    return fen.substr(0, end);
-  };
-  const auto material = [&position] {
-    const std::string p = position();
-    return std::count_if(p.begin(), p.begin() + static_cast<long>(p.find(' ')),
-                         [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-  };
-  const long pieces = material();
-  // The legal moves that capture nothing, each with the position it leads to.
-  const auto quietMoves = [&] {
-    std::vector<std::pair<std::string, std::string>> quiet;
-    const zrbChess::Position before = board.position;
-    for (const std::string& move : tavtest::LegalMoves(board)) {
-      if (board.PlayMove(move.c_str()) && material() == pieces) quiet.emplace_back(move, position());
-      board.position = before;
-    }
-    return quiet;
-  };
-  std::vector<std::string> moves, seen{position()};
-  while (static_cast<int>(moves.size()) < plies) {
-    const zrbChess::Position before = board.position;
-    std::string best;
-    long bestSeen = 2;
-    for (const auto& [move, after] : quietMoves()) {
-      const long timesSeen = std::count(seen.begin(), seen.end(), after);
-      if (timesSeen >= bestSeen || !board.PlayMove(move.c_str())) continue;
-      if (!quietMoves().empty()) {
-        bestSeen = timesSeen;
-        best = move;
-      }
-      board.position = before;
-    }
-    if (best.empty() || !board.PlayMove(best.c_str())) break;
-    seen.push_back(position());
-    moves.push_back(best);
-  }
-  return moves;
 }
 
 // The charges of one engine's moves against the thinking times it (or
