@@ -17,7 +17,7 @@ namespace {
 using testsupport::Bytes;
 
 // The texts of one column of a statement's result, joined by ",".
-std::string Column(clsArchivio& archive, const char* statement, const char* column) {
+std::string ColumnOf(clsArchivio& archive, const char* statement, const char* column) {
   const int handle = archive.Query(statement, clsString(), false);
   if (handle < 0) return "ERR";
   std::string out;
@@ -118,7 +118,7 @@ TEST(ArchiveObject, SystemTablesHoldTheirRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.insert);
     EXPECT_TRUE(archive.Execute(c.insert));
-    EXPECT_EQ(Column(archive, c.query, c.column), c.expected);
+    EXPECT_EQ(ColumnOf(archive, c.query, c.column), c.expected);
   }
   // The spreadsheet functions find a sheet by its code and sum its cells.
   EXPECT_EQ(archive.QueryInt("select idSheet from ZSYST_SHEETS where Code='costs'"), 2);
@@ -128,8 +128,8 @@ TEST(ArchiveObject, SystemTablesHoldTheirRows) {
 
 TEST(ArchiveObject, FirstRowsOfTheSystemTables) {
   clsArchivio archive;
-  EXPECT_EQ(Column(archive, "select * from ZSYSOPTIONS", "Name"), "BACKUP_ON_SAVING");
-  EXPECT_EQ(Column(archive, "select * from ZSYSOPTIONS", "Value"), "true");
+  EXPECT_EQ(ColumnOf(archive, "select * from ZSYSOPTIONS", "Name"), "BACKUP_ON_SAVING");
+  EXPECT_EQ(ColumnOf(archive, "select * from ZSYSOPTIONS", "Value"), "true");
   const clsRowSet& folders = *archive.FindTable("ZSYSFOLDERS");
   EXPECT_EQ(testsupport::ColumnTexts(folders, 1), "Tables,User,Application,System,ZSYSCOPY,ZSYSTRASH");
   EXPECT_EQ(testsupport::ColumnTexts(folders, 0), "1,2,3,4,5,6");
@@ -137,7 +137,7 @@ TEST(ArchiveObject, FirstRowsOfTheSystemTables) {
   EXPECT_EQ(testsupport::ColumnTexts(folders, 3), "0,0,0,0,0,0");
   EXPECT_EQ(folders.definition.lastAutoNumber, 6);
   // The sort column must be one of the result's columns.
-  EXPECT_EQ(Column(archive, "select Name,Code from ZSYSFOLDERS where Parent=4 order by Code", "Name"),
+  EXPECT_EQ(ColumnOf(archive, "select Name,Code from ZSYSFOLDERS where Parent=4 order by Code", "Name"),
             "ZSYSCOPY,ZSYSTRASH");
   for (int h = 2; h < 19; ++h) EXPECT_EQ(archive.RowCount(h), 0) << h;
 
@@ -289,7 +289,7 @@ TEST(ArchiveHandles, BadHandlesAndTablesAreNotClosed) {
   EXPECT_EQ(Bytes(archive.rowsets.items[3]->definition.name), "ZSYSSUBSTS");
   EXPECT_EQ(archive.ColumnIndex(3, "Macro"), 1);
   EXPECT_TRUE(archive.InsertInto("ZSYSSUBSTS", "Order,Macro,Value", "1,'m','v'"));
-  EXPECT_EQ(Column(archive, "select Macro from ZSYSSUBSTS", "Macro"), "m");
+  EXPECT_EQ(ColumnOf(archive, "select Macro from ZSYSSUBSTS", "Macro"), "m");
   EXPECT_TRUE(archive.IsEof(-1));
   EXPECT_EQ(archive.RowCount(99), -1);
   EXPECT_EQ(archive.MoveNext(99), -1);

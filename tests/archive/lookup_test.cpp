@@ -17,14 +17,14 @@ namespace {
 using testsupport::AddRow;
 using testsupport::clsLookupArchive;
 
-struct Case {
+struct LookupCase {
   std::string formula;
   std::string expected;
 };
 
 // Runs the cases in order on one archive (macros and variables carry on).
-void RunCases(clsLookupArchive& db, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(db.Run(c.formula), c.expected) << c.formula;
+void RunCases(clsLookupArchive& db, const std::vector<LookupCase>& cases) {
+  for (const LookupCase& c : cases) EXPECT_EQ(db.Run(c.formula), c.expected) << c.formula;
 }
 
 // Statement texts and the lookups' soft failures, with the default value
@@ -252,7 +252,7 @@ TEST(NestingGuards, SelfReachingFormulasEnd) {
       {"FSET('e',\"FEXECUTE(FV('e'))\",'s',\"print FSCRIPT(FV('s'))\",'v',\"FVALIDATE(FV('v'),1)\")",
        "FVALIDATE(FV('v'),1)"},
   });
-  const std::vector<Case> guarded = {
+  const std::vector<LookupCase> guarded = {
       {"FMACRO('r')", "Error in macro: FMACRO('r')"},
       {"FMACRO('r2')", "Error in macro: FMACRO('r2')"},
       {"'x'&FMACRO('r2')", "Error in macro: 'x'&FMACRO('r2')"},
@@ -260,7 +260,7 @@ TEST(NestingGuards, SelfReachingFormulasEnd) {
       {"FSCRIPT(FV('s'))", "Generic error: FSCRIPT(FV('s'))"},
       {"FVALIDATE(FV('v'),1)", "Generic error: FVALIDATE(FV('v'),1)"},
   };
-  for (const Case& c : guarded) {
+  for (const LookupCase& c : guarded) {
     EXPECT_EQ(db.Run(c.formula), c.expected) << c.formula;
     EXPECT_EQ(user.StateIndex(), 0) << c.formula;
     EXPECT_EQ(user.ScopeIndex(), scopes) << c.formula;

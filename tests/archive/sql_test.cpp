@@ -147,16 +147,16 @@ const std::string kT = TRows(6, {t1, t2, t3, t4, t5, t6});
 
 // --- the table of statements ------------------------------------------------------------------
 
-struct Case {
-  Case(std::string statement, int rows, std::string result = "", std::string t = kT, std::string a = kA,
+struct SqlCase {
+  SqlCase(std::string statement, int rows, std::string result = "", std::string t = kT, std::string a = kA,
        std::string b = kB)
       : statement(std::move(statement)), rows(rows), result(std::move(result)), t(std::move(t)), a(std::move(a)),
         b(std::move(b)) {}
-  Case& FirstMatch() {
+  SqlCase& FirstMatch() {
     firstMatch = true;
     return *this;
   }
-  Case& After(std::string statement) {
+  SqlCase& After(std::string statement) {
     setup = std::move(statement);
     return *this;
   }
@@ -171,12 +171,12 @@ struct Case {
   std::string setup;  // a statement run first, which must succeed
 };
 
-std::string Expected(const Case& c) { return c.t + "\n" + c.a + "\n" + c.b + "\n"; }
+std::string TablesAfter(const SqlCase& c) { return c.t + "\n" + c.a + "\n" + c.b + "\n"; }
 
 // Runs the case through Query (and, without the first-match flag, through
 // Execute on a second fixture): the result, the tables after, and no handle
 // left open.
-void Check(const Case& c) {
+void Check(const SqlCase& c) {
   SCOPED_TRACE(c.statement.size() > 200 ? c.statement.substr(0, 200) + "..." : c.statement);
   auto archive = MakeArchive();
   if (!c.setup.empty()) {
@@ -195,7 +195,7 @@ void Check(const Case& c) {
   }
   EXPECT_EQ(archive->rowsets.count, slots);
   EXPECT_EQ(archive->currentUser->queryHandles.count, open);
-  EXPECT_EQ(Tables(*archive), Expected(c));
+  EXPECT_EQ(Tables(*archive), TablesAfter(c));
   if (c.firstMatch) return;
   auto again = MakeArchive();
   if (!c.setup.empty()) {
@@ -203,11 +203,11 @@ void Check(const Case& c) {
   }
   EXPECT_EQ(again->Execute(clsString(c.statement.data(), static_cast<int>(c.statement.size()))), c.rows >= 0);
   EXPECT_EQ(again->rowsets.count, slots);
-  EXPECT_EQ(Tables(*again), Expected(c));
+  EXPECT_EQ(Tables(*again), TablesAfter(c));
 }
 
-void CheckAll(const std::vector<Case>& cases) {
-  for (const Case& c : cases) Check(c);
+void CheckAll(const std::vector<SqlCase>& cases) {
+  for (const SqlCase& c : cases) Check(c);
 }
 
 TEST(SqlFixture, TablesAsBuilt) {
@@ -218,7 +218,7 @@ TEST(SqlFixture, TablesAsBuilt) {
 const std::string kAllT = "Id|Name|Score|Note|Codes|When: 1|Ann|5|first|3|15/01/2024 / 2|bob|12|ab cd|1|02/03/2023 / "
                           "3|Cid|3||9|01/12/2023 / 5|ann|20|Abba|7|28/02/2024";
 
-TEST(SqlSelect, ColumnsTablesAndOrder) {
+TEST(SqlSelectStatement, ColumnsTablesAndOrder) {
   CheckAll({
       {"select * from T", 4, kAllT},
       {"SELECT*FROM T", 4, kAllT},
@@ -258,22 +258,23 @@ TEST(SqlSelect, ColumnsTablesAndOrder) {
   });
 }
 
-TEST(SqlSelect, FirstMatch) {
+TEST(SqlSelectStatement, FirstMatch) {
   CheckAll({
-      Case("select Id from T where Score>4", 3, "Id: 1 / 2 / 5"),
-      Case("select Id from T where Score>4", 1, "Id: 1").FirstMatch(),
-      Case("select Id from T where Score>100", 0, "Id:").FirstMatch(),
-      Case("select Id from T", 4, "Id: 1 / 2 / 3 / 5").FirstMatch(),
-      Case("select Id,Name from T where Score>4 order by Name desc", 3, "Id|Name: 2|bob / 1|Ann / 5|ann").FirstMatch(),
+      SqlCase("select Id from T where Score>4", 3, "Id: 1 / 2 / 5"),
+      SqlCase("select Id from T where Score>4", 1, "Id: 1").FirstMatch(),
+      SqlCase("select Id from T where Score>100", 0, "Id:").FirstMatch(),
+      SqlCase("select Id from T", 4, "Id: 1 / 2 / 3 / 5").FirstMatch(),
+      SqlCase("select Id,Name from T where Score>4 order by Name desc", 3, "Id|Name: 2|bob / 1|Ann / 5|ann")
+          .FirstMatch(),
       // A join ignores the flag: the having keeps both rows of A.
-      Case("select * from A inner join B on A.Id=B.Id having Id>1", 3,
+      SqlCase("select * from A inner join B on A.Id=B.Id having Id>1", 3,
            "A.Id|A.Code|A.V|B.Id|B.Code|B.W: 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3")
           .FirstMatch(),
   });
 }
 
 // The rows of T (by Id) that pass a where.
-Case Where(const std::string& where, const std::string& ids) {
+SqlCase Where(const std::string& where, const std::string& ids) {
   const int rows = ids == "-1" ? -1 : ids.empty() ? 0 : static_cast<int>(std::count(ids.begin(), ids.end(), ',')) + 1;
   std::string result = "Id:";
   for (size_t at = 0; rows > 0 && at <= ids.size();) {
@@ -284,7 +285,7 @@ Case Where(const std::string& where, const std::string& ids) {
   return {"select Id from T where " + where, rows, rows < 0 ? "" : result};
 }
 
-TEST(SqlWhere, OperatorsOnNumbersTextsAndDates) {
+TEST(SqlWhereStatement, OperatorsOnNumbersTextsAndDates) {
   CheckAll({
       Where("Score=12", "2"),
       Where("Score = 12", "2"),
@@ -325,7 +326,7 @@ TEST(SqlWhere, OperatorsOnNumbersTextsAndDates) {
   });
 }
 
-TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
+TEST(SqlWhereStatement, ConnectivesRepeatsLiteralsAndFormulas) {
   CheckAll({
       Where("Id=3 or Id=5", "3,5"),
       Where("Id=3;5", "3,5"),
@@ -380,7 +381,7 @@ TEST(SqlWhere, ConnectivesRepeatsLiteralsAndFormulas) {
 const std::string kJoinHead = "A.Id|A.Code|A.V|B.Id|B.Code|B.W:";
 const std::string kEmptyA = "A#3: D 1|x|a1 / D 2|y|a2 / D 3|x|a3";
 
-TEST(SqlJoin, InnerLeftRightAndKeys) {
+TEST(SqlJoinStatement, InnerLeftRightAndKeys) {
   CheckAll({
       {"select * from A inner join B on A.Id=B.Id", 3, kJoinHead + " 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3"},
       {"select * from A INNER JOIN B ON A.Id=B.Id", 3, kJoinHead + " 2|y|a2|2|y|b1 / 3|x|a3|3|x|b2 / 3|x|a3|3|z|b3"},
@@ -417,25 +418,25 @@ TEST(SqlJoin, InnerLeftRightAndKeys) {
       {"select * from A inner join B", -1},
       {"select * from A inner join A on A.Id=A.Id", -1},
       // The same with every row of A deleted.
-      Case("select * from A left join B A.Id=B.Id", -1, "", kT, kEmptyA).After("delete from A"),
-      Case("select * from A right join B on A.Id=B.Id", 0, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A left join B A.Id=B.Id", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A right join B on A.Id=B.Id", 0, "", kT, kEmptyA).After("delete from A"),
       // No rows whatever the join, but a where it cannot read fails as
       // over rows; a join that finds no table or key still gives no rows.
-      Case("select * from A left join B on A.Id=B.Id where garbage (((", -1, "", kT, kEmptyA).After("delete from A"),
-      Case("select * from A right join B on A.Id=B.Id where Nosuch=1", -1, "", kT, kEmptyA).After("delete from A"),
-      Case("select * from A inner join B on A.Id=B.Id where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
-      Case("select * from A x where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
-      Case("select * from A right join B on A.Id=B.Id where B.W='b3'", 0, "Id|Code|V:", kT, kEmptyA)
+      SqlCase("select * from A left join B on A.Id=B.Id where garbage (((", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A right join B on A.Id=B.Id where Nosuch=1", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A inner join B on A.Id=B.Id where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A x where Id=1", -1, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A right join B on A.Id=B.Id where B.W='b3'", 0, "Id|Code|V:", kT, kEmptyA)
           .After("delete from A"),
-      Case("select * from A x where A.Id=1", 0, "Id|Code|V:", kT, kEmptyA).After("delete from A"),
-      Case("select * from A inner join Nosuch on A.Id=Nosuch.Id where garbage (((", 0, "", kT, kEmptyA)
+      SqlCase("select * from A x where A.Id=1", 0, "Id|Code|V:", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A inner join Nosuch on A.Id=Nosuch.Id where garbage (((", 0, "", kT, kEmptyA)
           .After("delete from A"),
-      Case("select * from A left join B on A.Id=B.Nosuch where Nosuch=1", 0, "", kT, kEmptyA).After("delete from A"),
+      SqlCase("select * from A left join B on A.Id=B.Nosuch where Nosuch=1", 0, "", kT, kEmptyA).After("delete from A"),
   });
 }
 
 // Duplicate keys on both sides give every pair, in each join type.
-TEST(SqlJoin, DuplicateKeysGiveEveryPair) {
+TEST(SqlJoinStatement, DuplicateKeysGiveEveryPair) {
   auto archive = MakeArchive();
   Create(*archive, "L", "K(L),Lv(T)");
   Create(*archive, "R", "K(L),Rv(T)");
@@ -455,7 +456,7 @@ TEST(SqlJoin, DuplicateKeysGiveEveryPair) {
 }
 
 // A join's result holds copies: changing it changes no table.
-TEST(SqlJoin, ResultRowsAreCopies) {
+TEST(SqlJoinStatement, ResultRowsAreCopies) {
   auto archive = MakeArchive();
   const int handle = archive->Query("select * from A inner join B on A.Id=B.Id", "", false);
   ASSERT_GE(handle, 0);
@@ -530,7 +531,7 @@ TEST(SqlUpdate, AssignmentsAndTheirRows) {
       {"update T set Name='a' order by Id where Id=1", 1, "", TRows(6, {"1|a|5|first|3;1;4|15/01/2024", t2, t3, t4, t5, t6})},
       {"update T set When='2/2/2022' where Name#'n'", 2, "",
        TRows(6, {"1|Ann|5|first|3;1;4|02/02/2022", t2, t3, t4, "5|ann|20|Abba|7|02/02/2022", t6})},
-      Case("update T set Score=0 where Score>4", 3, "",
+      SqlCase("update T set Score=0 where Score>4", 3, "",
            TRows(6, {"1|Ann|0|first|3;1;4|15/01/2024", "2|bob|0|ab cd|1;5|02/03/2023", t3, t4,
                      "5|ann|0|Abba|7|28/02/2024", t6}))
           .FirstMatch(),
@@ -556,9 +557,9 @@ TEST(SqlDelete, RowsOfTheWhere) {
        TRows(6, {Deleted(t1), Deleted(t2), Deleted(t3), t4, Deleted(t5), Deleted(t6)})},
       {"delete from B where Id=3", 0, "", kT, kA, "B#0: 2|y|b1 / D 3|x|b2 / D 3|z|b3 / 4|x|b4"},
       // The first-match flag is for selects only.
-      Case("delete from T where Score>4", 0, "", TRows(6, {Deleted(t1), Deleted(t2), t3, t4, Deleted(t5), t6}))
+      SqlCase("delete from T where Score>4", 0, "", TRows(6, {Deleted(t1), Deleted(t2), t3, t4, Deleted(t5), t6}))
           .FirstMatch(),
-      Case("delete from T where Note='delete from x'", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, Deleted(added)}))
+      SqlCase("delete from T where Note='delete from x'", 0, "", TRows(7, {t1, t2, t3, t4, t5, t6, Deleted(added)}))
           .After("insert into T(Name,Note)values('z','delete from x')"),
       {"delete from T where Nosuch=1", -1},
       {"delete from Nosuch", -1},
@@ -600,7 +601,7 @@ TEST(SqlDelete, ImmediateRemovalLeavesEmptySlots) {
 
 // A table's standing filter formula gives a condition that goes in front of
 // every where on it; a formula that fails or gives nothing is left out.
-TEST(SqlWhere, StandingFilter) {
+TEST(SqlWhereStatement, StandingFilter) {
   auto archive = MakeArchive();
   clsTableDef& definition = archive->FindTable("T")->definition;
   const auto ids = [&](const char* statement) {

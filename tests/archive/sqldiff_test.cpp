@@ -361,25 +361,25 @@ TEST(SqlDiff, SelectsAndJoinsGiveSqlitesRows) {
 // Small fixed tables for the cases below. P and A have a computed column
 // (P.F, A.G: the row's Id times 6, a text there and here); B pairs with A
 // on AId, C with B on BId (C's BId 9 has no B).
-const Table kP{"P", {{"Id", 'L'}, {"F", '=', "P.Id*6", "cast(Id*6 as text)", "0"}}};
-const Table kA{"A", {{"Id", 'L'}, {"G", '=', "A.Id*6", "cast(Id*6 as text)", "0"}}};
-const Table kB{"B", {{"Id", 'L'}, {"AId", 'L'}, {"V", 'L'}}};
-const Table kC{"C", {{"BId", 'L'}, {"W", 'L'}}};
+const Table kTableP{"P", {{"Id", 'L'}, {"F", '=', "P.Id*6", "cast(Id*6 as text)", "0"}}};
+const Table kTableA{"A", {{"Id", 'L'}, {"G", '=', "A.Id*6", "cast(Id*6 as text)", "0"}}};
+const Table kTableB{"B", {{"Id", 'L'}, {"AId", 'L'}, {"V", 'L'}}};
+const Table kTableC{"C", {{"BId", 'L'}, {"W", 'L'}}};
 
 class SqlDiffCases : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const Table* t : {&kP, &kA, &kB, &kC}) both.Create(*t);
-    for (int id = 1; id <= 7; ++id) both.Insert(kP, {std::to_string(id)});
-    for (int id = 1; id <= 5; ++id) both.Insert(kA, {std::to_string(id)});
+    for (const Table* t : {&kTableP, &kTableA, &kTableB, &kTableC}) both.Create(*t);
+    for (int id = 1; id <= 7; ++id) both.Insert(kTableP, {std::to_string(id)});
+    for (int id = 1; id <= 5; ++id) both.Insert(kTableA, {std::to_string(id)});
     for (const auto& row : std::vector<std::vector<std::string>>{
              {"1", "1", "3"}, {"2", "1", "10"}, {"3", "2", "20"}, {"4", "2", "5"},
              {"5", "3", "19"}, {"6", "4", "30"}, {"7", "5", "31"}, {"8", "5", "2"}}) {
-      both.Insert(kB, row);
+      both.Insert(kTableB, row);
     }
     for (const auto& row : std::vector<std::vector<std::string>>{
              {"1", "1"}, {"2", "2"}, {"3", "3"}, {"3", "4"}, {"6", "5"}, {"9", "6"}}) {
-      both.Insert(kC, row);
+      both.Insert(kTableC, row);
     }
   }
 
@@ -409,16 +409,16 @@ class SqlDiffCases : public ::testing::Test {
 // is compared with; a braced literal is still a formula of the row.
 TEST_F(SqlDiffCases, LiteralsAfterAComputedColumnAreTexts) {
   Compare({
-      {"select * from P where F='36' order by Id", "", {&kP}},
-      {"select * from P where F=36 order by Id", "", {&kP}},
-      {"select * from P where F<'36' order by Id", "", {&kP}},
-      {"select * from P where F>'40' order by Id", "", {&kP}},
-      {"select * from P where F!='36' order by Id", "", {&kP}},
-      {"select * from P where F#'36' order by Id", "select * from P where instr(F,'36')>0 order by Id", {&kP}},
+      {"select * from P where F='36' order by Id", "", {&kTableP}},
+      {"select * from P where F=36 order by Id", "", {&kTableP}},
+      {"select * from P where F<'36' order by Id", "", {&kTableP}},
+      {"select * from P where F>'40' order by Id", "", {&kTableP}},
+      {"select * from P where F!='36' order by Id", "", {&kTableP}},
+      {"select * from P where F#'36' order by Id", "select * from P where instr(F,'36')>0 order by Id", {&kTableP}},
       {"select * from P where F={P.Id*6} order by Id", "select * from P where F=cast(Id*6 as text) order by Id",
-       {&kP}},
-      {"select * from P inner join A on P.Id=A.Id where P.F>'40' order by P.Id", "", {&kP, &kA}},
-      {"select * from A inner join P on A.G=P.F where A.G<'20' order by A.Id", "", {&kA, &kP}},
+       {&kTableP}},
+      {"select * from P inner join A on P.Id=A.Id where P.F>'40' order by P.Id", "", {&kTableP, &kTableA}},
+      {"select * from A inner join P on A.G=P.F where A.G<'20' order by A.Id", "", {&kTableA, &kTableP}},
   });
 }
 
@@ -427,16 +427,16 @@ TEST_F(SqlDiffCases, LiteralsAfterAComputedColumnAreTexts) {
 TEST_F(SqlDiffCases, JoinWhereFormulasReadEachPair) {
   Compare({
       {"select * from A inner join B on A.Id=B.AId where B.V>{A.Id*6} order by B.Id",
-       "select * from A inner join B on A.Id=B.AId where B.V>A.Id*6 order by B.Id", {&kA, &kB}},
+       "select * from A inner join B on A.Id=B.AId where B.V>A.Id*6 order by B.Id", {&kTableA, &kTableB}},
       {"select * from A inner join B on A.Id=B.AId where A.Id<{B.V-18} order by B.Id",
-       "select * from A inner join B on A.Id=B.AId where A.Id<B.V-18 order by B.Id", {&kA, &kB}},
+       "select * from A inner join B on A.Id=B.AId where A.Id<B.V-18 order by B.Id", {&kTableA, &kTableB}},
       {"select * from A left join B on A.Id=B.AId where B.V>{A.Id*6} order by B.Id",
-       "select * from A left join B on A.Id=B.AId where ifnull(B.V,0)>A.Id*6 order by B.Id", {&kA, &kB}},
+       "select * from A left join B on A.Id=B.AId where ifnull(B.V,0)>A.Id*6 order by B.Id", {&kTableA, &kTableB}},
       {"select * from B inner join P on B.AId=P.Id where B.V>{P.F-1} order by B.Id",
-       "select * from B inner join P on B.AId=P.Id where B.V>P.F-1 order by B.Id", {&kB, &kP}},
+       "select * from B inner join P on B.AId=P.Id where B.V>P.F-1 order by B.Id", {&kTableB, &kTableP}},
       {"select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where C.W<{B.AId*2} order by C.W",
        "select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where C.W<B.AId*2 order by C.W",
-       {&kA, &kB, &kC}},
+       {&kTableA, &kTableB, &kTableC}},
   });
 }
 
@@ -444,9 +444,10 @@ TEST_F(SqlDiffCases, JoinWhereFormulasReadEachPair) {
 // column does in SQLite.
 TEST_F(SqlDiffCases, ComputedColumnInAJoinGivesSqlitesRows) {
   Compare({
-      {"select * from P inner join B on P.Id=B.AId order by B.Id", "", {&kP, &kB}},
-      {"select * from P left join B on P.Id=B.AId order by P.Id,B.Id", "", {&kP, &kB}},
-      {"select * from B inner join A on B.AId=A.Id inner join C on B.Id=C.BId order by C.W", "", {&kB, &kA, &kC}},
+      {"select * from P inner join B on P.Id=B.AId order by B.Id", "", {&kTableP, &kTableB}},
+      {"select * from P left join B on P.Id=B.AId order by P.Id,B.Id", "", {&kTableP, &kTableB}},
+      {"select * from B inner join A on B.AId=A.Id inner join C on B.Id=C.BId order by C.W", "",
+       {&kTableB, &kTableA, &kTableC}},
   });
 }
 
@@ -455,7 +456,7 @@ TEST_F(SqlDiffCases, ComputedColumnInAJoinGivesSqlitesRows) {
 TEST_F(SqlDiffCases, ThreeTableWheresKeepSqlitesRows) {
   const std::string inner = "select * from A inner join B on A.Id=B.AId inner join C on B.Id=C.BId where ";
   const std::string right = "select * from A inner join B on A.Id=B.AId right join C on B.Id=C.BId where ";
-  const std::vector<const Table*> abc{&kA, &kB, &kC};
+  const std::vector<const Table*> abc{&kTableA, &kTableB, &kTableC};
   Compare({
       {inner + "A.Id=2 order by C.W", "", abc},
       {inner + "C.W>1 and A.Id<3 and B.V>3 order by C.W", "", abc},
@@ -483,9 +484,9 @@ TEST_F(SqlDiffCases, ConditionsOnLiteralsAloneKeepSqlitesRows) {
     const Table* table;
     const char* condition;  // on the table just joined
     const char* order;
-  } joins[] = {{" join B on A.Id=B.AId", &kB, "B.V>3", ",B.Id"},
-               {" join C on B.Id=C.BId", &kC, "C.W>1", ",C.W"},
-               {" join P on A.Id=P.Id", &kP, "P.Id>1", ",P.Id"}};
+  } joins[] = {{" join B on A.Id=B.AId", &kTableB, "B.V>3", ",B.Id"},
+               {" join C on B.Id=C.BId", &kTableC, "C.W>1", ",C.W"},
+               {" join P on A.Id=P.Id", &kTableP, "P.Id>1", ",P.Id"}};
   const char* const kinds[] = {"inner", "left", "right"};
   std::vector<Case> cases;
   // Every choice of a kind for each of one to three joins, counted in base 3.
@@ -493,7 +494,7 @@ TEST_F(SqlDiffCases, ConditionsOnLiteralsAloneKeepSqlitesRows) {
     for (size_t shape = 0; shape < shapes; ++shape) {
       std::string from = "select * from A";
       std::string order = " order by A.Id";
-      std::vector<const Table*> tables{&kA};
+      std::vector<const Table*> tables{&kTableA};
       for (size_t k = 0, rest = shape; k < n; ++k, rest /= 3) {
         from += std::string(" ") + kinds[rest % 3] + joins[k].clause;
         order += joins[k].order;
@@ -520,7 +521,8 @@ TEST_F(SqlDiffCases, ConditionsOnLiteralsAloneKeepSqlitesRows) {
 // The same where in a formula's count of joined rows.
 TEST_F(SqlDiffCases, RowCountOfAJoinReadsAConditionOnLiteralsAlone) {
   const std::string joined = "A inner join B on A.Id=B.AId inner join C on B.Id=C.BId";
-  ASSERT_EQ(both.Theirs("select * from " + joined + " where 1=1 and C.W=3", Columns({&kA, &kB, &kC})).size(), 1u);
+  const std::vector<Column> columns = Columns({&kTableA, &kTableB, &kTableC});
+  ASSERT_EQ(both.Theirs("select * from " + joined + " where 1=1 and C.W=3", columns).size(), 1u);
   clsString count;
   ASSERT_EQ(both.Archive().currentUser->Compute(("FRCOUNT(\"" + joined + "\",\"1=1 and C.W=3\")").c_str(), count,
                                                 false),
@@ -533,17 +535,17 @@ TEST_F(SqlDiffCases, RowCountOfAJoinReadsAConditionOnLiteralsAlone) {
 // there. (A formula's result compares as a text: the keys here are single
 // digits, which order alike as texts and as numbers.)
 TEST_F(SqlDiffCases, WheresOfFormulaLiteralsAloneReadTheRow) {
-  const std::vector<const Table*> ab{&kA, &kB};
+  const std::vector<const Table*> ab{&kTableA, &kTableB};
   const std::string joined = " join B on A.Id=B.AId where ";
   std::vector<Case> cases = {
-      {"select * from A where {A.Id}=2 order by Id", "select * from A where Id=2 order by Id", {&kA}},
-      {"select * from A where {Id}>2 order by Id", "select * from A where Id>2 order by Id", {&kA}},
+      {"select * from A where {A.Id}=2 order by Id", "select * from A where Id=2 order by Id", {&kTableA}},
+      {"select * from A where {Id}>2 order by Id", "select * from A where Id>2 order by Id", {&kTableA}},
       {"select * from A where {A.Id}=2 or {A.Id}=4 order by Id",
-       "select * from A where Id=2 or Id=4 order by Id", {&kA}},
-      {"select * from A where {1}=1 order by Id", "select * from A where 1=1 order by Id", {&kA}},
-      {"select * from A where {1}={1} order by Id", "select * from A where 1=1 order by Id", {&kA}},
-      {"select * from A where {1}=0 order by Id", "select * from A where 1=0 order by Id", {&kA}},
-      {"select * from P where {P.F}='36' order by Id", "select * from P where F='36' order by Id", {&kP}},
+       "select * from A where Id=2 or Id=4 order by Id", {&kTableA}},
+      {"select * from A where {1}=1 order by Id", "select * from A where 1=1 order by Id", {&kTableA}},
+      {"select * from A where {1}={1} order by Id", "select * from A where 1=1 order by Id", {&kTableA}},
+      {"select * from A where {1}=0 order by Id", "select * from A where 1=0 order by Id", {&kTableA}},
+      {"select * from P where {P.F}='36' order by Id", "select * from P where F='36' order by Id", {&kTableP}},
   };
   for (const char* kind : {"inner", "left", "right"}) {
     const std::string from = std::string("select * from A ") + kind + joined;
@@ -611,16 +613,16 @@ TEST_F(SqlDiffFormulaKeys, ComputedKeysPairTheirOwnRows) {
       {"select * from D right join S on D.N=S.F where S.Id>{0} order by S.Id",
        "select * from D right join S on D.N=S.F where S.Id>0 order by S.Id", ds},
       {"select * from S inner join P on S.F=P.F where P.Id>{0} order by S.Id",
-       "select * from S inner join P on S.F=P.F where P.Id>0 order by S.Id", {&kS, &kP}},
+       "select * from S inner join P on S.F=P.F where P.Id>0 order by S.Id", {&kS, &kTableP}},
       {"select * from S inner join D on S.F=D.K inner join P on S.F=P.F where D.Id>{0} order by S.Id",
        "select * from S inner join D on S.F=D.K inner join P on S.F=P.F where D.Id>0 order by S.Id",
-       {&kS, &kD, &kP}},
+       {&kS, &kD, &kTableP}},
       {"select * from D left join S on D.K=S.F left join P on S.F=P.F where D.Id>{0} order by D.Id",
        "select * from D left join S on D.K=S.F left join P on S.F=P.F where D.Id>0 order by D.Id",
-       {&kD, &kS, &kP}},
+       {&kD, &kS, &kTableP}},
       {"select * from P right join S on P.F=S.F inner join D on S.F=D.K where S.Id>{0} order by S.Id",
        "select * from P right join S on P.F=S.F inner join D on S.F=D.K where S.Id>0 order by S.Id",
-       {&kP, &kS, &kD}},
+       {&kTableP, &kS, &kD}},
   });
 }
 

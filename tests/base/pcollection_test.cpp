@@ -10,16 +10,16 @@ namespace zorbbase {
 namespace {
 
 // An item that counts how often it has been destroyed.
-struct Counted {
-  explicit Counted(int* deaths, int id = 0) : deaths(deaths), id(id) {}
-  virtual ~Counted() { ++*deaths; }
+struct Tracked {
+  explicit Tracked(int* deaths, int id = 0) : deaths(deaths), id(id) {}
+  virtual ~Tracked() { ++*deaths; }
   int* deaths;
   int id;
 };
 
-using List = clsPCollection<Counted>;
+using List = clsPCollection<Tracked>;
 
-std::vector<int> Ids(const List& list) {
+std::vector<int> TrackedIds(const List& list) {
   std::vector<int> ids;
   for (int i = 0; i < list.count; ++i) ids.push_back(list.items[i] ? list.items[i]->id : -1);
   return ids;
@@ -49,7 +49,7 @@ TEST(PCollection, SetCapacityRefusesBelowCountAndKeepsArrayWhenItFits) {
 
 TEST(PCollection, RemoveAtOwnershipAndTrailingNulls) {
   int deaths = 0;
-  Counted a(&deaths, 1);  // the non-owning list must never delete this
+  Tracked a(&deaths, 1);  // the non-owning list must never delete this
   {
     List borrowed;
     borrowed.owns = false;
@@ -64,12 +64,12 @@ TEST(PCollection, RemoveAtOwnershipAndTrailingNulls) {
   EXPECT_EQ(deaths, 0);
 
   List owned;
-  for (int id = 0; id < 4; ++id) owned.Push(new Counted(&deaths, id));
+  for (int id = 0; id < 4; ++id) owned.Push(new Tracked(&deaths, id));
   EXPECT_TRUE(owned.RemoveAt(1, false));  // a null slot in the middle stays
-  EXPECT_EQ(Ids(owned), (std::vector<int>{0, -1, 2, 3}));
+  EXPECT_EQ(TrackedIds(owned), (std::vector<int>{0, -1, 2, 3}));
   EXPECT_TRUE(owned.RemoveAt(2, false));
   EXPECT_TRUE(owned.RemoveAt(3, false));  // last: the count drops past all nulls
-  EXPECT_EQ(Ids(owned), (std::vector<int>{0}));
+  EXPECT_EQ(TrackedIds(owned), (std::vector<int>{0}));
   EXPECT_EQ(deaths, 3);
   EXPECT_FALSE(owned.RemoveAt(1, true));
   EXPECT_FALSE(owned.RemoveAt(-1, true));
@@ -78,14 +78,14 @@ TEST(PCollection, RemoveAtOwnershipAndTrailingNulls) {
 TEST(PCollection, InsertAtPositions) {
   int deaths = 0;
   List list;
-  for (int id = 1; id <= 3; ++id) list.Push(new Counted(&deaths, id));
-  EXPECT_EQ(list.InsertAt(new Counted(&deaths, 0), 0), 0);
-  EXPECT_EQ(list.InsertAt(new Counted(&deaths, 4), -1), 4);
-  EXPECT_EQ(list.InsertAt(new Counted(&deaths, 5), list.count), 5);
-  EXPECT_EQ(Ids(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  for (int id = 1; id <= 3; ++id) list.Push(new Tracked(&deaths, id));
+  EXPECT_EQ(list.InsertAt(new Tracked(&deaths, 0), 0), 0);
+  EXPECT_EQ(list.InsertAt(new Tracked(&deaths, 4), -1), 4);
+  EXPECT_EQ(list.InsertAt(new Tracked(&deaths, 5), list.count), 5);
+  EXPECT_EQ(TrackedIds(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
   // Past the count: the gap is null and counted, the item readable there.
-  EXPECT_EQ(list.InsertAt(new Counted(&deaths, 9), 9), 9);
-  EXPECT_EQ(Ids(list), (std::vector<int>{0, 1, 2, 3, 4, 5, -1, -1, -1, 9}));
+  EXPECT_EQ(list.InsertAt(new Tracked(&deaths, 9), 9), 9);
+  EXPECT_EQ(TrackedIds(list), (std::vector<int>{0, 1, 2, 3, 4, 5, -1, -1, -1, 9}));
   EXPECT_LE(list.count, list.capacity);
 
   clsPCollection<int> fresh;
@@ -97,16 +97,16 @@ TEST(PCollection, InsertAtPositions) {
 TEST(PCollection, PutAtPadsReplacesAndNeverDeletesTheNewItem) {
   int deaths = 0;
   List list;
-  Counted* first = new Counted(&deaths, 1);
+  Tracked* first = new Tracked(&deaths, 1);
   EXPECT_TRUE(list.PutAt(2, first));
-  EXPECT_EQ(Ids(list), (std::vector<int>{-1, -1, 1}));
+  EXPECT_EQ(TrackedIds(list), (std::vector<int>{-1, -1, 1}));
   EXPECT_TRUE(list.PutAt(2, first));  // same pointer: kept alive
   EXPECT_EQ(deaths, 0);
-  EXPECT_TRUE(list.PutAt(2, new Counted(&deaths, 2)));
+  EXPECT_TRUE(list.PutAt(2, new Tracked(&deaths, 2)));
   EXPECT_EQ(deaths, 1);
   EXPECT_FALSE(list.PutAt(-1, nullptr));
   // Appending one by one through PutAt keeps the quarter growth.
-  for (int i = 3; i < 200; ++i) ASSERT_TRUE(list.PutAt(i, new Counted(&deaths, i)));
+  for (int i = 3; i < 200; ++i) ASSERT_TRUE(list.PutAt(i, new Tracked(&deaths, i)));
   EXPECT_LT(list.capacity, 300);
 }
 
@@ -114,7 +114,7 @@ TEST(PCollection, ClearAndDestructorDeleteOwnedItemsOnly) {
   int deaths = 0;
   {
     List list;
-    for (int id = 0; id < 5; ++id) list.Push(new Counted(&deaths, id));
+    for (int id = 0; id < 5; ++id) list.Push(new Tracked(&deaths, id));
     list.Push(nullptr);
     list.Clear(true);
     EXPECT_EQ(deaths, 5);
@@ -122,14 +122,14 @@ TEST(PCollection, ClearAndDestructorDeleteOwnedItemsOnly) {
     EXPECT_NE(list.items, nullptr);
     EXPECT_EQ(list.items[0], nullptr);  // no dangling pointer left behind
     EXPECT_GE(list.capacity, 6);
-    list.Push(new Counted(&deaths, 7));
-    list.Push(new Counted(&deaths, 8));
+    list.Push(new Tracked(&deaths, 7));
+    list.Push(new Tracked(&deaths, 8));
     List moved(std::move(list));
     EXPECT_EQ(list.count, 0);
-    EXPECT_EQ(Ids(moved), (std::vector<int>{7, 8}));
+    EXPECT_EQ(TrackedIds(moved), (std::vector<int>{7, 8}));
   }
   EXPECT_EQ(deaths, 7);
-  Counted kept(&deaths);
+  Tracked kept(&deaths);
   {
     List borrowed;
     borrowed.owns = false;

@@ -32,8 +32,6 @@ class TempDir : public zorbbase::testsupport::TempDirTest {
   }
 };
 
-}  // namespace
-
 TEST(VarInt, EncodingTableAndRoundTrip) {
   struct Case {
     uint32_t value;
@@ -309,3 +307,5 @@ TEST(Paths, LinuxFormTable) {
     EXPECT_EQ(Bytes(s.SetExtension(clsString(c.ext))), c.want) << c.text;
   }
 }
+
+}  // namespace

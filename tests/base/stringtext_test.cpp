@@ -15,7 +15,7 @@ namespace {
 
 using zorbbase::testsupport::Bytes;
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int SignOf(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
@@ -98,11 +98,11 @@ TEST(StringCompare, CompareNoCaseAndCompareText) {
   EXPECT_GT(clsString("x\0", 2).CompareText(clsString("x\xff")), 0);
   EXPECT_LT(CompareNoCase("\x80", "\xff", -1), 0);
   EXPECT_LT(CompareBytesNoCase("A\0\x7f", "a\0\x80", 3), 0);  // zero bytes do not stop it
-  EXPECT_EQ(Sign(clsString("Alpha").CompareText(clsString("alphabet"))), -1);
+  EXPECT_EQ(SignOf(clsString("Alpha").CompareText(clsString("alphabet"))), -1);
   EXPECT_EQ(clsString("Alpha").CompareText(clsString("ALPHA")), 0);
   EXPECT_EQ(clsString().CompareText(clsString("")), 0);
-  EXPECT_EQ(Sign(clsString().CompareText(clsString("a"))), -1);
-  EXPECT_EQ(Sign(clsString("a").CompareText(clsString())), 1);
+  EXPECT_EQ(SignOf(clsString().CompareText(clsString("a"))), -1);
+  EXPECT_EQ(SignOf(clsString("a").CompareText(clsString())), 1);
 }
 
 // Texts whose folded prefixes differ are ordered by the prefixes exactly as
@@ -134,7 +134,7 @@ TEST(StringCompare, FoldedPrefixAgreesWithCompareText) {
     for (const clsString& b : texts) {
       const uint64_t pa = a.FoldedPrefix(), pb = b.FoldedPrefix();
       if (pa != pb) {
-        EXPECT_EQ(pa < pb ? -1 : 1, Sign(a.CompareText(b))) << pa << " / " << pb;
+        EXPECT_EQ(pa < pb ? -1 : 1, SignOf(a.CompareText(b))) << pa << " / " << pb;
       }
     }
   }

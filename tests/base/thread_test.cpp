@@ -30,7 +30,7 @@ int CountMappings() {
 
 // Waits (at most 5 s) until the thread no longer runs.
 void WaitEnded(const clsThread& thread) {
-  testsupport::WaitUntil([&] { return !thread.IsRunning(); }, 5000);
+  ::testsupport::WaitUntil([&] { return !thread.IsRunning(); }, 5000);
 }
 
 // Counts its runs, then polls the state until stopped.

@@ -19,7 +19,7 @@
 namespace tavtest {
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kConsoleWaitMs = 20000;
 const char* const kLastHelpLine = "to exit the console : exit";
 
 // The eight rays from BIT that the console shows on start.
@@ -58,7 +58,7 @@ class ConsoleTest : public ::testing::Test {
   static std::vector<std::string> Enter(Process& tavolen) {
     const size_t first = tavolen.transcript().size();
     tavolen.Send("\\console");
-    EXPECT_TRUE(tavolen.ReadUntil([](const std::string& line) { return line == kLastHelpLine; }, kWaitMs));
+    EXPECT_TRUE(tavolen.ReadUntil([](const std::string& line) { return line == kLastHelpLine; }, kConsoleWaitMs));
     const auto& all = tavolen.transcript();
     return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(first), all.end());
   }
@@ -67,7 +67,7 @@ class ConsoleTest : public ::testing::Test {
   static std::vector<std::string> Evaluate(Process& tavolen, const std::string& formula) {
     tavolen.Send(formula);
     std::vector<std::string> lines;
-    for (int i = 0; i < 2; ++i) lines.push_back(tavolen.ReadLine(kWaitMs).value_or("<nothing>"));
+    for (int i = 0; i < 2; ++i) lines.push_back(tavolen.ReadLine(kConsoleWaitMs).value_or("<nothing>"));
     return lines;
   }
 
@@ -116,7 +116,7 @@ TEST_F(ConsoleTest, EvaluatesLinesKeepsResultsAndWritesTheArchive) {
   tavolen->Send("");
   EXPECT_EQ(Evaluate(*tavolen, "S"), (std::vector<std::string>{"14", "\t[Ok]"}));
   tavolen->Send("EXIT");
-  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
   EXPECT_EQ(RunCommand(*tavolen, "ping 1"), (std::vector<std::string>{"pong 1"}));
 
   const std::string first = ReadFile(dir.File("test.zrb"));
@@ -130,7 +130,7 @@ TEST_F(ConsoleTest, EvaluatesLinesKeepsResultsAndWritesTheArchive) {
   EXPECT_EQ(ReadFile(dir.File("test.zrb")).substr(0, 6), first.substr(0, 6));
   EXPECT_EQ(Evaluate(*tavolen, "zz"), (std::vector<std::string>{" ", "\t[Unknown variable: zz]"}));
   tavolen->Send("exit");
-  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
   QuitTavolen(*tavolen);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ConsoleTest, LinesHoldingANulByte) {
     EXPECT_EQ(Evaluate(*tavolen, line), (std::vector<std::string>{" ", status})) << line.size();
   }
   tavolen->Send("EXIT");
-  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
   QuitTavolen(*tavolen);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ConsoleTest, ArchiveSavedThroughALinkToAnotherFileSystem) {
   auto tavolen = LaunchTavolen(dir.path());
   EXPECT_EQ(Enter(*tavolen), ExpectedOpening());  // no error line
   tavolen->Send("exit");
-  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
   QuitTavolen(*tavolen);
   EXPECT_EQ(ReadFile(other.File("test.zrb")).substr(0, 6), std::string("\xBB\xC5\xA8\x8D\x01\x23"));
   EXPECT_EQ(ReadFile(other.File("test.~0_1")), "old");
@@ -197,7 +197,7 @@ TEST_F(ConsoleTest, FailedSavesAreReported) {
     EXPECT_EQ(Enter(*tavolen), expected);
     EXPECT_EQ(Evaluate(*tavolen, "1+1"), (std::vector<std::string>{"2", "\t[Ok]"}));
     tavolen->Send("exit");
-    EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+    EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
     QuitTavolen(*tavolen);
     EXPECT_EQ(::testsupport::Listing(dir.File(folder)), "test.zrb");
   }
@@ -225,7 +225,7 @@ TEST_F(ConsoleTest, FileTextsNeverWaitAndKeepToTheLimit) {
     EXPECT_EQ(Evaluate(*tavolen, c.formula), (std::vector<std::string>{c.result, c.status})) << c.formula;
   }
   tavolen->Send("exit");
-  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
   QuitTavolen(*tavolen);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ConsoleTest, QueryLinesChangeTablesOnceAndMacroCallsAreBounded) {
     EXPECT_EQ(Evaluate(*tavolen, c.formula), (std::vector<std::string>{c.result, c.status})) << c.formula;
   }
   tavolen->Send("exit");
-  EXPECT_EQ(tavolen->ReadLine(kWaitMs), "# back to xboard mode");
+  EXPECT_EQ(tavolen->ReadLine(kConsoleWaitMs), "# back to xboard mode");
   QuitTavolen(*tavolen);
 }
 
@@ -264,7 +264,7 @@ TEST_F(ConsoleTest, EndOfInputInsideTheConsoleEndsTheProgram) {
   Enter(*tavolen);
   EXPECT_EQ(Evaluate(*tavolen, "1+1"), (std::vector<std::string>{"2", "\t[Ok]"}));
   tavolen->CloseInput();
-  EXPECT_EQ(tavolen->WaitExit(kWaitMs), 0);
+  EXPECT_EQ(tavolen->WaitExit(kConsoleWaitMs), 0);
   const auto& lines = tavolen->transcript();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),

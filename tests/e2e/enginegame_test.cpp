@@ -26,8 +26,8 @@ using zorbbase::clsString;
 using zrbChess::clsPlayer;
 using zrbChess::clsTourneyGame;
 
-constexpr const char* kStockfish = "/usr/games/stockfish";
-constexpr const char* kFairymax = "/usr/games/fairymax";
+constexpr const char* kStockfishPath = "/usr/games/stockfish";
+constexpr const char* kFairymaxPath = "/usr/games/fairymax";
 constexpr const char* kPgnExtract = "/usr/games/pgn-extract";
 constexpr int32_t kGameMs = 8000;
 constexpr int32_t kIncrementMs = 100;
@@ -80,18 +80,18 @@ struct Pairing {
 };
 
 TEST(EngineGameTest, RealEnginesPlayToAResult) {
-  ASSERT_EQ(access(kStockfish, X_OK), 0) << "needs stockfish (scripts/install-deps.sh)";
-  ASSERT_EQ(access(kFairymax, X_OK), 0) << "needs fairymax";
+  ASSERT_EQ(access(kStockfishPath, X_OK), 0) << "needs stockfish (scripts/install-deps.sh)";
+  ASSERT_EQ(access(kFairymaxPath, X_OK), 0) << "needs fairymax";
   ASSERT_EQ(access(kPgnExtract, X_OK), 0) << "needs pgn-extract";
   TempDir dir;
   const int descriptorsBefore = OpenDescriptors();
 
   std::vector<Pairing> pairings;
-  pairings.push_back({Player("Tavolen", "xboard", TAVOLEN_BINARY), Player("Stockfish", "uci", kStockfish),
+  pairings.push_back({Player("Tavolen", "xboard", TAVOLEN_BINARY), Player("Stockfish", "uci", kStockfishPath),
                       dir.File("tavolen-stockfish.pgn"), nullptr});
-  pairings.push_back({Player("Fairy-Max", "xboard", kFairymax), Player("Tavolen", "xboard", TAVOLEN_BINARY),
+  pairings.push_back({Player("Fairy-Max", "xboard", kFairymaxPath), Player("Tavolen", "xboard", TAVOLEN_BINARY),
                       dir.File("fairymax-tavolen.pgn"), nullptr});
-  pairings.push_back({Player("Tavolen in process", "embedded", ""), Player("Fairy-Max", "xboard", kFairymax),
+  pairings.push_back({Player("Tavolen in process", "embedded", ""), Player("Fairy-Max", "xboard", kFairymaxPath),
                       dir.File("embedded-fairymax.pgn"), nullptr});
   int number = 0;
   for (Pairing& p : pairings) {

@@ -17,7 +17,7 @@
 namespace tavtest {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kReplyWaitMs = 10000;
 
 // The pieces of text between the separators (two in a row give an empty one).
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -36,21 +36,21 @@ class ProtocolTest : public ::testing::Test {
   std::unique_ptr<Process> Launch(std::vector<std::string> args = {"memory=1"}) {
     auto process = std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path());
     EXPECT_TRUE(process->started());
-    EXPECT_TRUE(process->ReadUntilPrefix("# xorshift", kWaitMs)) << "no banner";
+    EXPECT_TRUE(process->ReadUntilPrefix("# xorshift", kReplyWaitMs)) << "no banner";
     return process;
   }
 
   // Sends the line and returns the next line that is not a comment.
   static std::string Reply(Process& tavolen, const std::string& line) {
     tavolen.Send(line);
-    auto reply = tavolen.ReadUntil([](const std::string& l) { return !StartsWith(l, "#"); }, kWaitMs);
+    auto reply = tavolen.ReadUntil([](const std::string& l) { return !StartsWith(l, "#"); }, kReplyWaitMs);
     return reply.value_or("<no reply>");
   }
 
   // Ends the program; a sanitizer build must have found nothing.
   static void Quit(Process& tavolen) {
     tavolen.Send("quit");
-    EXPECT_EQ(tavolen.WaitExit(kWaitMs), 0);
+    EXPECT_EQ(tavolen.WaitExit(kReplyWaitMs), 0);
     EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
   }
 
@@ -78,7 +78,7 @@ TEST_F(ProtocolTest, StartupLinesAndQuitInOrder) {
     Process tavolen(TAVOLEN_BINARY, args, dir.path());
     ASSERT_TRUE(tavolen.started());
     tavolen.Send("quit");
-    ASSERT_EQ(tavolen.WaitExit(kWaitMs), 0);
+    ASSERT_EQ(tavolen.WaitExit(kReplyWaitMs), 0);
     std::vector<std::string> expected = {"# no book tavolen.tbk"};
     if (*c.ttLine) expected.push_back(c.ttLine);
     for (const char* banner : {"# Tavolen 3.1.24", "# zlib", "# crypt", "# xorshift"}) expected.push_back(banner);
@@ -114,9 +114,9 @@ TEST_F(ProtocolTest, RepliesToProtocolCommands) {
   tavolen->Send("rejected san");
   EXPECT_EQ(Reply(*tavolen, "ping 9"), "pong 9");
   tavolen->Send("computer");
-  EXPECT_TRUE(tavolen->ReadUntilPrefix("# hello my peer!", kWaitMs));
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# hello my peer!", kReplyWaitMs));
   tavolen->Send("result 1-0 {White mates}");
-  EXPECT_TRUE(tavolen->ReadUntilPrefix("# result 1-0 {White mates}", kWaitMs));
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# result 1-0 {White mates}", kReplyWaitMs));
   Quit(*tavolen);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ProtocolTest, PingWithoutTextGetsNoAnswer) {
 TEST_F(ProtocolTest, DivideEndsWithTheNodeSummary) {
   auto tavolen = Launch();
   tavolen->Send("divide 2");
-  const std::string summary = tavolen->ReadUntilPrefix("Nodes: ", kWaitMs).value_or("");
+  const std::string summary = tavolen->ReadUntilPrefix("Nodes: ", kReplyWaitMs).value_or("");
   EXPECT_TRUE(StartsWith(summary, "Nodes: 400, Time: ")) << summary;
   const std::vector<std::string>& lines = tavolen->transcript();
   ASSERT_GE(lines.size(), 21u);
@@ -179,9 +179,9 @@ TEST_F(ProtocolTest, ACountKeepsItsLeavesOutOfTheSearchStatistics) {
   tavolen->Send("time 2000");  // 20 s: about half a second for the move
   tavolen->Send("go");
   tavolen->Send("perft 5");
-  const std::string summary = tavolen->ReadUntilPrefix("Nodes: ", kWaitMs).value_or("");
+  const std::string summary = tavolen->ReadUntilPrefix("Nodes: ", kReplyWaitMs).value_or("");
   EXPECT_TRUE(StartsWith(summary, "Nodes: 4865609, ")) << summary;
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kReplyWaitMs));
   long long ms = 0;
   long long knps = -1;
   for (const std::string& line : tavolen->transcript()) {
@@ -210,7 +210,7 @@ TEST_F(ProtocolTest, TableLineShowsTheAllocatedTable) {
   for (const std::string& memory : requests) {
     SCOPED_TRACE(memory);
     Process tavolen(TAVOLEN_BINARY, {"memory=" + memory}, dir.path());
-    const std::string line = tavolen.ReadUntilPrefix("# TT ", kWaitMs).value_or("");
+    const std::string line = tavolen.ReadUntilPrefix("# TT ", kReplyWaitMs).value_or("");
     uint64_t entries = 0;
     uint64_t mib = 0;
     ASSERT_EQ(sscanf(line.c_str(), "# TT %lu entries - %lu MiB", &entries, &mib), 2) << line;
@@ -221,14 +221,14 @@ TEST_F(ProtocolTest, TableLineShowsTheAllocatedTable) {
       EXPECT_EQ(mib, std::stoull(memory));
     }
     tavolen.Send("quit");
-    EXPECT_EQ(tavolen.WaitExit(kWaitMs), 0);
+    EXPECT_EQ(tavolen.WaitExit(kReplyWaitMs), 0);
   }
 }
 
 // Counts the leaf nodes two plies below the current position.
 std::string PerftTwo(Process& tavolen) {
   tavolen.Send("perft 2");
-  auto line = tavolen.ReadUntilPrefix("Nodes: ", kWaitMs).value_or("");
+  auto line = tavolen.ReadUntilPrefix("Nodes: ", kReplyWaitMs).value_or("");
   return line.substr(0, line.find(','));
 }
 
@@ -239,7 +239,7 @@ TEST_F(ProtocolTest, MoveFormsPlayTheSameMoveAndUndoTakesItBack) {
   for (const char* form : {"USERMOVE e2e4", "usermove e2e4", "e2e4"}) {
     SCOPED_TRACE(form);
     tavolen->Send(form);
-    EXPECT_TRUE(tavolen->ReadUntilPrefix("# I'm not thinking", kWaitMs));
+    EXPECT_TRUE(tavolen->ReadUntilPrefix("# I'm not thinking", kReplyWaitMs));
     EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");  // 20 replies, 30 moves after each
     tavolen->Send("undo");
     EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 400");
@@ -258,7 +258,7 @@ TEST_F(ProtocolTest, UndoStepsBackOverTheEnginesMovesToo) {
   auto tavolen = Launch();
   tavolen->Send("time 100");  // one second: quick replies
   tavolen->Send("e2e4");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kReplyWaitMs));
   tavolen->Send("force");
   tavolen->Send("undo");  // the engine's reply
   EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");
@@ -313,7 +313,7 @@ TEST_F(ProtocolTest, TimeAllotment) {
     tavolen->Send("force");
     for (const std::string& command : Split(c.setup, '|')) tavolen->Send(command);
     tavolen->Send("go");
-    EXPECT_EQ(tavolen->ReadUntilPrefix("# moves ", kWaitMs).value_or(""), c.movesLine);
+    EXPECT_EQ(tavolen->ReadUntilPrefix("# moves ", kReplyWaitMs).value_or(""), c.movesLine);
     tavolen->Send("force");
   }
   // A 10 ms allotment ends in a move well within a second.
@@ -321,7 +321,7 @@ TEST_F(ProtocolTest, TimeAllotment) {
   tavolen->Send("level 0 0 0");
   const int64_t start = zorbbase::NowMs();
   tavolen->Send("go");
-  EXPECT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("move ", kReplyWaitMs));
   EXPECT_LT(zorbbase::NowMs() - start, 1000);
   Quit(*tavolen);
 }
@@ -331,7 +331,7 @@ TEST_F(ProtocolTest, SdLimitsTheSearchDepth) {
   tavolen->Send("sd");
   const int64_t start = zorbbase::NowMs();
   tavolen->Send("go");  // a 7.5 s allotment: only the depth ends the search early
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kReplyWaitMs));
   EXPECT_LT(zorbbase::NowMs() - start, 3000);
   EXPECT_TRUE(LinesWithPrefix(tavolen->transcript(), "# time has expired").empty());
   Quit(*tavolen);
@@ -358,7 +358,7 @@ TEST_F(ProtocolTest, ThinkingLinesGiveTheDepthSearchedAndWholeCentipawns) {
     tavolen->Send("post");
     for (const std::string& command : Split(c.setup, '|')) tavolen->Send(command);
     tavolen->Send("go");
-    ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+    ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kReplyWaitMs));
     std::vector<std::string> thinking;
     for (const std::string& line : tavolen->transcript()) {
       if (!line.empty() && line[0] != '#' && !StartsWith(line, "move ")) thinking.push_back(line);
@@ -382,7 +382,7 @@ TEST_F(ProtocolTest, PingsDuringASearchFollowItsMoveEachOnce) {
   tavolen->Send("go");
   tavolen->Send("ping 1");
   tavolen->Send("ping 2");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("pong 2", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("pong 2", kReplyWaitMs));
   const auto& lines = tavolen->transcript();
   std::vector<std::string> replies;
   for (const std::string& line : lines) {
@@ -394,7 +394,7 @@ TEST_F(ProtocolTest, PingsDuringASearchFollowItsMoveEachOnce) {
   tavolen->Send("go");
   tavolen->Send("force");
   tavolen->Send("ping 3");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("pong 3", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("pong 3", kReplyWaitMs));
   EXPECT_EQ(LinesWithPrefix(tavolen->transcript(), "move ").size(), 1u);
   Quit(*tavolen);
 }
@@ -405,9 +405,9 @@ TEST_F(ProtocolTest, EndOfInputEndsARunningSearch) {
   auto tavolen = Launch();
   tavolen->Send("level 0 20 0");
   tavolen->Send("go");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves", kReplyWaitMs));
   tavolen->CloseInput();
-  EXPECT_EQ(tavolen->WaitExit(kWaitMs), 0);
+  EXPECT_EQ(tavolen->WaitExit(kReplyWaitMs), 0);
   const auto& lines = tavolen->transcript();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
@@ -418,10 +418,10 @@ TEST_F(ProtocolTest, EndOfInputEndsARunningSearch) {
 TEST_F(ProtocolTest, CarriageReturnLineFeedInput) {
   auto tavolen = Launch();
   tavolen->SendRaw("ping 3\r\nforce\r\ne2e4\r\n");
-  EXPECT_TRUE(tavolen->ReadUntilPrefix("pong 3", kWaitMs));
-  EXPECT_TRUE(tavolen->ReadUntilPrefix("# I'm not thinking", kWaitMs));
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("pong 3", kReplyWaitMs));
+  EXPECT_TRUE(tavolen->ReadUntilPrefix("# I'm not thinking", kReplyWaitMs));
   tavolen->SendRaw("quit\r\n");
-  EXPECT_EQ(tavolen->WaitExit(kWaitMs), 0);
+  EXPECT_EQ(tavolen->WaitExit(kReplyWaitMs), 0);
 }
 
 TEST_F(ProtocolTest, RefusedPositionTextKeepsThePosition) {
@@ -433,7 +433,7 @@ TEST_F(ProtocolTest, RefusedPositionTextKeepsThePosition) {
                           "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
     SCOPED_TRACE(fen);
     tavolen->Send(fen);
-    EXPECT_TRUE(tavolen->ReadUntilPrefix("# ", kWaitMs));  // the reader's error line
+    EXPECT_TRUE(tavolen->ReadUntilPrefix("# ", kReplyWaitMs));  // the reader's error line
     EXPECT_EQ(PerftTwo(*tavolen), "Nodes: 600");
   }
   Quit(*tavolen);
@@ -442,7 +442,7 @@ TEST_F(ProtocolTest, RefusedPositionTextKeepsThePosition) {
 TEST_F(ProtocolTest, LoadedSoulIsAnnounced) {
   WriteFile(dir.File("my.soul"), "mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");
   auto tavolen = Launch({"memory=0", "-load=my.soul"});
-  EXPECT_EQ(tavolen->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""),
+  EXPECT_EQ(tavolen->ReadUntilPrefix("# new soul: ", kReplyWaitMs).value_or(""),
             "# new soul: mine=1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21");
   Quit(*tavolen);
 }
@@ -450,7 +450,7 @@ TEST_F(ProtocolTest, LoadedSoulIsAnnounced) {
 TEST_F(ProtocolTest, TournamentModeWithoutDescriptionPrintsItsUsageAndFails) {
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=TOURNEY"}, dir.path());
   // Standard input stays open: the program must end by itself.
-  ASSERT_EQ(tavolen.WaitExit(kWaitMs), 1);
+  ASSERT_EQ(tavolen.WaitExit(kReplyWaitMs), 1);
   const auto& lines = tavolen.transcript();
   const std::vector<std::string> tail(lines.end() - 5, lines.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"# starting tourney...",

@@ -26,7 +26,7 @@ namespace tavtest {
 namespace {
 
 constexpr int kTrials = 100;
-constexpr int kWaitMs = 20000;
+constexpr int kSaveWaitMs = 20000;
 using Clock = std::chrono::steady_clock;
 
 // The first games of the fixture collection.
@@ -91,7 +91,7 @@ class SaveKillTest : public ::testing::Test {
     for (const std::string& line : run.prepare) RunCommand(*tavolen, line);
     tavolen->Send(run.command);
     if (!run.startMark.empty()) {
-      EXPECT_TRUE(tavolen->ReadUntilPrefix(run.startMark, kWaitMs)) << run.command;
+      EXPECT_TRUE(tavolen->ReadUntilPrefix(run.startMark, kSaveWaitMs)) << run.command;
     }
     return tavolen;
   }
@@ -100,7 +100,8 @@ class SaveKillTest : public ::testing::Test {
   Clock::duration TimeSave(const SaveRun& run) {
     auto tavolen = StartSave(run);
     const auto start = Clock::now();
-    EXPECT_TRUE(tavolen->ReadUntil([&](const std::string& line) { return ContainsText(line, run.endMark); }, kWaitMs))
+    EXPECT_TRUE(
+        tavolen->ReadUntil([&](const std::string& line) { return ContainsText(line, run.endMark); }, kSaveWaitMs))
         << run.command;
     const auto took = Clock::now() - start;
     if (!run.leave.empty()) tavolen->Send(run.leave);
@@ -128,7 +129,7 @@ class SaveKillTest : public ::testing::Test {
       auto tavolen = StartSave(run);
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
       EXPECT_TRUE(tavolen->Signal(SIGKILL));
-      EXPECT_EQ(tavolen->WaitExit(kWaitMs), 128 + SIGKILL);
+      EXPECT_EQ(tavolen->WaitExit(kSaveWaitMs), 128 + SIGKILL);
       judge();
       const std::vector<std::string> left = Temporaries(folder);
       EXPECT_LE(left.size(), 1u);
@@ -220,7 +221,7 @@ TEST_F(SaveKillTest, FileSizeLimitFailsBookSavesWithError27) {
   ASSERT_GT(book.size(), 200u * 1024);  // beyond the limit of 100 blocks
   WriteFile(dir.File("out.tbk"), "old book");
   Process tavolen("/bin/sh", {"-c", "ulimit -f 100 && exec \"$0\" memory=1", TAVOLEN_BINARY}, dir.path());
-  ASSERT_TRUE(tavolen.ReadUntilPrefix("# xorshift", kWaitMs));
+  ASSERT_TRUE(tavolen.ReadUntilPrefix("# xorshift", kSaveWaitMs));
   RunCommand(tavolen, "\\loadbook pgn/all.tbk");
   auto lines = RunCommand(tavolen, "\\savebook out.tbk");
   EXPECT_EQ(LinesWithPrefix(lines, "# error 27: out.tbk: File too large").size(), 1u)

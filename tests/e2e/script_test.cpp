@@ -21,7 +21,7 @@ namespace {
 
 using ::testsupport::Scaled;
 
-constexpr int kWaitMs = 60000;
+constexpr int kScriptWaitMs = 60000;
 // perft 7 of the start position counts 3.2 billion leaves: seconds in a
 // release build; the sanitizer runs count perft 6, 119 million, in seconds
 // or minutes on a busy machine.
@@ -33,7 +33,7 @@ class ScriptTest : public ::testing::Test {
   // closed, else it stays open, so that only the script's "quit" can end
   // it. The transcript once the program has ended with status 0. With
   // lateStart it runs with a pthread_create that returns late.
-  std::vector<std::string> Pipe(const std::string& script, bool endOfInput, int waitMs = kWaitMs,
+  std::vector<std::string> Pipe(const std::string& script, bool endOfInput, int waitMs = kScriptWaitMs,
                                 bool lateStart = false) {
     Process tavolen(lateStart ? "/usr/bin/env" : TAVOLEN_BINARY,
                     lateStart ? LateStartArguments() : std::vector<std::string>{"memory=1"}, dir.path());
@@ -135,7 +135,7 @@ TEST_F(ScriptTest, EpdTestRunsToItsResultsWhenTheInputEnds) {
 // still scored.
 TEST_F(ScriptTest, EpdMatesInOneAllScoreWhenThreadsStartLate) {
   const std::string run = std::string("\\epd 0:01 ") + TAVOLEN_DATA_DIR + "/mate-in-one.epd\n";
-  const std::vector<std::string> lines = Pipe(run, true, kWaitMs, true);
+  const std::vector<std::string> lines = Pipe(run, true, kScriptWaitMs, true);
   EXPECT_EQ(LinesWithPrefix(lines, "# test results: "), std::vector<std::string>{"# test results: 10/10 100%"})
       << ::testing::PrintToString(lines);
 }
@@ -169,9 +169,9 @@ TEST_F(ScriptTest, QuitAfterALongCountWaitsForTheCount) {
 TEST_F(ScriptTest, ATermSignalEndsALongCount) {
   Process tavolen(TAVOLEN_BINARY, {"memory=1"}, dir.path());
   ASSERT_TRUE(tavolen.SendRaw("perft 9\nquit\n"));  // hours of counting
-  ASSERT_TRUE(tavolen.ReadUntilPrefix("# xorshift", kWaitMs));
+  ASSERT_TRUE(tavolen.ReadUntilPrefix("# xorshift", kScriptWaitMs));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
-  EXPECT_EQ(tavolen.WaitExit(kWaitMs), 128 + SIGTERM);
+  EXPECT_EQ(tavolen.WaitExit(kScriptWaitMs), 128 + SIGTERM);
   EXPECT_TRUE(LinesWithPrefix(tavolen.transcript(), "Nodes: ").empty());
 }
 

@@ -18,7 +18,7 @@
 namespace tavtest {
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kToolWaitMs = 20000;
 
 class ToolsTest : public ::testing::Test {
  protected:
@@ -213,7 +213,7 @@ TEST_F(ToolsTest, PlayAndLearnPlayGamesAndWriteTheirFiles) {
   const std::string soul = ReadFile(dir.File("soul.txt"));
   ASSERT_EQ(soul.substr(0, 2), "1=");
   auto again = Launch({"memory=1", "-load=soul.txt"});
-  EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""), "# new soul: " + soul);
+  EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kToolWaitMs).value_or(""), "# new soul: " + soul);
   Quit(*again);
 }
 
@@ -262,7 +262,7 @@ TEST_F(ToolsTest, LearnTourneyScoresTenSoulsByTheTournamentFile) {
   EXPECT_EQ(std::count(soul.begin(), soul.end(), '\t'), 20) << soul;
   Quit(*tavolen);
   auto again = Launch({"memory=1", "-load=soul.txt"});
-  EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kWaitMs).value_or(""), "# new soul: " + soul);
+  EXPECT_EQ(again->ReadUntilPrefix("# new soul: ", kToolWaitMs).value_or(""), "# new soul: " + soul);
   Quit(*again);
 }
 
@@ -272,13 +272,13 @@ TEST_F(ToolsTest, DeadlineAndQuitStopADebugSearch) {
   tavolen->Send("new");
   tavolen->Send("level 0 0:1 0");  // about 25 ms a move
   tavolen->Send("go");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kToolWaitMs));
   int64_t start = zorbbase::NowMs();
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("move ", kToolWaitMs));
   EXPECT_LT(zorbbase::NowMs() - start, 2000);
   tavolen->Send("level 0 60 0");  // a search of a minute and a half
   tavolen->Send("go");
-  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kWaitMs));
+  ASSERT_TRUE(tavolen->ReadUntilPrefix("# moves ", kToolWaitMs));
   start = zorbbase::NowMs();
   Quit(*tavolen);
   EXPECT_LT(zorbbase::NowMs() - start, 2000);

@@ -30,7 +30,7 @@
 namespace tavtest {
 namespace {
 
-constexpr int kStopMs = 15000;
+constexpr int kLimitsStopMs = 15000;
 
 class TourneyLimitsTest : public ::testing::Test {
  protected:
@@ -124,7 +124,7 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
   const std::string blocked = Write(
       "blocked.xml", TourneyXml("blocked", "", "<logfolder>blocker/logs</logfolder>", "game_ms=\"2000\"", engines));
   Process refused(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + blocked}, dir.path());
-  EXPECT_EQ(refused.WaitExit(kStopMs), 1);
+  EXPECT_EQ(refused.WaitExit(kLimitsStopMs), 1);
   EXPECT_EQ(LinesWithPrefix(refused.transcript(), "# error log folder: "),
             std::vector<std::string>{"# error log folder: blocker/logs: Not a directory"});
   EXPECT_EQ(LinesWithPrefix(refused.transcript(), "# ROUND"), std::vector<std::string>{});
@@ -156,7 +156,7 @@ TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
   std::vector<int> totals;
   for (const std::string& line : tavolen.transcript()) {
     if (totals.size() < 2) {
@@ -297,7 +297,7 @@ TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(WaitForMove(tavolen, 2, 120000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
   const std::string sent = ReadFile(record);
   EXPECT_TRUE(Contains(sent, "\nlevel 10 0:04 0\n")) << sent;
   EXPECT_TRUE(Contains(sent, "\ntime 350\n")) << sent;
@@ -370,12 +370,13 @@ TEST_F(TourneyLimitsTest, TournamentsOfOneNameKeepTheirLogsHoweverTheFolderIsSpe
     ASSERT_TRUE(tavolen.Send("\\tourney " + description));
     // Once it logs its engines, the first has taken its log file.
     if (t == 1) {
-      ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "\t-\ttourney dup"); }, kStopMs));
+      ASSERT_TRUE(
+          tavolen.ReadUntil([](const std::string& l) { return Contains(l, "\t-\ttourney dup"); }, kLimitsStopMs));
     }
   }
   ASSERT_TRUE(waitForEnds(3));
   ASSERT_TRUE(tavolen.Send("quit"));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 0);
   for (int t = 1; t <= 3; ++t) {
     const std::string number = std::to_string(t);
     ExpectOwnLog(t == 1 ? "logs/dup.log" : "logs/dup.T" + number + ".log", "dup.T" + number, 2);
@@ -399,7 +400,7 @@ TEST_F(TourneyLimitsTest, TakenNumberedLogNameGetsASuffixAndEveryLogIsKept) {
     ASSERT_TRUE(tavolen.ReadUntil([](const std::string& line) { return line == "# end"; }, 120000));
   }
   ASSERT_TRUE(tavolen.Send("quit"));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 0);
   ExpectOwnLog("logs/cup.log", "cup.T1", 2);
   ExpectOwnLog("logs/cup.T3.log", "cup.T3.T2", 2);
   ExpectOwnLog("logs/cup.T3-2.log", "cup.T3", 2);
@@ -433,7 +434,7 @@ TEST_F(TourneyLimitsTest, LearntRunsKeepTheirOwnGamesAndLogs) {
   ASSERT_TRUE(tavolen.Send("\\learnt"));
   ASSERT_TRUE(tavolen.ReadUntilPrefix("#=================> 9 = ", 300000));
   ASSERT_TRUE(tavolen.Send("quit"));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 0);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 0);
   for (int k = 1; k <= 10; ++k) {
     const std::string stem = "lt.T" + std::to_string(k);
     ExpectOwnLog(k == 1 ? "logs/lt.log" : "logs/" + stem + ".log", stem, 2);
@@ -479,7 +480,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(WaitForMove(tavolen, 9, 240000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
   const std::vector<Turn> turns = TurnsOf(FirstGameOf(ReadFile(record)));
   ASSERT_GE(turns.size(), 8u);
   for (size_t k = 0; k + 1 < turns.size(); ++k) {
@@ -604,7 +605,7 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
   }
   EXPECT_TRUE(secondMovePlayed);
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGTERM);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
   EXPECT_GT(peakKb, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitizer's own memory (shadow, freed blocks held back) would count.
@@ -629,7 +630,7 @@ TEST_F(TourneyLimitsTest, StopSignalDuringAnInteractiveTournamentEndsItCleanly) 
   ASSERT_TRUE(tavolen.Send("\\tourney " + description));
   ASSERT_TRUE(WaitForMove(tavolen, 1, 60000));
   ASSERT_TRUE(tavolen.Signal(SIGINT));
-  EXPECT_EQ(tavolen.WaitExit(kStopMs), 128 + SIGINT);
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGINT);
   EXPECT_EQ(Leftovers(), std::vector<pid_t>{});
   const std::vector<std::string> log = TextLines(ReadFile(dir.File("logs/live.log")));
   ASSERT_FALSE(log.empty());
@@ -648,17 +649,17 @@ TEST_F(TourneyLimitsTest, KilledLearningLeavesAWholeSoulFile) {
   for (int trial = 0; trial < 50; ++trial) {
     Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());
     ASSERT_TRUE(tavolen.Send("\\learn report.txt 1000 2 2 6"));
-    ASSERT_TRUE(tavolen.ReadUntilPrefix("# using ", kStopMs));
+    ASSERT_TRUE(tavolen.ReadUntilPrefix("# using ", kLimitsStopMs));
     usleep(std::uniform_int_distribution<int>(0, 400000)(random));
     ASSERT_TRUE(tavolen.Signal(SIGKILL));
-    tavolen.WaitExit(kStopMs);
+    tavolen.WaitExit(kLimitsStopMs);
     const std::string soul = ReadFile(dir.File("soul.txt"));
     ASSERT_TRUE(std::regex_match(soul, whole)) << "trial " << trial << ": '" << soul << "'";
   }
   Process loader(TAVOLEN_BINARY, {"memory=0", "-load=soul.txt"}, dir.path());
-  ASSERT_TRUE(loader.ReadUntilPrefix("# new soul: ", kStopMs));
+  ASSERT_TRUE(loader.ReadUntilPrefix("# new soul: ", kLimitsStopMs));
   loader.CloseInput();
-  EXPECT_EQ(loader.WaitExit(kStopMs), 0);
+  EXPECT_EQ(loader.WaitExit(kLimitsStopMs), 0);
 }
 
 // A soul file cut short, with a value too many, or with values that are no
@@ -669,9 +670,9 @@ TEST_F(TourneyLimitsTest, LoadRefusesASoulFileThatIsNotWhole) {
        {std::string(), std::string("3=7\t20\t2"), std::string("3=7\tx\t2"), "3=" + values + "\t99"}) {
     Write("bad.txt", text);
     Process loader(TAVOLEN_BINARY, {"memory=0", "-load=bad.txt"}, dir.path());
-    EXPECT_TRUE(loader.ReadUntilPrefix("# error loading soul: bad.txt", kStopMs)) << text;
+    EXPECT_TRUE(loader.ReadUntilPrefix("# error loading soul: bad.txt", kLimitsStopMs)) << text;
     loader.CloseInput();
-    EXPECT_EQ(loader.WaitExit(kStopMs), 0);
+    EXPECT_EQ(loader.WaitExit(kLimitsStopMs), 0);
     EXPECT_EQ(LinesWithPrefix(loader.transcript(), "# new soul"), std::vector<std::string>{});
   }
 }

@@ -18,7 +18,7 @@
 namespace tavtest {
 namespace {
 
-constexpr int kRunMs = 120000;
+constexpr int kXmlRunMs = 120000;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -80,7 +80,7 @@ TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
     SCOPED_TRACE(c.name);
     Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + Describe(c.name, c.header, c.engines)},
                     dir.path());
-    EXPECT_EQ(tavolen.WaitExit(kRunMs), 0);
+    EXPECT_EQ(tavolen.WaitExit(kXmlRunMs), 0);
     for (int game = 1; game <= 2; ++game) {
       const std::string pgn = Pgn(c.name, game);
       const std::string& white = game == 1 ? c.white : c.black;
@@ -93,7 +93,7 @@ TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
     const std::string report = dir.File(c.name + ".check");
     Process check("/usr/games/pgn-extract",
                   {"-r", "-l" + report, dir.File("logs/" + c.name + ".T1.R1.G1.pgn")});
-    EXPECT_EQ(check.WaitExit(kRunMs), 0);
+    EXPECT_EQ(check.WaitExit(kXmlRunMs), 0);
     EXPECT_THAT(ReadFile(report), HasSubstr("1 game matched out of 1."));
     const std::string log = ReadFile(dir.File("logs/" + c.name + ".log"));
     EXPECT_THAT(log, HasSubstr("\t-\t" + c.white + ": 2\r\n"));
@@ -108,7 +108,7 @@ TEST_F(TourneyXmlTest, UnclosedCommentIsALoadError) {
   const std::string description =
       Describe("open", "", Scripted("\"A\"") + "<!-- " + Scripted("\"Ghost\"") + Scripted("\"B\""));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
-  EXPECT_EQ(tavolen.WaitExit(kRunMs), 1);
+  EXPECT_EQ(tavolen.WaitExit(kXmlRunMs), 1);
   EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"),
             std::vector<std::string>{"# error loading " + description});
   EXPECT_FALSE(std::filesystem::exists(dir.File("logs")));
@@ -147,7 +147,7 @@ class TourneyFormsTest : public ::testing::Test {
                     "  <options><threads>10</threads><logfolder>logs</logfolder></options>\n"
                     "  <clock game_ms=\"5000\"/>\n  <engines>\n" + engines + "  </engines>\n</tourney>\n");
     Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + path}, dir.path());
-    return tavolen.WaitExit(kRunMs).value_or(-1);
+    return tavolen.WaitExit(kXmlRunMs).value_or(-1);
   }
 
   std::string ArgvFile(int engine) const { return dir.File("argv" + std::to_string(engine) + ".txt"); }

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXboard = "/usr/games/xboard";
-constexpr const char* kFairymax = "/usr/games/fairymax";
+constexpr const char* kFairymaxProgram = "/usr/games/fairymax";
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -131,7 +131,7 @@ std::vector<bool> ScoredMoves(const std::string& moves) {
 bool IsOptionalWord(const std::string& word) { return word == "random"; }
 
 TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
-  ASSERT_TRUE(Exists(kXvfb) && Exists(kXboard) && Exists(kFairymax))
+  ASSERT_TRUE(Exists(kXvfb) && Exists(kXboard) && Exists(kFairymaxProgram))
       << "needs Xvfb, xboard and fairymax (scripts/install-deps.sh)";
   TempDir dir;
   int display = -1;
@@ -144,7 +144,7 @@ TEST(XboardTest, AGameAgainstFairymaxEndsCleanly) {
   const std::string pgn = dir.File("games.pgn");
   const std::string debug = dir.File("debug.txt");
   Process xboard(kXboard,
-                 {"-fcp", TAVOLEN_BINARY, "-scp", kFairymax, "-tc", "0:10", "-mg", "1", "-sgf", pgn,
+                 {"-fcp", TAVOLEN_BINARY, "-scp", kFairymaxProgram, "-tc", "0:10", "-mg", "1", "-sgf", pgn,
                   "-debug", "-nameOfDebugFile", debug, "-xexit", "-noGUI", "-autoCallFlag", "true",
                   "-popupExitMessage", "false"},
                  dir.path());

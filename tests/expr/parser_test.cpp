@@ -10,13 +10,13 @@ namespace {
 using kelvora::clsParser;
 using zorbbase::clsString;
 
-struct Outcome {
+struct Evaluated {
   int code;
   std::string result;
   std::string error;
 };
 
-Outcome Eval(clsParser& parser, const std::string& formula) {
+Evaluated EvaluateText(clsParser& parser, const std::string& formula) {
   clsString result;
   const int code = parser.Compute(clsString(formula.data(), static_cast<int>(formula.size())), result, false);
   clsString error;
@@ -24,10 +24,10 @@ Outcome Eval(clsParser& parser, const std::string& formula) {
   return {code, result.data ? result.data : "", error.data ? error.data : ""};
 }
 
-Outcome Eval(const std::string& formula) {
+Evaluated EvaluateText(const std::string& formula) {
   kelvora::clsPlainArchive archive;
   clsParser parser(&archive);
-  return Eval(parser, formula);
+  return EvaluateText(parser, formula);
 }
 
 TEST(Parser, ErrorMessages) {
@@ -52,7 +52,7 @@ TEST(Parser, ErrorMessages) {
       {"FSCRIPT(1)", "Ok"},
       {"2+3", "Ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Eval(c.formula).error, c.error) << c.formula;
+  for (const auto& c : cases) EXPECT_EQ(EvaluateText(c.formula).error, c.error) << c.formula;
 }
 
 TEST(Parser, ErrorTextsCoverEveryCode) {
@@ -65,10 +65,10 @@ TEST(Parser, ErrorTextsCoverEveryCode) {
 
 TEST(Parser, WithoutArchiveEveryOperatorFails) {
   clsParser parser(nullptr);
-  Outcome o = Eval(parser, "1+1");
+  Evaluated o = EvaluateText(parser, "1+1");
   EXPECT_EQ(o.code, 7);
   EXPECT_EQ(o.error, "Archive is closed: 1+1");
-  o = Eval(parser, "5");
+  o = EvaluateText(parser, "5");
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.result, "5");
 }
@@ -149,7 +149,7 @@ TEST(Parser, FormulaResults) {
       {"'a' 'b'", ""},
   };
   for (const auto& c : cases) {
-    const Outcome o = Eval(c.formula);
+    const Evaluated o = EvaluateText(c.formula);
     if (std::string(c.formula) == "'a' 'b'") {
       EXPECT_EQ(o.code, 6);
       continue;
@@ -161,14 +161,14 @@ TEST(Parser, FormulaResults) {
 
 TEST(Parser, DivisionByZeroEndsWithCode14) {
   for (const char* formula : {"1/0", "1/0x0", "0x1/0x0", "1/\"\"", "1 + (1/0)"}) {
-    EXPECT_EQ(Eval(formula).code, 14) << formula;
+    EXPECT_EQ(EvaluateText(formula).code, 14) << formula;
   }
 }
 
 TEST(Parser, UnknownVariablePosition) {
   kelvora::clsPlainArchive archive;
   clsParser parser(&archive);
-  Eval(parser, "1 + qq");
+  EvaluateText(parser, "1 + qq");
   EXPECT_EQ(parser.State().errorCode, 4);
   EXPECT_EQ(parser.State().errorPos, 4);
 }
@@ -176,8 +176,8 @@ TEST(Parser, UnknownVariablePosition) {
 TEST(Parser, EmptyFormulaKeepsPreviousCode) {
   kelvora::clsPlainArchive archive;
   clsParser parser(&archive);
-  Eval(parser, "1 + qq");
-  const Outcome o = Eval(parser, "");
+  EvaluateText(parser, "1 + qq");
+  const Evaluated o = EvaluateText(parser, "");
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.result, "");
   EXPECT_EQ(o.error, "Unknown variable: qq");
@@ -186,7 +186,7 @@ TEST(Parser, EmptyFormulaKeepsPreviousCode) {
 TEST(Parser, SameObjectIsRefused) {
   kelvora::clsPlainArchive archive;
   clsParser parser(&archive);
-  Eval(parser, "1 + qq");
+  EvaluateText(parser, "1 + qq");
   clsString text("1+1");
   EXPECT_EQ(parser.Compute(text, text, false), -1);
   EXPECT_STREQ(text.data, "1+1");

@@ -27,7 +27,7 @@ class RecordingAdapter : public clsEngineInterface {
   std::vector<std::string> sent;
 };
 
-using Lines = std::vector<std::string>;
+using TextLines = std::vector<std::string>;
 
 TEST(AdapterTest, XboardWhiteDialogue) {
   RecordingAdapter engine(clsEngineInterface::kXboard);
@@ -35,24 +35,24 @@ TEST(AdapterTest, XboardWhiteDialogue) {
   engine.ownTimeMs = engine.opponentTimeMs = 300000;
   engine.ownIncrementMs = engine.opponentIncrementMs = 2000;
   engine.Handshake();
-  EXPECT_EQ(engine.Take(), (Lines{"xboard", "protover 2"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"xboard", "protover 2"}));
   EXPECT_FALSE(engine.ready);
   engine.ParseReply("feature done=1");
   EXPECT_TRUE(engine.ready);
   engine.NewGame();
-  EXPECT_EQ(engine.Take(), (Lines{"new", "post", "level 0 5 2"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"new", "post", "level 0 5 2"}));
   engine.Go();
-  EXPECT_EQ(engine.Take(), (Lines{"time 30000", "otim 30000", "go"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"time 30000", "otim 30000", "go"}));
   // Its own move is only recorded; Black's reply is passed on with clocks.
   engine.SendMove("e2e4", 0);
   EXPECT_TRUE(engine.Take().empty());
   engine.ownTimeMs = 297500;
   engine.opponentTimeMs = 299990;
   engine.SendMove("e7e5", 1);
-  EXPECT_EQ(engine.Take(), (Lines{"time 29750", "otim 29999", "e7e5"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"time 29750", "otim 29999", "e7e5"}));
   EXPECT_EQ(Bytes(engine.moveList), "e2e4 e7e5 ");
   engine.Quit();
-  EXPECT_EQ(engine.Take(), (Lines{"quit"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"quit"}));
   EXPECT_FALSE(engine.ready);
 }
 
@@ -61,9 +61,9 @@ TEST(AdapterTest, XboardBlackGetsWhitesMoveAfterNew) {
   engine.side = 1;
   engine.ownTimeMs = engine.opponentTimeMs = 60000;
   engine.NewGame();
-  EXPECT_EQ(engine.Take(), (Lines{"new", "post", "level 0 1 0"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"new", "post", "level 0 1 0"}));
   engine.SendMove("g1f3", 0);
-  EXPECT_EQ(engine.Take(), (Lines{"time 6000", "otim 6000", "g1f3"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"time 6000", "otim 6000", "g1f3"}));
   engine.NewGame();
   engine.Take();
   EXPECT_EQ(Bytes(engine.moveList), "");
@@ -76,7 +76,7 @@ TEST(AdapterTest, PeriodsOfMovesReachBothProtocols) {
   xboard.ownTimeMs = xboard.opponentTimeMs = 6000;
   xboard.periodMoves = 10;
   xboard.NewGame();
-  EXPECT_EQ(xboard.Take(), (Lines{"new", "post", "level 10 0:06 0"}));
+  EXPECT_EQ(xboard.Take(), (TextLines{"new", "post", "level 10 0:06 0"}));
 
   RecordingAdapter uci(clsEngineInterface::kUci);
   uci.side = 1;
@@ -90,14 +90,14 @@ TEST(AdapterTest, PeriodsOfMovesReachBothProtocols) {
   const char* const moves[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"};
   for (int ply = 0; ply < 5; ++ply) {
     uci.SendMove(moves[ply], ply % 2);
-    const Lines sent = uci.Take();
+    const TextLines sent = uci.Take();
     if (ply % 2 == 1) continue;
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_TRUE(sent[1].ends_with(std::string(" movestogo ") + movesToGo[ply / 2])) << sent[1];
   }
   uci.periodMoves = 0;
   uci.Go();
-  EXPECT_EQ(uci.Take(), (Lines{"go wtime 6000 btime 6000 winc 0 binc 0"}));
+  EXPECT_EQ(uci.Take(), (TextLines{"go wtime 6000 btime 6000 winc 0 binc 0"}));
 }
 
 // Whole seconds rounded up, never 0: engines refuse "level 0 0 0".
@@ -117,21 +117,21 @@ TEST(AdapterTest, UciDialogueForBothColours) {
   black.ownIncrementMs = 1000;
   black.opponentIncrementMs = 2000;
   black.Handshake();
-  EXPECT_EQ(black.Take(), (Lines{"uci"}));
+  EXPECT_EQ(black.Take(), (TextLines{"uci"}));
   EXPECT_FALSE(black.ready);
   // Ready at the answer to the "isready" that follows uciok.
   EXPECT_EQ(Bytes(black.ParseReply("uciok")), "");
-  EXPECT_EQ(black.Take(), (Lines{"isready"}));
+  EXPECT_EQ(black.Take(), (TextLines{"isready"}));
   EXPECT_FALSE(black.ready);
   black.ParseReply("readyok");
   EXPECT_TRUE(black.ready);
   black.NewGame();
-  EXPECT_EQ(black.Take(), (Lines{"ucinewgame", "position startpos", "isready"}));
+  EXPECT_EQ(black.Take(), (TextLines{"ucinewgame", "position startpos", "isready"}));
   EXPECT_FALSE(black.ready);
   black.ParseReply("readyok");
   EXPECT_TRUE(black.ready);
   black.SendMove("e2e4", 0);
-  EXPECT_EQ(black.Take(), (Lines{"position startpos moves e2e4 ",
+  EXPECT_EQ(black.Take(), (TextLines{"position startpos moves e2e4 ",
                                  "go wtime 298000 btime 299000 winc 2000 binc 1000"}));
 
   RecordingAdapter white(clsEngineInterface::kUci);
@@ -141,13 +141,14 @@ TEST(AdapterTest, UciDialogueForBothColours) {
   white.ownIncrementMs = 100;
   white.opponentIncrementMs = 0;
   white.Go();
-  EXPECT_EQ(white.Take(), (Lines{"go wtime 5000 btime 4000 winc 100 binc 0"}));
+  EXPECT_EQ(white.Take(), (TextLines{"go wtime 5000 btime 4000 winc 100 binc 0"}));
   white.SendMove("e2e4", 0);
   EXPECT_TRUE(white.Take().empty());
   white.SendMove("c7c5", 1);
-  EXPECT_EQ(white.Take(), (Lines{"position startpos moves e2e4 c7c5 ", "go wtime 5000 btime 4000 winc 100 binc 0"}));
+  EXPECT_EQ(white.Take(),
+            (TextLines{"position startpos moves e2e4 c7c5 ", "go wtime 5000 btime 4000 winc 100 binc 0"}));
   white.Quit();
-  EXPECT_EQ(white.Take(), (Lines{"quit"}));
+  EXPECT_EQ(white.Take(), (TextLines{"quit"}));
 }
 
 TEST(AdapterTest, OtherProtocolSendsNothing) {
@@ -160,7 +161,7 @@ TEST(AdapterTest, OtherProtocolSendsNothing) {
   EXPECT_TRUE(engine.Take().empty());
   EXPECT_EQ(Bytes(engine.ParseReply("move e2e4")), "");
   engine.Quit();
-  EXPECT_EQ(engine.Take(), (Lines{"quit"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"quit"}));
 }
 
 TEST(AdapterTest, RepliesBecomeCommands) {
@@ -202,13 +203,13 @@ TEST(AdapterTest, FeaturePingAndPong) {
   EXPECT_EQ(Bytes(engine.ParseReply("feature ping=1 done=1")), "");
   EXPECT_TRUE(engine.pingSupported);
   EXPECT_FALSE(engine.ready);
-  EXPECT_EQ(engine.Take(), (Lines{"ping 1"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"ping 1"}));
   engine.ParseReply("pong 0");
   EXPECT_FALSE(engine.ready);
   engine.ParseReply("pong 1");
   EXPECT_TRUE(engine.ready);
   engine.Sync();
-  EXPECT_EQ(engine.Take(), (Lines{"ping 2"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"ping 2"}));
   engine.ParseReply("pong 1");
   EXPECT_FALSE(engine.ready);
   engine.ParseReply("pong x");
@@ -223,7 +224,7 @@ TEST(AdapterTest, FeatureValuesEndAtBlanksOrClosingQuotes) {
   RecordingAdapter engine(clsEngineInterface::kXboard);
   engine.ParseReply("feature myname=\"Fairy Max 5.0b\" option=\"Hash -spin 16 1 64\"  ping=1 done=1");
   EXPECT_TRUE(engine.pingSupported);
-  EXPECT_EQ(engine.Take(), (Lines{"ping 1"}));
+  EXPECT_EQ(engine.Take(), (TextLines{"ping 1"}));
   EXPECT_EQ(Bytes(engine.features.GetValue("myname")), "\"Fairy Max 5.0b\"");
   EXPECT_EQ(Bytes(engine.features.GetValue("option")), "\"Hash -spin 16 1 64\"");
   EXPECT_EQ(engine.features.count, 4);
@@ -312,7 +313,7 @@ TEST(AdapterTest, StartupWaitsForDoneUpToItsLimits) {
 TEST(AdapterTest, MovesReachTheEngineInTheFormItAskedFor) {
   struct Case {
     const char* features;
-    Lines answer;
+    TextLines answer;
     const char* moveLine;
   };
   const Case cases[] = {
@@ -336,13 +337,13 @@ TEST(AdapterTest, MovesReachTheEngineInTheFormItAskedFor) {
     engine.NewGame();
     engine.Take();
     engine.SendMove("g1f3", 0);
-    EXPECT_EQ(engine.Take(), (Lines{"time 0", "otim 0", c.moveLine}));
+    EXPECT_EQ(engine.Take(), (TextLines{"time 0", "otim 0", c.moveLine}));
     // A new handshake forgets what the engine asked for before.
     engine.Handshake();
     engine.ParseReply("feature done=1");
     engine.Take();
     engine.SendMove("b8c6", 0);
-    EXPECT_EQ(engine.Take(), (Lines{"time 0", "otim 0", "b8c6"}));
+    EXPECT_EQ(engine.Take(), (TextLines{"time 0", "otim 0", "b8c6"}));
   }
 }
 
@@ -355,7 +356,7 @@ TEST(AdapterTest, SyncWithoutPingIsReadyAtOnce) {
   uci.ready = true;
   uci.Sync();
   EXPECT_FALSE(uci.ready);
-  EXPECT_EQ(uci.Take(), (Lines{"isready"}));
+  EXPECT_EQ(uci.Take(), (TextLines{"isready"}));
 }
 
 // The lines an engine's output bound may drop first: chatter no game acts
