@@ -133,16 +133,17 @@ class MoveTextScanner {
     while (pos < text.size() && text[pos] == '.') ++pos;
     return digits;
   }
-  // A word ends where a blank starts: a non-breaking space ends it too,
-  // but an A0 that follows a byte of a character beyond ASCII is that
-  // character's last byte (UTF-8 "\xC3\xA0").
+  // A word ends where a blank starts (BlankLength): a non-breaking space
+  // ends it too, but an A0 that follows a byte of a character beyond ASCII
+  // is that character's last byte (UTF-8 "\xC3\xA0").
   std::string_view ReadWord() {
     const size_t start = pos++;
-    while (pos < text.size() && !EndsWord(text[pos]) && !text.substr(pos).starts_with("\xC2\xA0") &&
-           !(text[pos] == '\xA0' && static_cast<unsigned char>(text[pos - 1]) < 0x80)) {
-      ++pos;
-    }
+    while (pos < text.size() && !EndsWord(text[pos]) && !BlankInWordAt(pos)) ++pos;
     return text.substr(start, pos - start);
+  }
+  bool BlankInWordAt(size_t at) const {
+    const bool characterTail = text[at] == '\xA0' && static_cast<unsigned char>(text[at - 1]) >= 0x80;
+    return !characterTail && BlankLength(text.substr(at)) > 0;
   }
   // From "{" to the next "}" (or the end): the text between them.
   std::string_view ReadComment() {

@@ -10,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "base/console.h"
@@ -37,8 +36,7 @@ clsString ChildText(clsXML& node, const char* childName) {
 // included (a CDATA section on lines of its own keeps them), is no part of
 // it; quotes around what is left go. White space inside stays.
 clsString ProgramPath(const clsString& text) {
-  const std::string_view path = zorbbase::TrimWhiteSpace(text.View());
-  clsString program(path.data(), static_cast<int>(path.size()));
+  clsString program = clsString::FromView(zorbbase::TrimWhiteSpace(text.View()));
   program.Unquote();
   return program;
 }
