@@ -18,7 +18,13 @@ int CountTasks() {
 }
 
 int BaselineTasks() {
+  const int before = CountTasks();
   std::thread([] {}).join();
+  // The joined thread can still be listed for a moment: without this wait
+  // the baseline would count it, and a later settled count fall below it.
+  // A sanitizer's helper thread stays, and the wait then ends at its
+  // deadline.
+  WaitUntil([before] { return CountTasks() <= before; }, 1000, 5);
   return CountTasks();
 }
 
