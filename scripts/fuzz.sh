@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 
 ./scripts/install-deps.sh test
-cmake --preset fuzz -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAVOLEN_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
-cmake --build --preset fuzz
+./scripts/build.sh fuzz
 
 mkdir -p build/fuzz/artifacts
 

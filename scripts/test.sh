@@ -10,10 +10,7 @@ cd "$(dirname "$0")/.."
 preset="${1:-default}"
 shift || true
 ./scripts/install-deps.sh test
-cmake --preset "$preset" -DTAVOLEN_TESTS=ON \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR="${TAVOLEN_WARNINGS_AS_ERRORS:-OFF}" \
-  -DTAVOLEN_E2E="${TAVOLEN_E2E:-ON}" -DTAVOLEN_BENCHMARKS="${TAVOLEN_BENCHMARKS:-ON}" >/dev/null
-cmake --build --preset "$preset"
+./scripts/build.sh "$preset"
 # Two job slots a core: a test takes two, one whose test file mostly waits
 # takes one, and one whose engines think in several games at once one more
 # for each game beyond the first (see tav_waiting_tests and

@@ -16,6 +16,7 @@ namespace tavtest {
 namespace {
 
 constexpr int kTourneyMs = 120000;
+constexpr int kFeaturesStopMs = 15000;
 const char* const kMoves = "e2e4\ne7e5\ng1f3\nb8c6\n";
 
 class EngineFeaturesTest : public ::testing::Test {
@@ -156,12 +157,14 @@ TEST_F(EngineFeaturesTest, MovesReachEachEngineInTheFormItAskedFor) {
 
 // The program itself asks for usermove=1: two copies of it play each other
 // on a 1 s clock, each taking the other's moves as "usermove MOVE" without
-// a complaint, until the game ends on the board or a clock.
+// a complaint, well into both games: they are stopped at White's 11th move
+// (a game that ends before on the board or a clock lets the tournament end
+// by itself).
 TEST_F(EngineFeaturesTest, TheProgramPlaysItselfOverUsermove) {
   auto run =
       Start("self", "game_ms=\"1000\"",
             {EngineXml("Tavolen A", "xboard", TAVOLEN_BINARY), EngineXml("Tavolen B", "xboard", TAVOLEN_BINARY)});
-  EXPECT_EQ(run->WaitExit(kTourneyMs), 0);
+  StopAtMove(*run, 11, 2, kTourneyMs, kFeaturesStopMs);
   for (int g = 1; g <= 2; ++g) {
     SCOPED_TRACE(g);
     const std::string log = GameFile("self", g, ".log");

@@ -1,5 +1,10 @@
 #include "tests/e2e/tourney_support.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+
 #include "tests/support/files.h"
 
 namespace tavtest {
@@ -19,6 +24,35 @@ std::string TourneyXml(const std::string& name, const std::string& type, const s
                     "</options><clock " + clock + "/><engines>";
   for (const std::string& engine : engines) xml += engine;
   return xml + "</engines></tourney>\n";
+}
+
+bool WaitForMove(Process& tavolen, int move, int timeoutMs, int games) {
+  const std::regex status("# ROUND .* - GAMES PLAYING [0-9]+/[0-9]+ (.*)");
+  const std::regex game("[WB]([0-9]+) ");
+  return tavolen
+      .ReadUntil(
+          [&](const std::string& line) {
+            std::smatch m;
+            if (!std::regex_match(line, m, status)) return false;
+            const std::string shown = m[1];
+            int playing = 0, behind = 0;
+            for (std::sregex_iterator g(shown.begin(), shown.end(), game), end; g != end; ++g) {
+              ++playing;
+              behind += std::stoi((*g)[1]) < move;
+            }
+            return playing >= games && behind == 0;
+          },
+          timeoutMs)
+      .has_value();
+}
+
+void StopAtMove(Process& tavolen, int move, int games, int timeoutMs, int stopMs) {
+  if (WaitForMove(tavolen, move, timeoutMs, games)) {
+    ASSERT_TRUE(tavolen.Signal(SIGTERM));
+    EXPECT_EQ(tavolen.WaitExit(stopMs), 128 + SIGTERM);
+  } else {
+    EXPECT_EQ(tavolen.WaitExit(stopMs), 0);
+  }
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

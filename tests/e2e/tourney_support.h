@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/process_support.h"
 #include "tests/support/tempdir.h"
 
 namespace tavtest {
@@ -19,6 +20,15 @@ std::string EngineXml(const std::string& name, const std::string& protocol, cons
 // A description: options, clock attributes and engine elements as given.
 std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
                        const std::string& clock, const std::vector<std::string>& engines);
+
+// Reads a program's output in tournament mode until a status line shows
+// `games` games playing, each at move `move` or later; false on time-out or
+// end of output.
+bool WaitForMove(Process& tavolen, int move, int timeoutMs, int games = 1);
+// Stops a tournament by SIGTERM once `games` games are at move `move` or
+// later (WaitForMove); a tournament whose games end before ends by itself
+// with 0. Expects either exit within stopMs.
+void StopAtMove(Process& tavolen, int move, int games, int timeoutMs, int stopMs);
 
 // True when text holds part.
 bool Contains(const std::string& text, const std::string& part);

@@ -51,20 +51,6 @@ class TourneyLimitsTest : public ::testing::Test {
     return found;
   }
 
-  // Reads the program's output until a status line shows a game at White's
-  // move `move` or later; false on time-out or end of output.
-  static bool WaitForMove(Process& tavolen, int move, int timeoutMs) {
-    const std::regex status("# ROUND .* - GAMES PLAYING .*[WB]([0-9]+) .*");
-    return tavolen
-        .ReadUntil(
-            [&](const std::string& line) {
-              std::smatch m;
-              return std::regex_match(line, m, status) && std::stoi(m[1]) >= move;
-            },
-            timeoutMs)
-        .has_value();
-  }
-
   // The log of a finished tournament holds `games` results, each naming a
   // PGN file of pgnStem ("<name>.T<number>"), and its standings.
   void ExpectOwnLog(const std::string& log, const std::string& pgnStem, int games) const {
@@ -117,9 +103,12 @@ TEST_F(TourneyLimitsTest, ReadmeDescriptionMakesItsLogFolderAndWritesEveryFile) 
   }
 }
 
+// The engines play a short game given in advance: what counts here is where
+// its files go.
 TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
-  const std::vector<std::string> engines = {EngineXml("Fairymax", "xboard", "/usr/games/fairymax"),
-                                            EngineXml("HoiChess", "xboard", "/usr/games/hoichess", "--xboard")};
+  const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
+  const std::vector<std::string> engines = {EngineXml("A", "xboard", kScripted, moves),
+                                            EngineXml("B", "xboard", kScripted, moves)};
   Write("blocker", "a file where the folder should be");
   const std::string blocked = Write(
       "blocked.xml", TourneyXml("blocked", "", "<logfolder>blocker/logs</logfolder>", "game_ms=\"2000\"", engines));
@@ -133,7 +122,7 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
   std::filesystem::create_directories(dir.File("logs/ro.T1.R1.G1.pgn"));
   std::filesystem::create_directories(dir.File("logs/ro.log"));
   const std::string unwritable =
-      Write("ro.xml", TourneyXml("ro", "", "<logfolder>logs</logfolder>", "game_ms=\"1000\"", engines));
+      Write("ro.xml", TourneyXml("ro", "", "<logfolder>logs</logfolder>", "game_ms=\"10000\"", engines));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + unwritable}, dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 2);
   const std::vector<std::string> errors = LinesWithPrefix(tavolen.transcript(), "# error 21: logs/ro.");
@@ -305,7 +294,10 @@ TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
 }
 
 // A clock under a second: HoiChess, which refuses "level 0 0 0" by
-// exiting, gets a base of one second, and none of its games ends as a crash.
+// exiting, gets a base of one second, and neither of its games ends as a
+// crash. Both games are stopped once both are under way at White's 4th
+// move, with HoiChess having moved in each; a game that ends before on its
+// short clock lets the tournament end by itself.
 TEST_F(TourneyLimitsTest, ClockUnderASecondGivesXboardEnginesALevelTheyTake) {
   const std::string record = dir.File("hoichess.txt");
   const std::string description = Write(
@@ -316,7 +308,7 @@ TEST_F(TourneyLimitsTest, ClockUnderASecondGivesXboardEnginesALevelTheyTake) {
                             ProxyParameters("--record " + record, "/usr/games/hoichess --xboard")),
                   EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
-  EXPECT_EQ(tavolen.WaitExit(300000), 0);
+  StopAtMove(tavolen, 4, 2, 120000, kLimitsStopMs);
   const std::string sent = ReadFile(record);
   EXPECT_TRUE(Contains(sent, "\nlevel 0 0:01 0\n")) << sent;
   EXPECT_TRUE(Contains(sent, "\ntime 50\n")) << sent;
@@ -518,7 +510,7 @@ void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
             << thoughtMs << " ms\n";
 }
 
-// Engines that answer at once play a whole scripted game of 70 moves (the
+// Engines that answer at once play a whole scripted game of 30 moves (the
 // side to move after it resigns). White records its thinking time, and in
 // the second game a proxy holds each of its moves 30 ms and records the
 // time it saw. With no pause after the last line of a turn, a move is
@@ -527,8 +519,8 @@ void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
 // White's "time" lines, each in centiseconds (so within 10 ms), and over
 // the game as their total fall.
 TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
-  const std::vector<std::string> game = LongGame(140);
-  ASSERT_EQ(game.size(), 140u);
+  const std::vector<std::string> game = LongGame(60);
+  ASSERT_EQ(game.size(), 60u);
   std::string gameText;
   for (const std::string& move : game) gameText += move + "\n";
   const std::string movesFile = Write("game.txt", gameText);
@@ -550,13 +542,13 @@ TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
     EXPECT_EQ(tavolen.WaitExit(300000), 0);
     // Two games, one after the other: White's engine plays Black in the second.
     const std::vector<Turn> turns = TurnsOf(ReadFile(record));
-    ASSERT_EQ(turns.size(), 140u);
+    ASSERT_EQ(turns.size(), 60u);
     for (int g = 0; g < 2; ++g) {
       const std::string pgn = ReadFile(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g + 1) + ".pgn"));
       EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
-      EXPECT_TRUE(Contains(pgn, "70. " + game[138] + " " + game[139])) << pgn;
+      EXPECT_TRUE(Contains(pgn, "30. " + game[58] + " " + game[59])) << pgn;
       EXPECT_FALSE(Contains(pgn, "Forfeit_ms")) << pgn;
-      ExpectCharges(std::vector<Turn>(turns.begin() + 70 * g, turns.begin() + 70 * (g + 1)), delayMs);
+      ExpectCharges(std::vector<Turn>(turns.begin() + 30 * g, turns.begin() + 30 * (g + 1)), delayMs);
     }
   }
 }

@@ -133,14 +133,16 @@ TEST_F(TourneyRunTest, DestroyingARunningTournamentEndsGamesAndEngines) {
 
 // Two tournaments of one name running at once in one process: the second
 // writes its log under its number, so each log holds all of its own lines
-// and none of the other's.
+// and none of the other's. The engines play a short game given in advance,
+// which the side that runs out of moves resigns.
 TEST_F(TourneyRunTest, TournamentsOfOneNameKeepTheirOwnLogs) {
-  const std::string fairymax = zrbChess::testsupport::GamesTool("fairymax");
+  zrbChess::testsupport::WriteFile(Path("game.txt"), "e2e4\ne7e5\ng1f3\nb8c6\n");
   std::string xml = "<tourney name=\"it\"><options><logfolder>" + dir +
-                    "</logfolder><threads>2</threads></options><clock game_ms=\"1500\"/><engines>";
+                    "</logfolder><threads>2</threads></options><clock game_ms=\"60000\"/><engines>";
   for (const char* name : {"A", "B"}) {
-    xml += std::string("<engine active=\"true\" name=\"") + name + "\"><filename>" + fairymax +
-           "</filename></engine>";
+    xml += std::string("<engine active=\"true\" name=\"") + name + "\"><filename>" +
+           zrbChess::testsupport::DataFile("scripted_engine.py") + "</filename><parameters>" + Path("game.txt") +
+           "</parameters></engine>";
   }
   zrbChess::testsupport::WriteFile(Path("t.xml"), xml + "</engines></tourney>");
   clsTourney first(1, clsString(Path("t.xml").c_str()));
