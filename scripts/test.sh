@@ -14,5 +14,5 @@ shift || true
 # Two job slots a core: a test takes two, one whose test file mostly waits
 # takes one, and one whose engines think in several games at once one more
 # for each game beyond the first (see tav_waiting_tests and
-# tav_busy_among_waiting in CMakeLists.txt).
+# tav_test_slots in CMakeLists.txt).
 ctest --preset "$preset" -j "$((2 * $(nproc)))" "$@"
