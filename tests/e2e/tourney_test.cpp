@@ -31,12 +31,23 @@ struct Engine {
   std::string program;  // linked into the scratch folder under `name`
   std::string protocol;
   std::string parameters;
+  // When above 0, the engine resigns right after its move of that number:
+  // it runs behind tests/data/proxy_engine.py, linked under `name`, and the
+  // program itself is linked under `name` followed by ".engine".
+  int resignAfter = 0;
 };
 
 const Engine kTavolen{"Tavolen", TAVOLEN_BINARY, "xboard", "memory=16"};
 const Engine kFairymax{"Fairymax", "/usr/games/fairymax", "xboard", ""};
 const Engine kHoichess{"HoiChess", "/usr/games/hoichess", "xboard", "--xboard"};
 const Engine kStockfish{"Stockfish", "/usr/games/stockfish", "uci", ""};
+
+// The xboard engines of the round robin and the gauntlet resign at their
+// 15th move, so that each game ends within 30 plies: those tests are about
+// the pairings, the games at once and their files, and every ply costs the
+// pauses between the lines sent to an engine. Games played out on the
+// board are the README description's (tests/e2e/tourneylimits_test.cpp).
+constexpr int kResignAfter = 15;
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -82,10 +93,16 @@ class TourneyE2eTest : public ::testing::Test {
     for (const Engine& e : engines) {
       const std::string link = dir.File(e.name);
       std::error_code ignored;
-      std::filesystem::create_symlink(e.program, link, ignored);
+      std::string parameters = e.parameters;
+      if (e.resignAfter > 0) {
+        std::filesystem::create_symlink(e.program, link + ".engine", ignored);
+        std::filesystem::create_symlink(kProxy, link, ignored);
+        parameters = "--resign-after " + std::to_string(e.resignAfter) + " -- " + link + ".engine " + parameters;
+      } else {
+        std::filesystem::create_symlink(e.program, link, ignored);
+      }
       xml += "    <engine active=\"true\" name=\"" + e.name + "\" protocol=\"" + e.protocol +
-             "\"><filename>" + link + "</filename><parameters>" + e.parameters +
-             "</parameters></engine>\n";
+             "\"><filename>" + link + "</filename><parameters>" + parameters + "</parameters></engine>\n";
     }
     xml += "  </engines>\n</tourney>\n";
     std::filesystem::create_directories(dir.File("logs"));
@@ -195,13 +212,17 @@ class TourneyE2eTest : public ::testing::Test {
 };
 
 TEST_F(TourneyE2eTest, RoundRobinOfTwoEnginesBothGamesAtOnce) {
-  RunToEnd(Describe("rr", "round robin", 2, 2000, {kTavolen, kFairymax}), 600000);
+  Engine fairymax = kFairymax;
+  fairymax.resignAfter = kResignAfter;
+  RunToEnd(Describe("rr", "round robin", 2, 2000, {kTavolen, fairymax}), 600000);
   const auto standings = CheckFinished("rr", 2);
   EXPECT_EQ(standings.size(), 2u);
 }
 
 TEST_F(TourneyE2eTest, GauntletOfStockfishTwoGamesAtOnce) {
-  RunToEnd(Describe("gauntlet", "gauntlet", 2, 2000, {kStockfish, kFairymax, kHoichess}), 600000);
+  Engine fairymax = kFairymax, hoichess = kHoichess;
+  fairymax.resignAfter = hoichess.resignAfter = kResignAfter;
+  RunToEnd(Describe("gauntlet", "gauntlet", 2, 2000, {kStockfish, fairymax, hoichess}), 600000);
   const auto standings = CheckFinished("gauntlet", 4);
   EXPECT_EQ(standings.size(), 3u);
 }

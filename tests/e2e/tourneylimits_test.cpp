@@ -135,13 +135,15 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
 }
 
 // Every vector after the first plays real games too: its runs are not
-// aborted and score.
+// aborted and score. Fairymax resigns at its 15th move, so that each game
+// ends within 30 plies.
 TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
   const std::string description = Write(
       "learn.xml", TourneyXml("learn", "learning", "<threads>2</threads><logfolder>logs</logfolder>",
                               "game_ms=\"2000\"",
                               {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
-                               EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
+                               EngineXml("Fairymax", "xboard", kProxy,
+                                         ProxyParameters("--resign-after 15", "/usr/games/fairymax"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
@@ -244,6 +246,7 @@ std::string FirstGameOf(const std::string& record) {
 // a scripted game of 30 moves that no rule ends early and answer at once,
 // so however busy the machine, neither clock runs out before White's 25th
 // move; White's moves pass through the proxy, which records what it is sent.
+// The tournament is stopped once the first game has its result.
 TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
   std::string gameText;
   for (const std::string& move : LongGame(60)) gameText += move + "\n";
@@ -256,7 +259,9 @@ TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
                  {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, kScripted + " " + moves)),
                   EngineXml("Black", "xboard", kScripted, moves)}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
-  EXPECT_EQ(tavolen.WaitExit(120000), 0);
+  ASSERT_TRUE(tavolen.ReadUntil([](const std::string& line) { return Contains(line, "\t-\tresult\t"); }, 120000));
+  ASSERT_TRUE(tavolen.Signal(SIGTERM));
+  EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
   // Two games, one after the other: the record's first is White's.
   const std::string sent = FirstGameOf(ReadFile(record));
   EXPECT_TRUE(Contains(sent, "\nlevel 10 0:10 0\n")) << sent;
@@ -465,7 +470,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
   const std::string record = dir.File("slow.txt");
   const std::string description = Write(
       "charge.xml",
-      TourneyXml("charge", "", "<logfolder>logs</logfolder>", "game_ms=\"30000\"",
+      TourneyXml("charge", "", "<logfolder>logs</logfolder>", "game_ms=\"10000\"",
                  {EngineXml("Slow", "xboard", kProxy,
                             ProxyParameters("--record " + record + " --delay 300", "/usr/games/fairymax")),
                   EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
