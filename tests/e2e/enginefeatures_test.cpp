@@ -157,9 +157,9 @@ TEST_F(EngineFeaturesTest, MovesReachEachEngineInTheFormItAskedFor) {
 
 // The program itself asks for usermove=1: two copies of it play each other
 // on a 1 s clock, each taking the other's moves as "usermove MOVE" without
-// a complaint, well into both games: they are stopped at White's 11th move
-// (a game that ends before on the board or a clock lets the tournament end
-// by itself).
+// a complaint, well into both games: they are stopped once both are at move
+// 11 (a game that ends before on the board or a clock lets the tournament
+// end by itself).
 TEST_F(EngineFeaturesTest, TheProgramPlaysItselfOverUsermove) {
   auto run =
       Start("self", "game_ms=\"1000\"",

@@ -300,9 +300,9 @@ TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
 
 // A clock under a second: HoiChess, which refuses "level 0 0 0" by
 // exiting, gets a base of one second, and neither of its games ends as a
-// crash. Both games are stopped once both are under way at White's 4th
-// move, with HoiChess having moved in each; a game that ends before on its
-// short clock lets the tournament end by itself.
+// crash. Both games are stopped once both are at move 4, HoiChess having
+// moved in each; a game that ends before on its short clock lets the
+// tournament end by itself.
 TEST_F(TourneyLimitsTest, ClockUnderASecondGivesXboardEnginesALevelTheyTake) {
   const std::string record = dir.File("hoichess.txt");
   const std::string description = Write(
