@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
+#include <cstdlib>
+#include <sstream>
 
 #include "tests/support/files.h"
 
@@ -27,18 +28,21 @@ std::string TourneyXml(const std::string& name, const std::string& type, const s
 }
 
 bool WaitForMove(Process& tavolen, int move, int timeoutMs, int games) {
-  const std::regex status("# ROUND .* - GAMES PLAYING [0-9]+/[0-9]+ (.*)");
-  const std::regex game("[WB]([0-9]+) ");
+  // "# ROUND 1/1 - GAMES PLAYING 2/2 W4 B3 ": each game as its side to move
+  // and its move number.
+  const std::string playingText = " - GAMES PLAYING ";
   return tavolen
       .ReadUntil(
           [&](const std::string& line) {
-            std::smatch m;
-            if (!std::regex_match(line, m, status)) return false;
-            const std::string shown = m[1];
+            const size_t at = line.find(playingText);
+            if (line.rfind("# ROUND ", 0) != 0 || at == std::string::npos) return false;
+            std::istringstream shown(line.substr(at + playingText.size()));
+            std::string counts, game;
+            shown >> counts;
             int playing = 0, behind = 0;
-            for (std::sregex_iterator g(shown.begin(), shown.end(), game), end; g != end; ++g) {
+            while (shown >> game) {
               ++playing;
-              behind += std::stoi((*g)[1]) < move;
+              behind += std::atoi(game.c_str() + 1) < move;
             }
             return playing >= games && behind == 0;
           },
