@@ -131,8 +131,10 @@ TEST_F(ClaimTest, ClaimsAndResignationsAroundTheOpponentsMove) {
 // every move is held 2 s, thinks: the game ends on HoiChess's move.
 TEST_F(ClaimTest, RealEngineResignsRightAfterItsMove) {
   const std::unique_ptr<Process> run =
-      StartTourney("real", EngineXml("HoiChess", "xboard", kProxy, "--resign-after 2 -- /usr/games/hoichess --xboard"),
-                   EngineXml("Fairymax", "xboard", kProxy, "--delay 2000 -- /usr/games/fairymax"));
+      StartTourney("real",
+                   EngineXml("HoiChess", "xboard", kProxy,
+                             ProxyParameters("--resign-after 2", "/usr/games/hoichess --xboard")),
+                   EngineXml("Fairymax", "xboard", kProxy, ProxyParameters("--delay 2000", "/usr/games/fairymax")));
   EXPECT_EQ(run->WaitExit(kRunMs), 0);
   EXPECT_EQ(SanitizerReports(run->transcript()), std::vector<std::string>{});
   for (int g = 1; g <= 2; ++g) {

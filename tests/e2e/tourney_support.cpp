@@ -19,6 +19,10 @@ std::string EngineXml(const std::string& name, const std::string& protocol, cons
          "</filename><parameters>" + parameters + "</parameters></engine>";
 }
 
+std::string ProxyParameters(const std::string& options, const std::string& engine) {
+  return options + " -- " + engine;
+}
+
 std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
                        const std::string& clock, const std::vector<std::string>& engines) {
   std::string xml = "<tourney name=\"" + name + "\" type=\"" + type + "\"><options>" + options +

@@ -14,6 +14,13 @@ extern const std::string kScripted;
 // An engine program between the tournament and a real engine (tests/data).
 extern const std::string kProxy;
 
+// The move after which an engine behind kProxy resigns in tests whose games
+// need no end on the board: every ply costs the pauses between the lines
+// sent to an engine, and such a game ends within twice as many plies.
+constexpr int kResignAfter = 15;
+
+// The proxy's parameters around a real engine: options, then the engine.
+std::string ProxyParameters(const std::string& options, const std::string& engine);
 // One <engine> element.
 std::string EngineXml(const std::string& name, const std::string& protocol, const std::string& program,
                       const std::string& parameters = "");

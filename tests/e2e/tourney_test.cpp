@@ -43,11 +43,9 @@ const Engine kHoichess{"HoiChess", "/usr/games/hoichess", "xboard", "--xboard"};
 const Engine kStockfish{"Stockfish", "/usr/games/stockfish", "uci", ""};
 
 // The xboard engines of the round robin and the gauntlet resign at their
-// 15th move, so that each game ends within 30 plies: those tests are about
-// the pairings, the games at once and their files, and every ply costs the
-// pauses between the lines sent to an engine. Games played out on the
-// board are the README description's (tests/e2e/tourneylimits_test.cpp).
-constexpr int kResignAfter = 15;
+// move kResignAfter: those tests are about the pairings, the games at once
+// and their files. Games played out on the board are the README
+// description's (tests/e2e/tourneylimits_test.cpp).
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;
@@ -97,7 +95,7 @@ class TourneyE2eTest : public ::testing::Test {
       if (e.resignAfter > 0) {
         std::filesystem::create_symlink(e.program, link + ".engine", ignored);
         std::filesystem::create_symlink(kProxy, link, ignored);
-        parameters = "--resign-after " + std::to_string(e.resignAfter) + " -- " + link + ".engine " + parameters;
+        parameters = ProxyParameters("--resign-after " + std::to_string(e.resignAfter), link + ".engine " + parameters);
       } else {
         std::filesystem::create_symlink(e.program, link, ignored);
       }

@@ -36,11 +36,6 @@ class TourneyLimitsTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& text) { return WriteIn(dir, name, text); }
 
-  // The proxy's parameters around a real engine: options, then the engine.
-  std::string ProxyParameters(const std::string& options, const std::string& engine) const {
-    return options + " -- " + engine;
-  }
-
   // Processes whose command line names the scratch folder (the proxies and
   // their engines), the program itself left out.
   std::vector<pid_t> Leftovers() const {
@@ -135,15 +130,14 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
 }
 
 // Every vector after the first plays real games too: its runs are not
-// aborted and score. Fairymax resigns at its 15th move, so that each game
-// ends within 30 plies.
+// aborted and score. Fairymax resigns at its move kResignAfter.
 TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
   const std::string description = Write(
       "learn.xml", TourneyXml("learn", "learning", "<threads>2</threads><logfolder>logs</logfolder>",
                               "game_ms=\"2000\"",
                               {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
                                EngineXml("Fairymax", "xboard", kProxy,
-                                         ProxyParameters("--resign-after 15", "/usr/games/fairymax"))}));
+                                         ProxyParameters("--resign-after " + std::to_string(kResignAfter), "/usr/games/fairymax"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
@@ -526,6 +520,7 @@ void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
 TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
   const std::vector<std::string> game = LongGame(60);
   ASSERT_EQ(game.size(), 60u);
+  const size_t moves = game.size() / 2;
   std::string gameText;
   for (const std::string& move : game) gameText += move + "\n";
   const std::string movesFile = Write("game.txt", gameText);
@@ -547,13 +542,14 @@ TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
     EXPECT_EQ(tavolen.WaitExit(300000), 0);
     // Two games, one after the other: White's engine plays Black in the second.
     const std::vector<Turn> turns = TurnsOf(ReadFile(record));
-    ASSERT_EQ(turns.size(), 60u);
+    ASSERT_EQ(turns.size(), game.size());
     for (int g = 0; g < 2; ++g) {
       const std::string pgn = ReadFile(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g + 1) + ".pgn"));
       EXPECT_TRUE(Contains(pgn, "[Result \"0-1\"]")) << pgn;
-      EXPECT_TRUE(Contains(pgn, "30. " + game[58] + " " + game[59])) << pgn;
+      EXPECT_TRUE(Contains(pgn, std::to_string(moves) + ". " + game[2 * moves - 2] + " " + game[2 * moves - 1]))
+          << pgn;
       EXPECT_FALSE(Contains(pgn, "Forfeit_ms")) << pgn;
-      ExpectCharges(std::vector<Turn>(turns.begin() + 30 * g, turns.begin() + 30 * (g + 1)), delayMs);
+      ExpectCharges(std::vector<Turn>(turns.begin() + moves * g, turns.begin() + moves * (g + 1)), delayMs);
     }
   }
 }
