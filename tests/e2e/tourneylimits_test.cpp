@@ -137,7 +137,8 @@ TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
                               "game_ms=\"2000\"",
                               {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
                                EngineXml("Fairymax", "xboard", kProxy,
-                                         ProxyParameters("--resign-after " + std::to_string(kResignAfter), "/usr/games/fairymax"))}));
+                                         ProxyParameters("--resign-after " + std::to_string(kResignAfter),
+                                                         "/usr/games/fairymax"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
