@@ -15,7 +15,7 @@ namespace zorbbase {
 namespace {
 
 // Reader poll interval: how soon a stop request or a silent exit is seen.
-constexpr int kPollMs = 10;
+constexpr int kReaderPollMs = 10;
 // After the child has ended, output still arriving is read until the pipe
 // reports end of file or stays silent this long (a process that left the
 // child's group may hold the pipe open), for at most kDrainMaxMs in all
@@ -85,9 +85,9 @@ void clsRedirectedChild::CollectOutput() {
   while (GetState() == 1) {
     if (open) {
       pollfd ready{outputReader, POLLIN, 0};
-      if (poll(&ready, 1, kPollMs) > 0) open = ReadChunk(buffer.get());
+      if (poll(&ready, 1, kReaderPollMs) > 0) open = ReadChunk(buffer.get());
     } else {
-      SleepMs(kPollMs);
+      SleepMs(kReaderPollMs);
     }
     if (ProcessHasExited(pid)) {
       FinishEndedChild(buffer.get());
@@ -117,7 +117,7 @@ void clsRedirectedChild::FinishEndedChild(char* buffer) {
   int64_t quietUntil = NowMs() + kDrainQuietMs;
   while (GetState() == 1 && NowMs() < quietUntil && NowMs() < drainEnd) {
     pollfd ready{outputReader, POLLIN, 0};
-    if (poll(&ready, 1, kPollMs) <= 0) continue;
+    if (poll(&ready, 1, kReaderPollMs) <= 0) continue;
     if (!ReadChunk(buffer)) return;
     quietUntil = NowMs() + kDrainQuietMs;
   }

@@ -15,7 +15,8 @@
 namespace zorbbase {
 
 namespace {
-constexpr int kPollMs = 10;
+// How soon a stop request is seen while standard input is silent.
+constexpr int kStdinPollMs = 10;
 // One read takes what a pipe holds: a long line comes in few reads.
 constexpr size_t kReadSize = 65536;
 // The pieces of a long line: each is its own block of memory, given back
@@ -34,7 +35,7 @@ bool clsStdInThread::Run() {
   std::vector<char> buffer(kReadSize);
   while (GetState() == 1) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, kPollMs);
+    const int ready = poll(&input, 1, kStdinPollMs);
     if (ready == 0) continue;
     if (ready < 0) {
       if (errno != EINTR) SleepMs(1);

@@ -213,8 +213,6 @@ bool Mixed(clsParser& parser, const clsString& first, char separator1, const cls
   return true;
 }
 
-clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
-
 }  // namespace
 
 // FANY: the template (every "|" a double quote) evaluated once per item
@@ -250,35 +248,35 @@ int FnToken(clsCall& call) {
   const int index = call.Arg(2).ToInt();
   const int defaultIndex = call.n >= 4 ? call.Arg(3).ToInt() : index;
   if (defaultIndex > index) return call.Fail(errTokenIndex);
-  call.Result().SetText(TokenPiece(call.code, Text(call, 0), SeparatorOf(Text(call, 1)), index, defaultIndex));
+  call.Result().SetText(TokenPiece(call.code, call.Text(0), SeparatorOf(call.Text(1)), index, defaultIndex));
   return call.Done();
 }
 
 // FTOKENL, FTOKENR: the text before or after the first separator.
 int FnTokenSide(clsCall& call) {
-  const char separator = SeparatorOf(Text(call, 1));
-  const clsString text = Text(call, 0);
+  const char separator = SeparatorOf(call.Text(1));
+  const clsString text = call.Text(0);
   call.Result().SetText(call.code == clsParser::fnFTOKENL ? text.Before(separator) : text.After(separator));
   return call.Done();
 }
 
 int FnSort(clsCall& call) {
-  call.Result().SetText(Sorted(Text(call, 0), SeparatorOf(Text(call, 1))));
+  call.Result().SetText(Sorted(call.Text(0), SeparatorOf(call.Text(1))));
   return call.Done();
 }
 
 int FnNoRepeats(clsCall& call) {
-  const clsString separator = Text(call, 1);
+  const clsString separator = call.Text(1);
   if (separator.GetLength() != 1) return call.Fail(errParameter2);
   const bool counted = call.n == 3;
-  const clsString countSeparator = counted ? Text(call, 2) : clsString();
+  const clsString countSeparator = counted ? call.Text(2) : clsString();
   if (counted && countSeparator.GetLength() != 1) return call.Fail(errParameter3);
-  call.Result().SetText(WithoutRepeats(Text(call, 0), separator.data[0], SeparatorOf(countSeparator)));
+  call.Result().SetText(WithoutRepeats(call.Text(0), separator.data[0], SeparatorOf(countSeparator)));
   return call.Done();
 }
 
 int FnOnlyOne(clsCall& call) {
-  call.Result().SetText(OnlyOne(Text(call, 0), Text(call, 1)));
+  call.Result().SetText(OnlyOne(call.Text(0), call.Text(1)));
   return call.Done();
 }
 
@@ -286,10 +284,10 @@ int FnOnlyOne(clsCall& call) {
 // several their item-by-item results joined by the joiner.
 int FnTotal(clsCall& call) {
   const int n = call.n;
-  const char separator = SeparatorOf(Text(call, 0));
+  const char separator = SeparatorOf(call.Text(0));
   std::vector<clsString> lists;
   for (int i = n == 2 ? 1 : 2; i < n; ++i) {
-    lists.push_back(Text(call, i));
+    lists.push_back(call.Text(i));
     if (!lists.back().TrimRight(' ').HasText()) return call.Fail(errEmptyList);
   }
   const bool product = call.code == clsParser::fnFMUL;
@@ -300,7 +298,7 @@ int FnTotal(clsCall& call) {
     result.SetText(Total(product, lists[0], separator));
   } else {
     const std::vector<clsString> texts = ItemByItem(product, lists, separator);
-    const clsString joiner = Text(call, 1);
+    const clsString joiner = call.Text(1);
     if (!call.parser.TextFits(JoinedLength(texts, joiner))) return call.Fail(errGeneric);
     result.SetText(Joined(texts, joiner));
   }
@@ -308,12 +306,12 @@ int FnTotal(clsCall& call) {
 }
 
 int FnMix(clsCall& call) {
-  const clsString separator1 = Text(call, 1);
-  const clsString separator2 = Text(call, 3);
+  const clsString separator1 = call.Text(1);
+  const clsString separator2 = call.Text(3);
   if (!IsOneCharacter(separator1) || !IsOneCharacter(separator2)) return call.Fail(errParameterCount);
   clsString mixed;
-  if (!Mixed(call.parser, Text(call, 0), separator1.data[0], Text(call, 2), separator2.data[0], Text(call, 4),
-             Text(call, 5), mixed)) {
+  if (!Mixed(call.parser, call.Text(0), separator1.data[0], call.Text(2), separator2.data[0], call.Text(4),
+             call.Text(5), mixed)) {
     return call.Fail(errGeneric);
   }
   call.Result().SetText(mixed);

@@ -93,14 +93,12 @@ int ExecuteLines(clsParser& parser, const clsString& lines, bool translate, clsT
   return last;
 }
 
-clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
-
 }  // namespace
 
 // FMACRO runs the filled macro in a nested state; FMACROGET gives its text.
 int FnMacro(clsCall& call) {
   clsParser& parser = call.parser;
-  const clsString macro = parser.macros.GetValue(Text(call, 0));
+  const clsString macro = parser.macros.GetValue(call.Text(0));
   if (!macro.HasText()) return call.Done();  // argument 1 stays
   clsString filled = macro;
   if (!FilledMacro(call, filled)) return call.Fail(errGeneric);
@@ -120,16 +118,16 @@ int FnMacro(clsCall& call) {
 }
 
 int FnMacroAdd(clsCall& call) {
-  const clsString name = Text(call, 0);
+  const clsString name = call.Text(0);
   if (name.HasText()) {
-    const clsString stored = Text(call, 1).Replace("^^", "\"").Replace("\xC2\xB0", "'");
+    const clsString stored = call.Text(1).Replace("^^", "\"").Replace("\xC2\xB0", "'");
     call.parser.macros.Put(name, stored, true);
   }
   return call.Done();
 }
 
 int FnMacroDelete(clsCall& call) {
-  const clsString name = Text(call, 0);
+  const clsString name = call.Text(0);
   if (name.HasText()) call.parser.macros.Remove(zorbbase::clsVariantString(name));
   return call.Done();
 }
@@ -142,7 +140,7 @@ int FnMacroClear(clsCall& call) {
 // FEXECUTE: lines [, "PATCH", statement].
 int FnExecute(clsCall& call) {
   clsParser& parser = call.parser;
-  const clsString lines = Text(call, 0);
+  const clsString lines = call.Text(0);
   if (!lines.HasText()) return call.Done();
   clsTextBuilder lineResults(parser);
   int last = 0;
@@ -152,8 +150,8 @@ int FnExecute(clsCall& call) {
     last = ExecuteLines(parser, lines, call.translate, lineResults);
   }
   clsString block = lineResults.Text();
-  if (call.n == 3 && Text(call, 1).Compare("PATCH", zorbbase::cmpEqual) &&
-      Patch(parser, Text(call, 2), block)) {
+  if (call.n == 3 && call.Text(1).Compare("PATCH", zorbbase::cmpEqual) &&
+      Patch(parser, call.Text(2), block)) {
     last = 0;
   }
   if (last != 0) return call.Fail(errMacro);
@@ -167,7 +165,7 @@ int FnScript(clsCall& call) {
   int code = 0;
   if (call.n == 1) {
     zorbbase::clsStrings output;
-    code = call.parser.RunScript(ScriptLines(Text(call, 0)), output);
+    code = call.parser.RunScript(ScriptLines(call.Text(0)), output);
   }
   call.Result().SetInt(code);
   return call.Done();
@@ -175,12 +173,12 @@ int FnScript(clsCall& call) {
 
 // FSELECT: key, then key, value pairs; the value of the first matching key.
 int FnSelect(clsCall& call) {
-  const clsString key = Text(call, 0);
+  const clsString key = call.Text(0);
   clsString chosen;
   for (int i = 1; i < call.n; i += 2) {
-    if (Text(call, i).CompareText(key) != 0) continue;
+    if (call.Text(i).CompareText(key) != 0) continue;
     // A key in the last place has no value after it: the empty text.
-    if (i + 1 < call.n) chosen = Text(call, i + 1);
+    if (i + 1 < call.n) chosen = call.Text(i + 1);
     break;
   }
   call.Result().SetText(chosen);
@@ -198,10 +196,10 @@ int FnValidate(clsCall& call) {
     const clsPushedState nested(parser);
     if (!nested.Pushed()) return call.Fail(errGeneric);
     for (int i = 0; i < n && !parser.NestingFault(); i += 2) {
-      const clsString value = Text(call, i + 1);
+      const clsString value = call.Text(i + 1);
       parser.InnermostScope().Set("$", clsStackValue(value));
       clsString holds;
-      if (parser.ComputeInState(Text(call, i), holds, false, false) == 0 && holds.ToDouble() != 0) {
+      if (parser.ComputeInState(call.Text(i), holds, false, false) == 0 && holds.ToDouble() != 0) {
         found = value;
         break;
       }

@@ -89,21 +89,19 @@ clsString Filled(clsString text, int width, const clsString& fillText) {
   return text.PadRight(fill, right > INT_MAX ? INT_MAX : static_cast<int>(right));
 }
 
-clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
-
 }  // namespace
 
 int FnPick(clsCall& call) {
   if (call.n == 0) return 0;
   clsStackValue& result = call.Result();
   const int index = result.ToInt();
-  result.SetText(index >= 1 && index < call.n ? Text(call, index) : clsString());
+  result.SetText(index >= 1 && index < call.n ? call.Text(index) : clsString());
   return call.Done();
 }
 
 // FQ: the text in single quotes, each quote inside doubled.
 int FnQuote(clsCall& call) {
-  const clsString text = Text(call, 0);
+  const clsString text = call.Text(0);
   const char* begin = text.CharAt(0);
   const int64_t quotes = std::count(begin, begin + text.GetLength(), '\'');
   if (!call.parser.TextFits(text.GetLength() + quotes + 2)) return call.Fail(errGeneric);
@@ -115,7 +113,7 @@ int FnQuote(clsCall& call) {
 // first. The length is added up from the arguments before anything is built.
 int FnJoin(clsCall& call) {
   const bool joined = call.code == clsParser::fnFSS;
-  const clsString separator = joined ? Text(call, 0) : clsString();
+  const clsString separator = joined ? call.Text(0) : clsString();
   const int first = joined ? 1 : 0;
   int64_t length = int64_t{separator.GetLength()} * std::max(call.n - first - 1, 0);
   for (int i = first; i < call.n; ++i) length += call.Arg(i).Length();
@@ -123,16 +121,16 @@ int FnJoin(clsCall& call) {
   clsString all;
   for (int i = first; i < call.n; ++i) {
     if (i > first) all.Append(separator);
-    all.Append(Text(call, i));
+    all.Append(call.Text(i));
   }
   call.Result().SetText(all);
   return call.Done();
 }
 
 int FnSubst(clsCall& call) {
-  const clsString text = Text(call, 0);
-  const clsString find = Text(call, 1);
-  const clsString with = Text(call, 2);
+  const clsString text = call.Text(0);
+  const clsString find = call.Text(1);
+  const clsString with = call.Text(2);
   if (!call.parser.ReplacedFits(text, find, with)) return call.Fail(errGeneric);
   call.Result().SetText(text.Replace(find, with));
   return call.Done();
@@ -140,14 +138,14 @@ int FnSubst(clsCall& call) {
 
 int FnMid(clsCall& call) {
   const bool hasCount = call.n == 3;
-  call.Result().SetText(MidOf(Text(call, 0), call.Arg(1).ToInt(), hasCount, hasCount ? call.Arg(2).ToInt() : 0));
+  call.Result().SetText(MidOf(call.Text(0), call.Arg(1).ToInt(), hasCount, hasCount ? call.Arg(2).ToInt() : 0));
   return call.Done();
 }
 
 int FnTrim(clsCall& call) {
-  const clsString c = Text(call, 1);
+  const clsString c = call.Text(1);
   if (c.GetLength() != 1 || c.data[0] == 0) return call.Fail(errParameter2);
-  clsString trimmed = Text(call, 0);
+  clsString trimmed = call.Text(0);
   trimmed.Trim(c.data[0], call.code == clsParser::fnFTRIM, call.code == clsParser::fnFTRIMR);
   call.Result().SetText(trimmed);
   return call.Done();
@@ -161,7 +159,7 @@ int FnLength(clsCall& call) {
 
 int FnCase(clsCall& call) {
   const int mode = call.Arg(1).ToInt();
-  if (mode >= 0 && mode <= 3) call.Result().SetText(CaseOf(Text(call, 0), mode));
+  if (mode >= 0 && mode <= 3) call.Result().SetText(CaseOf(call.Text(0), mode));
   return call.Done();
 }
 
@@ -175,7 +173,7 @@ int FnFileText(clsCall& call) {
   const int64_t limit = call.parser.maxTextBytes;
   clsString content;
   int error = 0;
-  if (!content.ReadWithoutWaiting(Text(call, 0), error, limit, std::min(limit, kMostUnsizedFileBytes))) {
+  if (!content.ReadWithoutWaiting(call.Text(0), error, limit, std::min(limit, kMostUnsizedFileBytes))) {
     if (error != EFBIG) return call.Fail(errFileNotFound);
     call.parser.RefuseText();
     return call.Fail(errGeneric);
@@ -196,7 +194,7 @@ int FnChar(clsCall& call) {
 }
 
 int FnMd5(clsCall& call) {
-  call.Result().SetText(Text(call, 0).MD5());
+  call.Result().SetText(call.Text(0).MD5());
   return 0;
 }
 
@@ -207,7 +205,7 @@ int FnDigits(clsCall& call) {
 }
 
 int FnReverse(clsCall& call) {
-  clsString reversed = Text(call, 0);
+  clsString reversed = call.Text(0);
   const int block = call.Arg(1).ToInt();
   if (block >= 1) reversed.ReverseBlocks(block);
   call.Result().SetText(reversed);
@@ -215,28 +213,28 @@ int FnReverse(clsCall& call) {
 }
 
 int FnInstr(clsCall& call) {
-  call.Result().SetInt(Find(Text(call, 0), Text(call, 1), call.n == 3 ? call.Arg(2).ToInt() : 0));
+  call.Result().SetInt(Find(call.Text(0), call.Text(1), call.n == 3 ? call.Arg(2).ToInt() : 0));
   return call.Done();
 }
 
 int FnFirstNonEmpty(clsCall& call) {
   clsString first;
-  for (int i = 0; i < call.n && !first.HasText(); ++i) first = Text(call, i);
+  for (int i = 0; i < call.n && !first.HasText(); ++i) first = call.Text(i);
   call.Result().SetText(first);
   return call.Done();
 }
 
 int FnEqualsAny(clsCall& call) {
-  const clsString key = Text(call, 0);
+  const clsString key = call.Text(0);
   bool found = false;
-  for (int i = 1; i < call.n && !found; ++i) found = Text(call, i).CompareText(key) == 0;
+  for (int i = 1; i < call.n && !found; ++i) found = call.Text(i).CompareText(key) == 0;
   call.Result().SetText(found ? "1" : "0");
   return call.Done();
 }
 
 int FnFill(clsCall& call) {
   if (!call.parser.TextFits(std::llabs(int64_t{call.Arg(1).ToInt()}))) return call.Fail(errGeneric);
-  call.Result().SetText(Filled(Text(call, 0), call.Arg(1).ToInt(), Text(call, 2)));
+  call.Result().SetText(Filled(call.Text(0), call.Arg(1).ToInt(), call.Text(2)));
   return call.Done();
 }
 

@@ -59,12 +59,10 @@ clsString ReferencedNames(const clsString& expression) {
   return names.Join(",");
 }
 
-clsString Text(clsCall& call, int i) { return call.Arg(i).ToString(); }
-
 }  // namespace
 
 int FnFE(clsCall& call) {
-  if (!call.parser.GetVariable(clsString("FE_", Text(call, 0)), call.Result())) return call.Fail(errFE);
+  if (!call.parser.GetVariable(clsString("FE_", call.Text(0)), call.Result())) return call.Fail(errFE);
   return 0;
 }
 
@@ -76,23 +74,23 @@ int FnNota(clsCall& call) {
 // FV, FVAR, FVARN: a missing variable reads as "" (FV) or "0".
 int FnVariable(clsCall& call) {
   clsStackValue& result = call.Result();
-  if (!call.parser.GetVariable(Text(call, 0), result)) result.SetText(call.code == clsParser::fnFV ? "" : "0");
+  if (!call.parser.GetVariable(call.Text(0), result)) result.SetText(call.code == clsParser::fnFV ? "" : "0");
   if (call.code == clsParser::fnFVARN) result.SetDouble(result.ToDouble());
   return 0;
 }
 
 int FnVariableExists(clsCall& call) {
   int index = -1;
-  const bool found = call.parser.FindVariable(Text(call, 0), index) != nullptr;
+  const bool found = call.parser.FindVariable(call.Text(0), index) != nullptr;
   call.Result().SetInt(found == (call.code == clsParser::fnFVAROK));
   return 0;
 }
 
 int FnVariableNames(clsCall& call) {
-  const clsString given = call.n == 2 ? Text(call, 1) : clsString();
+  const clsString given = call.n == 2 ? call.Text(1) : clsString();
   const bool withValues = given.HasText();
   clsTextBuilder names(call.parser);
-  if (!VariableNames(call.parser, Text(call, 0), withValues ? given : clsString(","), withValues, names)) {
+  if (!VariableNames(call.parser, call.Text(0), withValues ? given : clsString(","), withValues, names)) {
     return call.Fail(errGeneric);
   }
   call.Result().SetText(names.Text());
@@ -104,7 +102,7 @@ int FnSet(clsCall& call) {
   const int n = call.n;
   if (n % 2 != 0) return call.Fail(errParameterCount);
   for (int i = 0; i < n; i += 2) {
-    const clsString name = Text(call, i);
+    const clsString name = call.Text(i);
     if (name.HasText()) call.parser.InnermostScope().Set(name, call.Arg(i + 1));
   }
   call.Result() = call.Arg(n - 1);
@@ -112,39 +110,39 @@ int FnSet(clsCall& call) {
 }
 
 int FnSetVariables(clsCall& call) {
-  const clsString separator = Text(call, 1);
+  const clsString separator = call.Text(1);
   if (call.Arg(2).ToDouble() == 0) call.parser.ResetVariables();
-  call.Result().SetInt(SetVariables(call.parser, Text(call, 0), separator.HasText() ? separator.data[0] : 0));
+  call.Result().SetInt(SetVariables(call.parser, call.Text(0), separator.HasText() ? separator.data[0] : 0));
   return call.Done();
 }
 
 int FnSwap(clsCall& call) {
   clsStackValue& result = call.Result();
-  const clsString name = Text(call, 0);
-  const clsStackValue fresh(Text(call, 1));
+  const clsString name = call.Text(0);
+  const clsStackValue fresh(call.Text(1));
   if (!call.parser.GetVariable(name, result)) result.SetInt(0);
   if (name.HasText()) call.parser.InnermostScope().Set(name, fresh);
   return call.Done();
 }
 
 int FnSetOption(clsCall& call) {
-  const clsString value = Text(call, 1);
-  call.parser.SetConstant(Text(call, 0), value);
+  const clsString value = call.Text(1);
+  call.parser.SetConstant(call.Text(0), value);
   call.Result().SetText(value);
   return call.Done();
 }
 
 int FnGetOption(clsCall& call) {
-  call.Result().SetText(call.parser.options.GetValue(Text(call, 0)));
+  call.Result().SetText(call.parser.options.GetValue(call.Text(0)));
   return 0;
 }
 
 int FnParse(clsCall& call) {
-  const clsString kind = Text(call, 0);
+  const clsString kind = call.Text(0);
   if (!kind.Compare("P", zorbbase::cmpEqual) && !kind.Compare("PARAMETERS", zorbbase::cmpEqual)) {
     return call.Fail(errParameterCount);
   }
-  call.Result().SetText(ReferencedNames(Text(call, 1)));
+  call.Result().SetText(ReferencedNames(call.Text(1)));
   return call.Done();
 }
 

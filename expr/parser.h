@@ -128,6 +128,8 @@ struct clsCall {
   int n;
 
   clsStackValue& Arg(int i) { return stack.slots[first + i]; }
+  // Argument i as text.
+  zorbbase::clsString Text(int i) { return Arg(i).ToString(); }
   // The first argument's slot; with no arguments the slot above the top,
   // which stays uncounted.
   clsStackValue& Result() { return stack.slots[first]; }

@@ -27,8 +27,6 @@ constexpr int kTourneyGenerations = 100;
 
 std::atomic<int32_t> nextVectorId{1};
 
-clsString Number(int64_t value) { return clsString(value); }
-
 // One chance in eight per value to move it toward the best vector's value
 // (by 100/kSoulWeightRange of the gap), kept within 0..kSoulWeightRange.
 void MoveToward(clsPlayerT& vector, const clsPlayerT& best) {
@@ -89,8 +87,8 @@ void PlayPairings(Learners& players, const zorbbase::clsStrings& learnList, int 
       const clsString start = RandomStart(learnList);
       clsPlayer& px = At(players, x);
       clsPlayer& py = At(players, y);
-      Print(clsString("# ") + Number(x + 1) + "-" + Number(y + 1) + " '" + px.name + "' " +
-            Number(px.GetScore()) + " vs '" + py.name + "' " + Number(py.GetScore()));
+      Print(clsString("# ") + clsString(x + 1) + "-" + clsString(y + 1) + " '" + px.name + "' " +
+            clsString(px.GetScore()) + " vs '" + py.name + "' " + clsString(py.GetScore()));
       int r = PlaySelfGame(*px.engine, *py.engine, msPerMove, maxPlies, start);
       px.AddScore(r);
       py.AddScore(-r);
@@ -104,12 +102,12 @@ void PlayPairings(Learners& players, const zorbbase::clsStrings& learnList, int 
 // Prints the ranking of generation g and the best soul, and adds the
 // ranking with every soul to the report file.
 void ReportGeneration(Learners& players, int g, const clsString& reportFile) {
-  clsString block = clsString("\r\n#----------------- generation ") + Number(g) + "\r\n";
+  clsString block = clsString("\r\n#----------------- generation ") + clsString(g) + "\r\n";
   Print(block);
   for (int rank = 0; rank < players.count; ++rank) {
     clsPlayer& p = At(players, rank);
-    Print(clsString("# '") + p.name + "' = " + Number(p.GetScore()));
-    block = block + Number(g) + "\t" + Number(rank + 1) + "\t'" + p.name + "'\t" + Number(p.GetScore()) + "\t" +
+    Print(clsString("# '") + p.name + "' = " + clsString(p.GetScore()));
+    block = block + clsString(g) + "\t" + clsString(rank + 1) + "\t'" + p.name + "'\t" + clsString(p.GetScore()) + "\t" +
             p.engine->SoulToText() + "\r\n";
   }
   block.ReplaceAll(".", ",");
@@ -142,7 +140,7 @@ void Breed(Learners& players) {
 }  // namespace
 
 clsString SoulFileText(int32_t id, const clsString& tabbedValues) {
-  return Number(id) + "=" + tabbedValues;
+  return clsString(id) + "=" + tabbedValues;
 }
 
 int SoulValueCount() {
@@ -175,7 +173,7 @@ void LearnBySelfPlay(const clsString& reportFile, const clsString& soulFile, int
   clsString bookLines;
   bookLines.LoadFromFile(zorbbase::CombinePath(reportFile.GetDirectory(), kBookLinesFile));
   if (bookLines.HasText()) learnList.SetText(bookLines, zorbbase::clsStrings::kValues);
-  Print(clsString("# using ") + Number(learnList.count) + " book lines");
+  Print(clsString("# using ") + clsString(learnList.count) + " book lines");
 
   std::vector<std::unique_ptr<clsEngine>> engines;
   Learners players;
@@ -212,24 +210,24 @@ void ScoreRandomSouls(const clsString& soulFile, const clsString& tourneyFile) {
       if (tourney.Start()) tourney.Join();
       vector.total += tourney.FirstPlayerScore();
     }
-    Print(clsString("#=================> ") + Number(k) + " = " + Number(vector.total));
+    Print(clsString("#=================> ") + clsString(k) + " = " + clsString(vector.total));
   }
 }
 
 bool clsTourney::Learn() {
   auto vectors = RandomVectors(kTourneyVectors, SoulValueCount());
   for (int g = 0; g < kTourneyGenerations && !Stopping(); ++g) {
-    Log(g, clsString("# learning generation ") + Number(g));
+    Log(g, clsString("# learning generation ") + clsString(g));
     for (size_t v = 0; v < vectors.size() && !Stopping(); ++v) {
       vectors[v]->SaveSoul(soulFile);
       PlayRounds();
       vectors[v]->total += FirstPlayerScore();
-      Log(g, clsString("player ") + Number(static_cast<int64_t>(v)) + " score\t" + Number(vectors[v]->total));
+      Log(g, clsString("player ") + clsString(static_cast<int64_t>(v)) + " score\t" + clsString(vectors[v]->total));
     }
     std::stable_sort(vectors.begin(), vectors.end(),
                      [](const auto& a, const auto& b) { return a->total > b->total; });
     for (const auto& vector : vectors) {
-      Log(g, clsString("#") + Number(vector->total) + "\t" + vector->values.GetText("\t"));
+      Log(g, clsString("#") + clsString(vector->total) + "\t" + vector->values.GetText("\t"));
       if (vector != vectors.front()) MoveToward(*vector, *vectors.front());
       FlushLog();
     }

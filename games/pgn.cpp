@@ -21,8 +21,6 @@ using zorbbase::IsWhiteSpace;
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
 bool IsRank(char c) { return c >= '1' && c <= '8'; }
@@ -386,8 +384,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
   firstMoveNumber = 0;
   plyCount = 0;
   resultFlags = kResultUnknown;
-  std::string_view all = text.View();
-  if (all.starts_with(kByteOrderMark)) all.remove_prefix(kByteOrderMark.size());
+  const std::string_view all = WithoutByteOrderMark(text.View());
 
   // Tag pairs, with blank and escape lines among them, up to the first
   // text that is none of these.
@@ -445,6 +442,12 @@ clsString clsGame::WritePGN() const {
   out.Append("\r\n").Append(moveText);
   if (moveText.HasText() && moveText.data[moveText.GetLength() - 1] != ' ') out.Append(" ", 1);
   return out.Append(TerminationToken(ResultText())).Append("\r\n");
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
 }
 
 PgnLine ReadPgnLine(std::string_view line) {

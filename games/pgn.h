@@ -66,6 +66,10 @@ struct PgnLine {
 };
 PgnLine ReadPgnLine(std::string_view line);
 
+// The text without the UTF-8 byte order mark that some editors write in
+// front of a file.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // The text with each control character (line ends, tabs) as a blank, so
 // that it stays on one line and in one field of a line.
 zorbbase::clsString ControlsAsBlanks(const zorbbase::clsString& text);

@@ -24,7 +24,6 @@ using zorbbase::clsString;
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kFenProgressStep = 1000;
 // Positions gathered before they are added to the book: at least this
 // many, else as many as the book holds, so that adding stays linear in the
@@ -71,7 +70,7 @@ class GameCutter {
 
   // One line without its line end; end is the offset of that end.
   void Line(std::string_view text, int64_t end) {
-    if (!started && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    if (!started) text = WithoutByteOrderMark(text);
     started = true;
     const PgnLine line = ReadPgnLine(text);
     const bool tag = line.kind == PgnLineKind::kTags && (!inComment || (afterEmptyLine && line.namedPairFirst));
