@@ -17,7 +17,7 @@ extern const std::string kProxy;
 // The move after which an engine behind kProxy resigns in tests whose games
 // need no end on the board: every ply costs the pauses between the lines
 // sent to an engine, and such a game ends within twice as many plies.
-constexpr int kResignAfter = 15;
+constexpr int kResignAfter = 10;
 
 // The proxy's parameters around a real engine: options, then the engine.
 std::string ProxyParameters(const std::string& options, const std::string& engine);

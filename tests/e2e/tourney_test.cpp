@@ -44,8 +44,8 @@ const Engine kStockfish{"Stockfish", "/usr/games/stockfish", "uci", ""};
 
 // The xboard engines of the round robin and the gauntlet resign at their
 // move kResignAfter: those tests are about the pairings, the games at once
-// and their files. Games played out on the board are the README
-// description's (tests/e2e/tourneylimits_test.cpp).
+// and their files. Games played out on the board between real engines are
+// in tests/e2e/enginegame_test.cpp.
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> fields;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <regex>
@@ -76,14 +77,18 @@ class TourneyLimitsTest : public ::testing::Test {
   TempDir dir;
 };
 
+// The README's description with a short clock and one round. What counts
+// here is where its files go: Fairymax and HoiChess resign at their move
+// kResignAfter.
 TEST_F(TourneyLimitsTest, ReadmeDescriptionMakesItsLogFolderAndWritesEveryFile) {
-  // The README's description with a short clock and one round.
+  const std::string resign = "--resign-after " + std::to_string(kResignAfter);
   const std::string description = Write(
       "cup.xml", TourneyXml("cup", "gauntlet", "<rounds>1</rounds><threads>2</threads><logfolder>logs/cup</logfolder>",
                             "game_ms=\"2000\" increment_ms=\"100\" moves_per_second=\"0\"",
                             {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
-                             EngineXml("Fairymax", "xboard", "/usr/games/fairymax"),
-                             EngineXml("HoiChess", "xboard", "/usr/games/hoichess", "--xboard")}));
+                             EngineXml("Fairymax", "xboard", kProxy, ProxyParameters(resign, "/usr/games/fairymax")),
+                             EngineXml("HoiChess", "xboard", kProxy,
+                                       ProxyParameters(resign, "/usr/games/hoichess --xboard"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   EXPECT_EQ(tavolen.WaitExit(300000), 0);
   struct stat st {};
@@ -322,12 +327,12 @@ TEST_F(TourneyLimitsTest, ClockUnderASecondGivesXboardEnginesALevelTheyTake) {
 }
 
 // An engine that asks to be waited for (done=0) and is done 3 s later plays
-// a 1 s game as White and as Black: its start-up is never charged, so both
-// games end as scripted, White resigning after two moves.
+// a 1 s game as White and as Black, both at once: its start-up is never
+// charged, so both games end as scripted, White resigning after two moves.
 TEST_F(TourneyLimitsTest, EngineStartUpIsNeverCharged) {
   const std::string moves = Write("moves.txt", "e2e4\ne7e5\ng1f3\nb8c6\n");
   const std::string description = Write(
-      "late.xml", TourneyXml("late", "", "<threads>1</threads><logfolder>logs</logfolder>", "game_ms=\"1000\"",
+      "late.xml", TourneyXml("late", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"1000\"",
                              {EngineXml("Late", "xboard", kScripted, "--startup 3000 " + moves),
                               EngineXml("Quick", "xboard", kScripted, moves)}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
@@ -512,12 +517,12 @@ void ExpectCharges(const std::vector<Turn>& turns, int delayMs) {
 
 // Engines that answer at once play a whole scripted game of 30 moves (the
 // side to move after it resigns). White records its thinking time, and in
-// the second game a proxy holds each of its moves 30 ms and records the
-// time it saw. With no pause after the last line of a turn, a move is
-// charged within 20 ms of that time: on a 1 s clock the whole game fits,
-// and a move held 30 ms costs 30 to 50 ms. A charge is seen as the fall of
-// White's "time" lines, each in centiseconds (so within 10 ms), and over
-// the game as their total fall.
+// the second tournament, played at the same time, a proxy holds each of its
+// moves 30 ms and records the time it saw. With no pause after the last
+// line of a turn, a move is charged within 20 ms of that time: on a 1 s
+// clock the whole game fits, and a move held 30 ms costs 30 to 50 ms. A
+// charge is seen as the fall of White's "time" lines, each in centiseconds
+// (so within 10 ms), and over the game as their total fall.
 TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
   const std::vector<std::string> game = LongGame(60);
   ASSERT_EQ(game.size(), 60u);
@@ -525,8 +530,9 @@ TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
   std::string gameText;
   for (const std::string& move : game) gameText += move + "\n";
   const std::string movesFile = Write("game.txt", gameText);
-  for (const int delayMs : {0, 30}) {
-    SCOPED_TRACE(delayMs);
+  const int delays[] = {0, 30};
+  std::vector<std::unique_ptr<Process>> tournaments;
+  for (const int delayMs : delays) {
     const std::string name = "held" + std::to_string(delayMs);
     const std::string record = dir.File(name + ".txt");
     const std::string white =
@@ -535,14 +541,21 @@ TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
             : EngineXml("White", "xboard", kProxy,
                         ProxyParameters("--record " + record + " --delay " + std::to_string(delayMs),
                                         kScripted + " " + movesFile));
-    const std::string clock = delayMs == 0 ? "game_ms=\"1000\" increment_ms=\"0\"" : "game_ms=\"20000\" increment_ms=\"0\"";
+    const std::string clock =
+        delayMs == 0 ? "game_ms=\"1000\" increment_ms=\"0\"" : "game_ms=\"20000\" increment_ms=\"0\"";
     const std::string description = Write(
         name + ".xml", TourneyXml(name, "", "<threads>1</threads><logfolder>logs</logfolder>", clock,
                                   {white, EngineXml("Black", "xboard", kScripted, movesFile)}));
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
-    EXPECT_EQ(tavolen.WaitExit(300000), 0);
+    const std::vector<std::string> args = {"memory=0", "-use=tourney", "-ini=" + description};
+    tournaments.push_back(std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path()));
+  }
+  for (size_t t = 0; t < tournaments.size(); ++t) {
+    const int delayMs = delays[t];
+    SCOPED_TRACE(delayMs);
+    const std::string name = "held" + std::to_string(delayMs);
+    EXPECT_EQ(tournaments[t]->WaitExit(300000), 0);
     // Two games, one after the other: White's engine plays Black in the second.
-    const std::vector<Turn> turns = TurnsOf(ReadFile(record));
+    const std::vector<Turn> turns = TurnsOf(ReadFile(dir.File(name + ".txt")));
     ASSERT_EQ(turns.size(), game.size());
     for (int g = 0; g < 2; ++g) {
       const std::string pgn = ReadFile(dir.File("logs/" + name + ".T1.R1.G" + std::to_string(g + 1) + ".pgn"));
@@ -615,9 +628,11 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
   EXPECT_TRUE(std::regex_search(pgn, std::regex("1\\. [a-h][1-8][a-h][1-8] [a-h][1-8][a-h][1-8] 2\\. "))) << pgn;
 }
 
+// On a one-minute clock both games have their first moves within seconds
+// and are far from their end when the signal comes.
 TEST_F(TourneyLimitsTest, StopSignalDuringAnInteractiveTournamentEndsItCleanly) {
   const std::string description = Write(
-      "live.xml", TourneyXml("live", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"600000\"",
+      "live.xml", TourneyXml("live", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"60000\"",
                              {EngineXml("A", "xboard", kProxy, ProxyParameters("", "/usr/games/fairymax")),
                               EngineXml("B", "xboard", kProxy, ProxyParameters("", "/usr/games/hoichess --xboard"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0"}, dir.path());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class TourneyXmlTest : public ::testing::Test {
 
 // Each tournament plays its two games (Black wins both: White's engine
 // resigns once the fixed game is out of moves), with the names and the
-// Site tag as the description means them.
+// Site tag as the description means them. The tournaments play at once.
 TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
   struct Case {
     std::string name;
@@ -76,11 +77,15 @@ TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
       {"references", "<Site>Caf&#xE9; &#8364;</Site>", Scripted("'Ren&#233; Max'") + Scripted("\"B&#xE9;a\""),
        "[Site \"Caf\xC3\xA9 \xE2\x82\xAC\"]", "Ren\xC3\xA9 Max", "B\xC3\xA9" "a"},
   };
+  std::vector<std::unique_ptr<Process>> tournaments;
   for (const Case& c : cases) {
+    const std::vector<std::string> args = {"memory=0", "-use=tourney", "-ini=" + Describe(c.name, c.header, c.engines)};
+    tournaments.push_back(std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path()));
+  }
+  for (size_t t = 0; t < tournaments.size(); ++t) {
+    const Case& c = cases[t];
     SCOPED_TRACE(c.name);
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + Describe(c.name, c.header, c.engines)},
-                    dir.path());
-    EXPECT_EQ(tavolen.WaitExit(kXmlRunMs), 0);
+    EXPECT_EQ(tournaments[t]->WaitExit(kXmlRunMs), 0);
     for (int game = 1; game <= 2; ++game) {
       const std::string pgn = Pgn(c.name, game);
       const std::string& white = game == 1 ? c.white : c.black;
