@@ -11,6 +11,7 @@
 #include "chess/engineshare.h"
 #include "tests/chess/engine_support.h"
 #include "tests/support/files.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/tempdir.h"
 
 using namespace zrbChess;
@@ -99,9 +100,7 @@ TEST(EngineShareTest, SizesArePowersOfTwoOfZeroedEntries) {
 }
 
 TEST(EngineShareTest, NeverLargerThanPhysicalMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "sanitizer allocators touch every page of a machine-sized block";
-#endif
+  if (::testsupport::kSanitized) GTEST_SKIP() << "sanitizer allocators touch every page of a machine-sized block";
   const uint64_t physical = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
   clsEngineShare share;
   share.SetSize(2147483647);  // about 2 PiB

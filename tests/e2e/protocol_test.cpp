@@ -13,6 +13,7 @@
 
 #include "base/clock.h"
 #include "tests/e2e/process_support.h"
+#include "tests/support/sanitizer.h"
 
 namespace tavtest {
 namespace {
@@ -204,9 +205,8 @@ TEST_F(ProtocolTest, TableLineShowsTheAllocatedTable) {
   const uint64_t physical = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
   const uint64_t aboveMiB = std::min<uint64_t>(physical / (1 << 20) * 4, INT_MAX);
   std::vector<std::string> requests = {"1", "64"};
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-  requests.push_back(std::to_string(aboveMiB));  // sanitizer allocators touch every page of it
-#endif
+  // A sanitizer's allocator would touch every page of the largest request.
+  if (!::testsupport::kSanitized) requests.push_back(std::to_string(aboveMiB));
   for (const std::string& memory : requests) {
     SCOPED_TRACE(memory);
     Process tavolen(TAVOLEN_BINARY, {"memory=" + memory}, dir.path());

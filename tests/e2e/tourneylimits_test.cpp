@@ -27,6 +27,7 @@
 #include "tests/e2e/process_support.h"
 #include "tests/e2e/tools_support.h"
 #include "tests/e2e/tourney_support.h"
+#include "tests/support/sanitizer.h"
 
 namespace tavtest {
 namespace {
@@ -585,11 +586,7 @@ long ResidentKb(const std::string& description) {
 // tenth as fast: the bounds are still reached, and no move waits behind a
 // backlog the instrumented reader cannot drain in time.
 TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  const std::string floodRate = "20000";
-#else
-  const std::string floodRate = "200000";
-#endif
+  const std::string floodRate = ::testsupport::kSanitized ? "20000" : "200000";
   const std::string description = Write(
       "flood.xml",
       TourneyXml("flood", "", "<threads>1</threads><logfolder>logs</logfolder>", "game_ms=\"20000\"",
@@ -614,10 +611,10 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
   EXPECT_GT(peakKb, 0);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitizer's own memory (shadow, freed blocks held back) would count.
-  EXPECT_LT(peakKb, 100 * 1024);
-#endif
+  if (!::testsupport::kSanitized) {
+    EXPECT_LT(peakKb, 100 * 1024);
+  }
   const std::string log = ReadFile(dir.File("logs/flood.T1.R1.G1.log"));
   EXPECT_LT(log.size(), 6u << 20);
   EXPECT_TRUE(Contains(log, " lines not logged\r\n")) << log.substr(log.size() - std::min<size_t>(log.size(), 2000));
