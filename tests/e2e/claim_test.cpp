@@ -49,9 +49,7 @@ class ClaimTest : public ::testing::Test {
     const std::string description = dir.File(name + ".xml");
     WriteFile(description, TourneyXml(name, "", "<threads>2</threads><logfolder>logs</logfolder>",
                                       "game_ms=\"30000\" increment_ms=\"0\"", {engineA, engineB}));
-    return std::make_unique<Process>(TAVOLEN_BINARY,
-                                     std::vector<std::string>{"memory=0", "-use=tourney", "-ini=" + description},
-                                     dir.path());
+    return StartTournamentMode(description, dir.path());
   }
 
   std::string Pgn(const std::string& name, int game) const {

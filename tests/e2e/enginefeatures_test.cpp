@@ -29,8 +29,7 @@ class EngineFeaturesTest : public ::testing::Test {
                                  const std::vector<std::string>& engines) {
     const std::string description =
         Write(name + ".xml", TourneyXml(name, "", "<threads>2</threads><logfolder>logs</logfolder>", clock, engines));
-    return std::make_unique<Process>(
-        TAVOLEN_BINARY, std::vector<std::string>{"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+    return StartTournamentMode(description, dir.path());
   }
 
   std::string GameFile(const std::string& name, int game, const std::string& extension) const {

@@ -23,12 +23,22 @@ std::string ProxyParameters(const std::string& options, const std::string& engin
   return options + " -- " + engine;
 }
 
+std::string ResigningParameters(const std::string& engine) {
+  return ProxyParameters("--resign-after " + std::to_string(kResignAfter), engine);
+}
+
 std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
                        const std::string& clock, const std::vector<std::string>& engines) {
   std::string xml = "<tourney name=\"" + name + "\" type=\"" + type + "\"><options>" + options +
                     "</options><clock " + clock + "/><engines>";
   for (const std::string& engine : engines) xml += engine;
   return xml + "</engines></tourney>\n";
+}
+
+std::unique_ptr<Process> StartTournamentMode(const std::string& description, const std::string& directory) {
+  return std::make_unique<Process>(TAVOLEN_BINARY,
+                                   std::vector<std::string>{"memory=0", "-use=tourney", "-ini=" + description},
+                                   directory);
 }
 
 bool WaitForMove(Process& tavolen, int move, int timeoutMs, int games) {

@@ -1,6 +1,7 @@
 // Tournament descriptions for tests that run the real program in tournament
 // mode, and the scripted engines of the test data they can name.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ constexpr int kResignAfter = 10;
 
 // The proxy's parameters around a real engine: options, then the engine.
 std::string ProxyParameters(const std::string& options, const std::string& engine);
+// The proxy's parameters around a real engine that resigns right after its
+// move kResignAfter.
+std::string ResigningParameters(const std::string& engine);
 // One <engine> element.
 std::string EngineXml(const std::string& name, const std::string& protocol, const std::string& program,
                       const std::string& parameters = "");
@@ -28,6 +32,9 @@ std::string EngineXml(const std::string& name, const std::string& protocol, cons
 std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
                        const std::string& clock, const std::vector<std::string>& engines);
 
+// The program started in tournament mode on the description file, in
+// directory.
+std::unique_ptr<Process> StartTournamentMode(const std::string& description, const std::string& directory);
 // Reads a program's output in tournament mode until a status line shows
 // `games` games playing, each at move `move` or later; false on time-out or
 // end of output.

@@ -31,10 +31,10 @@ struct Engine {
   std::string program;  // linked into the scratch folder under `name`
   std::string protocol;
   std::string parameters;
-  // When above 0, the engine resigns right after its move of that number:
-  // it runs behind tests/data/proxy_engine.py, linked under `name`, and the
-  // program itself is linked under `name` followed by ".engine".
-  int resignAfter = 0;
+  // When set, the engine resigns right after its move kResignAfter: it runs
+  // behind tests/data/proxy_engine.py, linked under `name`, and the program
+  // itself is linked under `name` followed by ".engine".
+  bool resigns = false;
 };
 
 const Engine kTavolen{"Tavolen", TAVOLEN_BINARY, "xboard", "memory=16"};
@@ -92,10 +92,10 @@ class TourneyE2eTest : public ::testing::Test {
       const std::string link = dir.File(e.name);
       std::error_code ignored;
       std::string parameters = e.parameters;
-      if (e.resignAfter > 0) {
+      if (e.resigns) {
         std::filesystem::create_symlink(e.program, link + ".engine", ignored);
         std::filesystem::create_symlink(kProxy, link, ignored);
-        parameters = ProxyParameters("--resign-after " + std::to_string(e.resignAfter), link + ".engine " + parameters);
+        parameters = ResigningParameters(link + ".engine " + parameters);
       } else {
         std::filesystem::create_symlink(e.program, link, ignored);
       }
@@ -211,7 +211,7 @@ class TourneyE2eTest : public ::testing::Test {
 
 TEST_F(TourneyE2eTest, RoundRobinOfTwoEnginesBothGamesAtOnce) {
   Engine fairymax = kFairymax;
-  fairymax.resignAfter = kResignAfter;
+  fairymax.resigns = true;
   RunToEnd(Describe("rr", "round robin", 2, 2000, {kTavolen, fairymax}), 600000);
   const auto standings = CheckFinished("rr", 2);
   EXPECT_EQ(standings.size(), 2u);
@@ -219,7 +219,7 @@ TEST_F(TourneyE2eTest, RoundRobinOfTwoEnginesBothGamesAtOnce) {
 
 TEST_F(TourneyE2eTest, GauntletOfStockfishTwoGamesAtOnce) {
   Engine fairymax = kFairymax, hoichess = kHoichess;
-  fairymax.resignAfter = hoichess.resignAfter = kResignAfter;
+  fairymax.resigns = hoichess.resigns = true;
   RunToEnd(Describe("gauntlet", "gauntlet", 2, 2000, {kStockfish, fairymax, hoichess}), 600000);
   const auto standings = CheckFinished("gauntlet", 4);
   EXPECT_EQ(standings.size(), 3u);

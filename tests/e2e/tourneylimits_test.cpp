@@ -82,14 +82,13 @@ class TourneyLimitsTest : public ::testing::Test {
 // here is where its files go: Fairymax and HoiChess resign at their move
 // kResignAfter.
 TEST_F(TourneyLimitsTest, ReadmeDescriptionMakesItsLogFolderAndWritesEveryFile) {
-  const std::string resign = "--resign-after " + std::to_string(kResignAfter);
   const std::string description = Write(
       "cup.xml", TourneyXml("cup", "gauntlet", "<rounds>1</rounds><threads>2</threads><logfolder>logs/cup</logfolder>",
                             "game_ms=\"2000\" increment_ms=\"100\" moves_per_second=\"0\"",
                             {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
-                             EngineXml("Fairymax", "xboard", kProxy, ProxyParameters(resign, "/usr/games/fairymax")),
+                             EngineXml("Fairymax", "xboard", kProxy, ResigningParameters("/usr/games/fairymax")),
                              EngineXml("HoiChess", "xboard", kProxy,
-                                       ProxyParameters(resign, "/usr/games/hoichess --xboard"))}));
+                                       ResigningParameters("/usr/games/hoichess --xboard"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   EXPECT_EQ(tavolen.WaitExit(300000), 0);
   struct stat st {};
@@ -142,9 +141,7 @@ TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
       "learn.xml", TourneyXml("learn", "learning", "<threads>2</threads><logfolder>logs</logfolder>",
                               "game_ms=\"2000\"",
                               {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
-                               EngineXml("Fairymax", "xboard", kProxy,
-                                         ProxyParameters("--resign-after " + std::to_string(kResignAfter),
-                                                         "/usr/games/fairymax"))}));
+                               EngineXml("Fairymax", "xboard", kProxy, ResigningParameters("/usr/games/fairymax"))}));
   Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
@@ -532,9 +529,10 @@ TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
   for (const std::string& move : game) gameText += move + "\n";
   const std::string movesFile = Write("game.txt", gameText);
   const int delays[] = {0, 30};
+  const auto nameOf = [](int delayMs) { return "held" + std::to_string(delayMs); };
   std::vector<std::unique_ptr<Process>> tournaments;
   for (const int delayMs : delays) {
-    const std::string name = "held" + std::to_string(delayMs);
+    const std::string name = nameOf(delayMs);
     const std::string record = dir.File(name + ".txt");
     const std::string white =
         delayMs == 0
@@ -547,13 +545,12 @@ TEST_F(TourneyLimitsTest, ScriptedGameIsChargedOnlyTheEnginesTime) {
     const std::string description = Write(
         name + ".xml", TourneyXml(name, "", "<threads>1</threads><logfolder>logs</logfolder>", clock,
                                   {white, EngineXml("Black", "xboard", kScripted, movesFile)}));
-    const std::vector<std::string> args = {"memory=0", "-use=tourney", "-ini=" + description};
-    tournaments.push_back(std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path()));
+    tournaments.push_back(StartTournamentMode(description, dir.path()));
   }
   for (size_t t = 0; t < tournaments.size(); ++t) {
     const int delayMs = delays[t];
     SCOPED_TRACE(delayMs);
-    const std::string name = "held" + std::to_string(delayMs);
+    const std::string name = nameOf(delayMs);
     EXPECT_EQ(tournaments[t]->WaitExit(300000), 0);
     // Two games, one after the other: White's engine plays Black in the second.
     const std::vector<Turn> turns = TurnsOf(ReadFile(dir.File(name + ".txt")));

@@ -79,8 +79,7 @@ TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
   };
   std::vector<std::unique_ptr<Process>> tournaments;
   for (const Case& c : cases) {
-    const std::vector<std::string> args = {"memory=0", "-use=tourney", "-ini=" + Describe(c.name, c.header, c.engines)};
-    tournaments.push_back(std::make_unique<Process>(TAVOLEN_BINARY, args, dir.path()));
+    tournaments.push_back(StartTournamentMode(Describe(c.name, c.header, c.engines), dir.path()));
   }
   for (size_t t = 0; t < tournaments.size(); ++t) {
     const Case& c = cases[t];
