@@ -28,22 +28,44 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 // A check or mate sign or an annotation mark, as they follow a move.
 bool IsSuffix(char c) { return c == '+' || c == '#' || c == '!' || c == '?'; }
-// A NAG ("$1") glued to a move ends the move and is read on its own.
-bool EndsWord(char c) { return IsWhiteSpace(c) || c == '{' || c == '(' || c == ')' || c == ';' || c == '$'; }
+// Besides white space, the signs that end a move word: a NAG ("$1") glued
+// to a move ends it and is read on its own.
+bool EndsWord(char c) { return c == '{' || c == '(' || c == ')' || c == ';' || c == '$'; }
 
-// The length of the white space that opens text, 0 when there is none:
-// ASCII white space, and the non-breaking space as UTF-8 (C2 A0) and
-// Latin-1 (A0) write it. text starts at a character: an A0 there is no
-// part of another one.
-size_t BlankLength(std::string_view text) {
-  if (text.empty()) return 0;
-  if (IsWhiteSpace(text.front()) || text.front() == '\xA0') return 1;
-  return text.starts_with("\xC2\xA0") ? 2 : 0;
+// The length of the white space at text[at], 0 when there is none: ASCII
+// white space, and the non-breaking space as UTF-8 (C2 A0) and Latin-1 (A0)
+// write it. An A0 that follows a byte beyond ASCII is that character's
+// last byte (UTF-8 "\xC3\xA0"), no blank. Every place of the reader that
+// asks where white space is asks this function.
+size_t BlankLengthAt(std::string_view text, size_t at) {
+  if (at >= text.size()) return 0;
+  const char c = text[at];
+  if (IsWhiteSpace(c)) return 1;
+  if (c == '\xA0') return at > 0 && static_cast<unsigned char>(text[at - 1]) >= 0x80 ? 0 : 1;
+  return text.substr(at).starts_with("\xC2\xA0") ? 2 : 0;
 }
 
+// text starts at a character: an A0 there is a blank.
 std::string_view SkipBlanks(std::string_view text) {
-  while (const size_t n = BlankLength(text)) text.remove_prefix(n);
+  while (const size_t n = BlankLengthAt(text, 0)) text.remove_prefix(n);
   return text;
+}
+
+// The text with each non-breaking space (a blank by BlankLengthAt that is
+// no ASCII white space) written as an ASCII blank, for the readers of
+// tag values made of words: a FEN and a variant name.
+clsString NonBreakingSpacesAsBlanks(std::string_view text) {
+  clsString out;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = BlankLengthAt(text, i);
+    if (n > 0 && !IsWhiteSpace(text[i])) {
+      out.Append(" ", 1);
+      i += n;
+    } else {
+      out.Append(&text[i++], 1);
+    }
+  }
+  return out;
 }
 
 // The movetext tokens that matter: move numbers, comments and moves.
@@ -131,17 +153,12 @@ class MoveTextScanner {
     while (pos < text.size() && text[pos] == '.') ++pos;
     return digits;
   }
-  // A word ends where a blank starts (BlankLength): a non-breaking space
-  // ends it too, but an A0 that follows a byte of a character beyond ASCII
-  // is that character's last byte (UTF-8 "\xC3\xA0").
+  // A word ends where a blank starts (BlankLengthAt), or at a sign that
+  // ends it (EndsWord).
   std::string_view ReadWord() {
     const size_t start = pos++;
-    while (pos < text.size() && !EndsWord(text[pos]) && !BlankInWordAt(pos)) ++pos;
+    while (pos < text.size() && !EndsWord(text[pos]) && BlankLengthAt(text, pos) == 0) ++pos;
     return text.substr(start, pos - start);
-  }
-  bool BlankInWordAt(size_t at) const {
-    const bool characterTail = text[at] == '\xA0' && static_cast<unsigned char>(text[at - 1]) >= 0x80;
-    return !characterTail && BlankLength(text.substr(at)) > 0;
   }
   // From "{" to the next "}" (or the end): the text between them.
   std::string_view ReadComment() {
@@ -177,6 +194,9 @@ class MoveTextScanner {
 };
 
 // A comment with its runs of white space written as one blank, trimmed.
+// Only ASCII white space counts here: it is the file's line layout, which
+// wrapping changes. A non-breaking space in a comment was written as part
+// of its text and is kept as written.
 clsString CleanComment(std::string_view raw) {
   std::string_view s = zorbbase::TrimWhiteSpace(raw);
   clsString out;
@@ -194,10 +214,12 @@ clsString CleanComment(std::string_view raw) {
 }
 
 // The tag pair that opens text, "[Name "value"]": the name runs from the
-// "[" to a blank, a '"' or a "]"; the value lies between the next pair of
-// double quotes, as written (a backslash escapes the character after it),
-// and is missing when a "]" comes first. end is the offset after the
-// pair's "]", npos when there is none.
+// first text after the "[" that is no white space to a blank, a '"' or a
+// "]"; the value lies between the next pair of double quotes, as written
+// (a backslash escapes the character after it), and is missing when a "]"
+// comes first. Anything between the name and the value, and between the
+// value and the "]", is skipped. end is the offset after the pair's "]",
+// npos when there is none.
 struct TagPair {
   std::string_view name;
   std::string_view value;
@@ -207,11 +229,13 @@ struct TagPair {
 
 TagPair ScanTagPair(std::string_view text) {
   TagPair pair;
-  size_t nameEnd = 1;
-  while (nameEnd < text.size() && !IsWhiteSpace(text[nameEnd]) && text[nameEnd] != '"' && text[nameEnd] != ']') {
+  const size_t nameStart = text.size() - SkipBlanks(text.substr(1)).size();
+  size_t nameEnd = nameStart;
+  while (nameEnd < text.size() && BlankLengthAt(text, nameEnd) == 0 && text[nameEnd] != '"' &&
+         text[nameEnd] != ']') {
     ++nameEnd;
   }
-  pair.name = text.substr(1, nameEnd - 1);
+  pair.name = text.substr(nameStart, nameEnd - nameStart);
   size_t pos = text.find_first_of("\"]", nameEnd);
   if (pos != std::string_view::npos && text[pos] == '"') {
     const size_t start = ++pos;
@@ -294,9 +318,10 @@ PgnLine ReadLine(std::string_view line, EachPair each) {
 
 // True when a Variant tag's value names standard chess: empty, "Standard",
 // "Chess", "Normal" or "From Position" (a standard game set up from a FEN),
-// in any case.
+// in any case, with white space around it.
 bool IsStandardVariant(const clsString& variant) {
-  const std::string_view name = zorbbase::TrimWhiteSpace(variant.View());
+  const clsString blanked = NonBreakingSpacesAsBlanks(variant.View());
+  const std::string_view name = zorbbase::TrimWhiteSpace(blanked.View());
   for (const std::string_view standard : {"", "standard", "chess", "normal", "from position"}) {
     if (name.size() == standard.size() &&
         zorbbase::CompareBytesNoCase(name.data(), standard.data(), static_cast<int>(name.size())) == 0) {
@@ -409,7 +434,7 @@ bool clsGame::ParsePGN(const clsString& text, clsEngine& board, FenList* fenList
   }
 
   if (!IsStandardVariant(tags.GetValue(clsString("Variant")))) return false;  // another game's rules
-  const clsString fen = tags.GetValue(clsString("FEN"));
+  const clsString fen = NonBreakingSpacesAsBlanks(tags.GetValue(clsString("FEN")).View());
   if (!board.LoadFEN(fen)) return false;
   board.ResetPlyStack();  // the moves are matched and played at the root ply
 

@@ -25,6 +25,7 @@ struct ReadCase {
   bool complete;
   const char* moves;
   int plies;
+  const char* result = nullptr;  // the result the tags give, where the case checks it
 };
 
 const ReadCase kReadCases[] = {
@@ -91,6 +92,17 @@ const ReadCase kReadCases[] = {
     {"non-breaking spaces between moves, UTF-8 and Latin-1",
      "[Event \"1\"]\n\n1.\xC2\xA0" "e4 e5\xC2\xA0" "2. Nf3 Nc6\xA0" "3.\xA0\xA0" "Bb5 a6 *\n", true,
      "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 ", 6},
+    {"a non-breaking space between a tag's name and its value",
+     "[Event \"1\"]\n[Result\xC2\xA0\"1-0\"]\n\n1. e4 e5 1-0\n", true, "e2e4 e7e5 ", 2, "1-0"},
+    {"white space after the [ and around the value: non-breaking spaces, UTF-8 and Latin-1, and a tab",
+     "[\xC2\xA0" "Result\t\xA0\"0-1\"\xC2\xA0]\n\n1. e4 e5 0-1\n", true, "e2e4 e7e5 ", 2, "0-1"},
+    {"FEN and SetUp tags with a non-breaking space after their names",
+     "[Event \"2\"]\n[SetUp\xA0\"1\"]\n[FEN\xC2\xA0\"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[Result \"1-0\"]\n\n"
+     "1. e4 Kd7 2. e5 Ke6 1-0\n",
+     true, "e2e4 e8d7 e4e5 d7e6 ", 4, "1-0"},
+    {"a FEN whose fields are separated by non-breaking spaces",
+     "[FEN \"4k3/8/8/8/8/8/4P3/4K3\xC2\xA0w\xC2\xA0-\xA0-\xC2\xA0" "0\xC2\xA0" "1\"]\n\n1. e4 Kd7 *\n", true,
+     "e2e4 e8d7 ", 2},
 };
 
 TEST(PgnRead, FixtureGames) {
@@ -100,6 +112,9 @@ TEST(PgnRead, FixtureGames) {
     EXPECT_EQ(game.ParsePGN(ClsText(c.pgn), board, nullptr, 0), c.complete) << c.name;
     EXPECT_EQ(Bytes(game.moveText), c.moves) << c.name;
     EXPECT_EQ(game.plyCount, c.plies) << c.name;
+    if (c.result) {
+      EXPECT_EQ(Bytes(game.ResultText()), c.result) << c.name;
+    }
   }
 }
 
@@ -145,6 +160,7 @@ TEST(PgnRead, VariantTag) {
       {"[Variant \"chess\"]", true},
       {"[Variant \"NORMAL\"]", true},
       {"[Variant \" From Position \"]", true},
+      {"[Variant\xC2\xA0\"From\xC2\xA0Position\xA0\"]", true},
       {"[Variant \"\"]", true},
       {"[Event \"no variant\"]", true},
   };
@@ -186,6 +202,12 @@ TEST(PgnRead, TagsResultCommentsAndFirstMoveNumber) {
   EXPECT_EQ(Bytes(oneLine.tags.GetValue(clsString("Round"))), "2");
   EXPECT_EQ(Bytes(oneLine.tags.GetValue(clsString("White"))), "w");
   EXPECT_EQ(oneLine.resultFlags, 0x000A);
+
+  // Non-breaking spaces around a value end the name; the value keeps its own.
+  clsGame spaced;
+  ASSERT_TRUE(spaced.ParsePGN(clsString("[White\xC2\xA0\"Carlsen,\xC2\xA0Magnus\xA0\"\xA0]\n\n1. e4 *"), board,
+                              nullptr, 0));
+  EXPECT_EQ(Bytes(spaced.tags.GetValue(clsString("White"))), "Carlsen,\xC2\xA0Magnus\xA0");
 }
 
 TEST(PgnRead, PlyLimitAndFenRecords) {
