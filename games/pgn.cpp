@@ -42,7 +42,7 @@ size_t BlankLengthAt(std::string_view text, size_t at) {
   const char c = text[at];
   if (IsWhiteSpace(c)) return 1;
   if (c == '\xA0') return at > 0 && static_cast<unsigned char>(text[at - 1]) >= 0x80 ? 0 : 1;
-  return text.substr(at).starts_with("\xC2\xA0") ? 2 : 0;
+  return c == '\xC2' && at + 1 < text.size() && text[at + 1] == '\xA0' ? 2 : 0;
 }
 
 // text starts at a character: an A0 there is a blank.
@@ -56,16 +56,18 @@ std::string_view SkipBlanks(std::string_view text) {
 // tag values made of words: a FEN and a variant name.
 clsString NonBreakingSpacesAsBlanks(std::string_view text) {
   clsString out;
+  size_t copied = 0;  // text before this offset is in out
   for (size_t i = 0; i < text.size();) {
     const size_t n = BlankLengthAt(text, i);
-    if (n > 0 && !IsWhiteSpace(text[i])) {
-      out.Append(" ", 1);
-      i += n;
-    } else {
-      out.Append(&text[i++], 1);
+    if (n == 0 || IsWhiteSpace(text[i])) {
+      i += std::max<size_t>(n, 1);
+      continue;
     }
+    out.Append(text.data() + copied, static_cast<int>(i - copied)).Append(" ", 1);
+    i += n;
+    copied = i;
   }
-  return out;
+  return out.Append(text.data() + copied, static_cast<int>(text.size() - copied));
 }
 
 // The movetext tokens that matter: move numbers, comments and moves.
