@@ -160,7 +160,8 @@ TEST(PgnRead, VariantTag) {
       {"[Variant \"chess\"]", true},
       {"[Variant \"NORMAL\"]", true},
       {"[Variant \" From Position \"]", true},
-      {"[Variant\xC2\xA0\"From\xC2\xA0Position\xA0\"]", true},
+      {"[Variant \"From\xC2\xA0Position\xA0\"]", true},
+      {"[Variant\xC2\xA0\"Chess960\"]", false},
       {"[Variant \"\"]", true},
       {"[Event \"no variant\"]", true},
   };
