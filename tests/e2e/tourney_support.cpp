@@ -35,10 +35,12 @@ std::string TourneyXml(const std::string& name, const std::string& type, const s
   return xml + "</engines></tourney>\n";
 }
 
+std::vector<std::string> TournamentModeArguments(const std::string& description) {
+  return {"memory=0", "-use=tourney", "-ini=" + description};
+}
+
 std::unique_ptr<Process> StartTournamentMode(const std::string& description, const std::string& directory) {
-  return std::make_unique<Process>(TAVOLEN_BINARY,
-                                   std::vector<std::string>{"memory=0", "-use=tourney", "-ini=" + description},
-                                   directory);
+  return std::make_unique<Process>(TAVOLEN_BINARY, TournamentModeArguments(description), directory);
 }
 
 bool WaitForMove(Process& tavolen, int move, int timeoutMs, int games) {

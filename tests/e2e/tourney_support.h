@@ -32,6 +32,8 @@ std::string EngineXml(const std::string& name, const std::string& protocol, cons
 std::string TourneyXml(const std::string& name, const std::string& type, const std::string& options,
                        const std::string& clock, const std::vector<std::string>& engines);
 
+// The program's arguments for tournament mode on the description file.
+std::vector<std::string> TournamentModeArguments(const std::string& description);
 // The program started in tournament mode on the description file, in
 // directory.
 std::unique_ptr<Process> StartTournamentMode(const std::string& description, const std::string& directory);

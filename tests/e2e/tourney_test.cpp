@@ -198,7 +198,7 @@ class TourneyE2eTest : public ::testing::Test {
 
   // Runs the tournament in tournament mode to its end; what it printed.
   std::vector<std::string> RunToEnd(const std::string& description, int timeoutMs) {
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+    Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
     // Standard input stays open: the program must end by itself.
     EXPECT_EQ(tavolen.WaitExit(timeoutMs), 0);
     EXPECT_EQ(SanitizerReports(tavolen.transcript()), std::vector<std::string>{});
@@ -261,7 +261,7 @@ TEST_F(TourneyE2eTest, UnreadableOrUnplayableDescriptionExitsWithOne) {
       {dir.File("oneengine.xml"), "# error tourney: fewer than two engines", true},
   };
   for (const auto& c : cases) {
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + c.file}, dir.path());
+    Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(c.file), dir.path());
     EXPECT_EQ(tavolen.WaitExit(kStopMs), 1) << c.file;
     EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"), std::vector<std::string>{c.error});
     EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "wait please").size(), c.started ? 1u : 0u) << c.file;
@@ -311,7 +311,7 @@ TEST_F(TourneyE2eTest, AClockWithoutOptionsIsIgnoredAndSaidToBe) {
   WriteFile(description, "<tourney name=\"free\"><clock game_ms=\"soon\"/><engines>" +
                              EngineXml("A", "xboard", kScripted, moves) + EngineXml("B", "xboard", kScripted, moves) +
                              "</engines></tourney>\n");
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 0);
   EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# clock ignored"),
             std::vector<std::string>{"# clock ignored: the description has no <options>"});
@@ -338,7 +338,7 @@ TEST_F(TourneyE2eTest, StopSignalsEndTournamentModeWithinSeconds) {
     SCOPED_TRACE(signal);
     const std::string name = "stop" + std::to_string(signal);
     const std::string description = Describe(name, "", 2, 600000, {kFairymax, kHoichess, kTavolen});
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+    Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
     ASSERT_TRUE(WaitForEngines(4));
     const int64_t start = zorbbase::NowMs();
     ASSERT_TRUE(tavolen.Signal(signal));

@@ -89,7 +89,7 @@ TEST_F(TourneyLimitsTest, ReadmeDescriptionMakesItsLogFolderAndWritesEveryFile) 
                              EngineXml("Fairymax", "xboard", kProxy, ResigningParameters("/usr/games/fairymax")),
                              EngineXml("HoiChess", "xboard", kProxy,
                                        ResigningParameters("/usr/games/hoichess --xboard"))}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   EXPECT_EQ(tavolen.WaitExit(300000), 0);
   struct stat st {};
   ASSERT_EQ(stat(dir.File("logs/cup").c_str(), &st), 0);
@@ -112,7 +112,7 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
   Write("blocker", "a file where the folder should be");
   const std::string blocked = Write(
       "blocked.xml", TourneyXml("blocked", "", "<logfolder>blocker/logs</logfolder>", "game_ms=\"2000\"", engines));
-  Process refused(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + blocked}, dir.path());
+  Process refused(TAVOLEN_BINARY, TournamentModeArguments(blocked), dir.path());
   EXPECT_EQ(refused.WaitExit(kLimitsStopMs), 1);
   EXPECT_EQ(LinesWithPrefix(refused.transcript(), "# error log folder: "),
             std::vector<std::string>{"# error log folder: blocker/logs: Not a directory"});
@@ -123,7 +123,7 @@ TEST_F(TourneyLimitsTest, LogFolderThatCannotBeMadeOrWrittenIsReported) {
   std::filesystem::create_directories(dir.File("logs/ro.log"));
   const std::string unwritable =
       Write("ro.xml", TourneyXml("ro", "", "<logfolder>logs</logfolder>", "game_ms=\"10000\"", engines));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + unwritable}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(unwritable), dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 2);
   const std::vector<std::string> errors = LinesWithPrefix(tavolen.transcript(), "# error 21: logs/ro.");
   EXPECT_NE(std::find(errors.begin(), errors.end(), "# error 21: logs/ro.T1.R1.G1.pgn: Is a directory"), errors.end());
@@ -142,7 +142,7 @@ TEST_F(TourneyLimitsTest, LearningTournamentScoresMoreThanOneVector) {
                               "game_ms=\"2000\"",
                               {EngineXml("Stockfish", "uci", "/usr/games/stockfish"),
                                EngineXml("Fairymax", "xboard", kProxy, ResigningParameters("/usr/games/fairymax"))}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& l) { return Contains(l, "player 1 score\t"); }, 300000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
@@ -256,7 +256,7 @@ TEST_F(TourneyLimitsTest, PeriodsOfTenMovesRefillTheClock) {
                  "game_ms=\"10000\" moves_per_second=\"10\"",
                  {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, kScripted + " " + moves)),
                   EngineXml("Black", "xboard", kScripted, moves)}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   ASSERT_TRUE(tavolen.ReadUntil([](const std::string& line) { return Contains(line, "\t-\tresult\t"); }, 120000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
@@ -286,7 +286,7 @@ TEST_F(TourneyLimitsTest, SubSecondClockIsRecordedAsPlayed) {
                  "game_ms=\"3500\" increment_ms=\"500\" moves_per_second=\"10\"",
                  {EngineXml("White", "xboard", kProxy, ProxyParameters("--record " + record, "/usr/games/fairymax")),
                   EngineXml("Black", "xboard", "/usr/games/fairymax")}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   ASSERT_TRUE(WaitForMove(tavolen, 2, 120000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
@@ -310,7 +310,7 @@ TEST_F(TourneyLimitsTest, ClockUnderASecondGivesXboardEnginesALevelTheyTake) {
                  {EngineXml("HoiChess", "xboard", kProxy,
                             ProxyParameters("--record " + record, "/usr/games/hoichess --xboard")),
                   EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   StopAtMove(tavolen, 4, 2, 120000, kLimitsStopMs);
   const std::string sent = ReadFile(record);
   EXPECT_TRUE(Contains(sent, "\nlevel 0 0:01 0\n")) << sent;
@@ -333,7 +333,7 @@ TEST_F(TourneyLimitsTest, EngineStartUpIsNeverCharged) {
       "late.xml", TourneyXml("late", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"1000\"",
                              {EngineXml("Late", "xboard", kScripted, "--startup 3000 " + moves),
                               EngineXml("Quick", "xboard", kScripted, moves)}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 0);
   ExpectScriptedGames("logs/late.T1");
 }
@@ -413,7 +413,7 @@ TEST_F(TourneyLimitsTest, QuotedParametersKeepTheirBlanks) {
       "quoted.xml", TourneyXml("quoted", "", "<threads>2</threads><logfolder>logs</logfolder>", "game_ms=\"10000\"",
                                {EngineXml("Single", "xboard", kScripted, "'" + single + "'"),
                                 EngineXml("Double", "xboard", kScripted, "\"" + doubled + "\"")}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   EXPECT_EQ(tavolen.WaitExit(120000), 0);
   ExpectScriptedGames("logs/quoted.T1");
 }
@@ -472,7 +472,7 @@ TEST_F(TourneyLimitsTest, ChargedTimeIsTheEnginesOwnThinkingTime) {
                  {EngineXml("Slow", "xboard", kProxy,
                             ProxyParameters("--record " + record + " --delay 300", "/usr/games/fairymax")),
                   EngineXml("Fairymax", "xboard", "/usr/games/fairymax")}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   ASSERT_TRUE(WaitForMove(tavolen, 9, 240000));
   ASSERT_TRUE(tavolen.Signal(SIGTERM));
   EXPECT_EQ(tavolen.WaitExit(kLimitsStopMs), 128 + SIGTERM);
@@ -589,7 +589,7 @@ TEST_F(TourneyLimitsTest, FloodingEnginesKeepMemoryBoundedAndTheirMovesCount) {
       TourneyXml("flood", "", "<threads>1</threads><logfolder>logs</logfolder>", "game_ms=\"20000\"",
                  {EngineXml("Flood", "xboard", kProxy, ProxyParameters("--flood " + floodRate, "/usr/games/fairymax")),
                   EngineXml("Long", "xboard", kProxy, ProxyParameters("--long-line 50", "/usr/games/fairymax"))}));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   // Memory is sampled for the 20 s of the flood, and until the status line
   // shows Black's first move played and White's second (the game's move
   // after it), however long a busy machine takes to get there.

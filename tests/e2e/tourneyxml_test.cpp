@@ -111,7 +111,7 @@ TEST_F(TourneyXmlTest, DescriptionsAsPeopleWriteThemPlay) {
 TEST_F(TourneyXmlTest, UnclosedCommentIsALoadError) {
   const std::string description =
       Describe("open", "", Scripted("\"A\"") + "<!-- " + Scripted("\"Ghost\"") + Scripted("\"B\""));
-  Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + description}, dir.path());
+  Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(description), dir.path());
   EXPECT_EQ(tavolen.WaitExit(kXmlRunMs), 1);
   EXPECT_EQ(LinesWithPrefix(tavolen.transcript(), "# error"),
             std::vector<std::string>{"# error loading " + description});
@@ -150,7 +150,7 @@ class TourneyFormsTest : public ::testing::Test {
     WriteFile(path, "<?xml version = \"1.0\"?>\n<tourney name=\"x2\" type = 'gauntlet'>\n"
                     "  <options><threads>10</threads><logfolder>logs</logfolder></options>\n"
                     "  <clock game_ms=\"5000\"/>\n  <engines>\n" + engines + "  </engines>\n</tourney>\n");
-    Process tavolen(TAVOLEN_BINARY, {"memory=0", "-use=tourney", "-ini=" + path}, dir.path());
+    Process tavolen(TAVOLEN_BINARY, TournamentModeArguments(path), dir.path());
     return tavolen.WaitExit(kXmlRunMs).value_or(-1);
   }
 
